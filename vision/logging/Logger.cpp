@@ -1,0 +1,84 @@
+#include "vision/logging/Logger.h"
+
+#include "vision/concurrent/Lock.h"
+#include "vision/logging/Logging.h"
+
+namespace quorva::logging {
+
+using quorva::concurrent::Lock;
+
+namespace {
+// A listener that logs on its own thread re-enters its logger; past this depth its entries are
+// stored and echoed but not published again, so a logging listener cannot recurse without end.
+constexpr std::int32_t MaxPublishDepth = 4;
+} // namespace
+
+Logger::Logger(std::string name, std::int32_t index, Logging& registry)
+    : m_name(std::move(name)), m_index(index), m_registry(registry)
+{
+}
+
+void Logger::log(std::int32_t level, std::string text)
+{
+    log(std::make_unique<LogEntry>(std::move(text), level));
+}
+
+void Logger::log(std::unique_ptr<LogEntry> entry)
+{
+    if (!entry) {
+        return;
+    }
+    Lock guard(m_mutex);
+    auto& slot = m_ring[static_cast<std::size_t>(m_writeIndex)];
+    slot = std::move(entry);
+    const LogEntry& stored = *slot;
+    m_writeIndex = (m_writeIndex + 1) % RingSize;
+
+    if (m_registry.logToConsole()) {
+        m_registry.echo(m_name, stored);
+    }
+    if (m_publishDepth >= MaxPublishDepth) {
+        return;
+    }
+    ++m_publishDepth;
+    struct DepthGuard {
+        std::int32_t& depth;
+        ~DepthGuard() { --depth; }
+    } depthGuard{m_publishDepth};
+    LogEvent event;
+    event.source = &m_registry;
+    event.loggerName = &m_name;
+    event.loggerIndex = m_index;
+    event.entry = &stored;
+    m_registry.notifyListeners(event);
+}
+
+LoggerSnapshot Logger::snapshot() const
+{
+    LoggerSnapshot copy;
+    copy.name = m_name;
+    copy.index = m_index;
+    Lock guard(m_mutex);
+    const bool full = m_ring[static_cast<std::size_t>(m_writeIndex)] != nullptr;
+    if (full) {
+        copy.entries.reserve(RingSize);
+        for (std::int32_t i = 0; i < RingSize; ++i) {
+            copy.entries.push_back(
+                *m_ring[static_cast<std::size_t>((m_writeIndex + i) % RingSize)]);
+        }
+    } else {
+        copy.entries.reserve(static_cast<std::size_t>(m_writeIndex));
+        for (std::int32_t i = 0; i < m_writeIndex; ++i) {
+            copy.entries.push_back(*m_ring[static_cast<std::size_t>(i)]);
+        }
+    }
+    return copy;
+}
+
+std::int32_t Logger::writeIndex() const
+{
+    Lock guard(m_mutex);
+    return m_writeIndex;
+}
+
+} // namespace quorva::logging

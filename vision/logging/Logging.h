@@ -1,0 +1,51 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "vision/concurrent/Mutex.h"
+#include "vision/logging/LogEvent.h"
+#include "vision/logging/Logger.h"
+#include "vision/logging/LoggingSnapshot.h"
+#include "vision/util/Observable.h"
+
+namespace quorva::logging {
+
+// The process-wide registry of loggers, the LogEvent source and the console echo switch.
+class Logging : public quorva::util::Observable<LogEvent> {
+public:
+    static Logging& singleton();
+
+    // The logger of that name (exact, case-sensitive), created with the next index when new.
+    Logger& getLogger(const std::string& name);
+
+    bool logToConsole() const { return m_logToConsole.load(); }
+    void setLogToConsole(bool on) { m_logToConsole.store(on); }
+
+    std::int32_t loggerCount() const;
+    // The logger at a registry index, or null.
+    Logger* loggerAt(std::int32_t index);
+
+    // Copies the echo flag and every logger's ring (registry mutex, then each logger's mutex).
+    LoggingSnapshot snapshot() const;
+
+    // Writes one echo line: name, " (", level name, "): ", text. Serialised by the console mutex.
+    void echo(const std::string& loggerName, const LogEntry& entry);
+
+    Logging(const Logging&) = delete;
+    Logging& operator=(const Logging&) = delete;
+
+private:
+    Logging() = default;
+
+    std::atomic<bool> m_logToConsole{true};
+    mutable quorva::concurrent::Mutex m_registryMutex;
+    std::vector<std::unique_ptr<Logger>> m_loggers;
+    std::mutex m_consoleMutex;
+};
+
+} // namespace quorva::logging
