@@ -1,0 +1,133 @@
+#include "vision/util/FixedPoint.h"
+
+#include <cmath>
+#include <limits>
+
+namespace quorva::util {
+
+namespace {
+
+// trunc(x * scale + 0.5) saturated to [lo, hi]; NaN gives 0. The comparisons happen in double
+// before any conversion, so the conversion itself is always in range.
+std::int64_t roundToFixed(double x, double scale, std::int64_t lo, std::int64_t hi)
+{
+    const double v = std::trunc(x * scale + 0.5);
+    if (std::isnan(v)) {
+        return 0;
+    }
+    if (v <= static_cast<double>(lo)) {
+        return lo;
+    }
+    if (v >= static_cast<double>(hi)) {
+        return hi;
+    }
+    return static_cast<std::int64_t>(v);
+}
+
+// Floor modulo for a positive modulus.
+std::int64_t floorMod(std::int64_t v, std::int64_t m)
+{
+    const std::int64_t r = v % m;
+    return r < 0 ? r + m : r;
+}
+
+} // namespace
+
+std::int16_t toQ14(double x)
+{
+    return static_cast<std::int16_t>(roundToFixed(x, 16384.0, std::numeric_limits<std::int16_t>::min(),
+                                                  std::numeric_limits<std::int16_t>::max()));
+}
+
+std::int32_t toQ15(double x)
+{
+    return static_cast<std::int32_t>(roundToFixed(x, 32768.0, std::numeric_limits<std::int32_t>::min(),
+                                                  std::numeric_limits<std::int32_t>::max()));
+}
+
+std::int32_t toQ30(double x)
+{
+    return static_cast<std::int32_t>(roundToFixed(x, 1073741824.0,
+                                                  std::numeric_limits<std::int32_t>::min(),
+                                                  std::numeric_limits<std::int32_t>::max()));
+}
+
+float toFloat(std::int64_t v, int fractionBits)
+{
+    return std::ldexp(static_cast<float>(v), -fractionBits);
+}
+
+std::int16_t fixedSin(std::int16_t angle)
+{
+    if (angle == HalfPiUnits) {
+        return static_cast<std::int16_t>(Q15Max);
+    }
+    // Every step is the int16 arithmetic of the routine, done in int32 and narrowed explicitly.
+    const std::int32_t a = angle;
+    const std::int32_t m = a < 0 ? -a : a;                       // 0..32768
+    const std::int32_t f = truncInt16(shiftRight((32768 - m) * 4, 3)); // (32768 - m) / 2
+    const std::int32_t y = truncInt16(shiftRight(a * f, 12));     // 4x(1 - |x|) in Q15
+    const std::int32_t absY = y < 0 ? -y : y;
+    const std::int32_t z = truncInt16(shiftRight(absY * y, 15));  // y|y|
+    const std::int32_t d = truncInt16(z - y);
+    return truncInt16(y + shiftRight(d * 7373, 15)); // 7373 = 0.225 in Q15
+}
+
+std::int32_t fixedSinCosPi(std::int16_t angle)
+{
+    const std::int16_t s = fixedSin(angle);
+    const std::int32_t a = angle;
+    const std::int16_t c = a < HalfPiUnits
+                               ? fixedSin(truncInt16(a + HalfPiUnits))
+                               : truncInt16(-static_cast<std::int32_t>(fixedSin(truncInt16(a - HalfPiUnits))));
+    return packHalves(c, s);
+}
+
+std::int16_t radiansToPiUnits(std::int32_t angle)
+{
+    // C++ division truncates toward zero, as the conversion requires.
+    const std::int64_t d = static_cast<std::int64_t>(angle) * 32768 / PiQ15;
+    // Same result as subtracting 65536 while d >= 32768 and adding it while d < -32768.
+    return truncInt16(floorMod(d + 32768, TwoPiUnits) - 32768);
+}
+
+std::int32_t fixedSinCos(std::int32_t angle) { return fixedSinCosPi(radiansToPiUnits(angle)); }
+
+void wrapAngle(std::int32_t& angle)
+{
+    // Whole turns at once, equal to the add and subtract loops.
+    std::int64_t t = angle;
+    if (t < -PiQ15) {
+        const std::int64_t turns = (-PiQ15 - t + TwoPiQ15 - 1) / TwoPiQ15;
+        t += turns * TwoPiQ15;
+    }
+    if (t > PiQ15) {
+        const std::int64_t turns = (t - PiQ15 + TwoPiQ15 - 1) / TwoPiQ15;
+        t -= turns * TwoPiQ15;
+    }
+    angle = static_cast<std::int32_t>(t);
+}
+
+std::int32_t wrappedAngle(std::int32_t angle)
+{
+    wrapAngle(angle);
+    return angle;
+}
+
+std::int64_t lengthFromSquared(std::int64_t squared, int fractionBits)
+{
+    if (squared <= 0) {
+        return 0;
+    }
+    const double v = std::ldexp(static_cast<double>(squared), -fractionBits);
+    return static_cast<std::int64_t>(std::ldexp(std::sqrt(v), fractionBits) + 0.5);
+}
+
+std::int32_t fixedAtan2(std::int32_t y, std::int32_t x, int fractionBits)
+{
+    return fixedAtan2(toFloat(y, fractionBits), toFloat(x, fractionBits));
+}
+
+std::int32_t fixedAtan2(float y, float x) { return toQ15(static_cast<double>(std::atan2(y, x))); }
+
+} // namespace quorva::util
