@@ -53,6 +53,7 @@ endfunction()
 # quorva_add_qt_test(name SOURCES ... [DEPS ...]) runs offscreen.
 function(quorva_add_qt_test name)
     cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
+    find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Test)
     add_executable(${name} ${ARG_SOURCES})
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
