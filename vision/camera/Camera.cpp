@@ -1,0 +1,452 @@
+#include "vision/camera/Camera.h"
+
+#include <cstdio>
+#include <exception>
+#include <utility>
+
+#include "vision/camera/CameraException.h"
+#include "vision/camera/CameraFactory.h"
+#include "vision/concurrent/Lock.h"
+#include "vision/logging/Logging.h"
+
+namespace quorva::camera {
+
+using quorva::concurrent::Lock;
+using quorva::image::Image;
+
+namespace {
+
+constexpr std::chrono::milliseconds FramePause{100};
+constexpr std::chrono::milliseconds FailurePause{1000};
+
+// How often the capture thread asks the applier again when overrides keep arriving while it
+// runs; after that the newest override is applied with the selection it has.
+constexpr int MaxStreamingRetries = 8;
+
+// The entry a configuration selects; a record without one means the factory's first entry.
+const CameraConfig::Entry* entryOf(const CameraConfig& config)
+{
+    return config.implementation != nullptr ? config.implementation
+                                            : CameraFactory::singleton().first();
+}
+
+std::int32_t identifierOf(const CameraConfig& config)
+{
+    const CameraConfig::Entry* entry = entryOf(config);
+    return entry != nullptr ? entry->identifier() : -1;
+}
+
+} // namespace
+
+Camera::Camera(PendingStreamingApplier* applier)
+    : m_logger(quorva::logging::Logging::singleton().getLogger("Camera")), m_applier(applier)
+{
+}
+
+Camera::~Camera()
+{
+    try {
+        close();
+    } catch (const std::exception& e) {
+        m_logger.fatal(e.what());
+    }
+}
+
+void Camera::setPendingStreamingApplier(PendingStreamingApplier* applier)
+{
+    Lock lock(m_mutex);
+    m_applier = applier;
+}
+
+void Camera::open(const CameraConfig* config)
+{
+    if (isCurrentThread()) {
+        // The listeners run while an implementation exists; this thread cannot start itself.
+        throw CameraException("Camera already open.");
+    }
+    std::lock_guard<std::mutex> lifecycle(m_lifecycleMutex);
+    openLocked(config);
+}
+
+void Camera::openLocked(const CameraConfig* config)
+{
+    {
+        Lock lock(m_mutex);
+        if (m_implementation) {
+            throw CameraException("Camera already open.");
+        }
+    }
+    // A capture thread that was stopped from inside a listener may still be on its way out.
+    join();
+
+    std::string name;
+    {
+        Lock lock(m_mutex);
+        const CameraConfig defaults;
+        const CameraConfig::Entry* entry = entryOf(config != nullptr ? *config : defaults);
+        std::unique_ptr<CameraImpl> impl = CameraFactory::singleton().create(entry);
+        if (!impl) {
+            throw CameraException("Could not instanciate camera.");
+        }
+        if (config != nullptr) {
+            impl->applyConfig(*config);
+        }
+        impl->open();
+
+        m_implementation = std::move(impl);
+        m_configPending = false;
+        m_currentCounter = NoOverride;
+        m_running = true;
+        try {
+            start();
+        } catch (...) {
+            m_running = false;
+            shutDownImplementation();
+            throw;
+        }
+        name = entry != nullptr ? entry->name() : std::string();
+    }
+    m_logger.fine("Camera \"" + name + "\" opened.");
+}
+
+void Camera::close()
+{
+    if (isCurrentThread()) {
+        Lock lock(m_mutex);
+        m_running = false;
+        return;
+    }
+
+    std::lock_guard<std::mutex> lifecycle(m_lifecycleMutex);
+    {
+        Lock lock(m_mutex);
+        m_running = false;
+    }
+    m_wake.notify_all();
+    join();
+
+    bool closed;
+    {
+        Lock lock(m_mutex);
+        closed = shutDownImplementation();
+    }
+    if (closed) {
+        m_logger.info("Camera closed.");
+    }
+}
+
+bool Camera::isOpen() const
+{
+    Lock lock(m_mutex);
+    return m_implementation && m_implementation->isOpen();
+}
+
+CameraConfig Camera::getConfig() const
+{
+    Lock lock(m_mutex);
+    return implementation().getConfig();
+}
+
+void Camera::setConfig(const CameraConfig& config)
+{
+    const bool onCaptureThread = isCurrentThread();
+    std::unique_lock<std::mutex> lifecycle(m_lifecycleMutex, std::defer_lock);
+    if (!onCaptureThread) {
+        lifecycle.lock();
+    }
+    {
+        Lock lock(m_mutex);
+        if (m_implementation || onCaptureThread) {
+            m_pendingConfig = config;
+            m_configPending = true;
+            return;
+        }
+    }
+    openLocked(&config);
+}
+
+std::uint8_t Camera::overrideImageSource(const Image* image)
+{
+    // Copy outside the mutex: the capture thread should not wait for it.
+    std::unique_ptr<Image> copy;
+    if (image != nullptr) {
+        copy = std::make_unique<Image>(*image);
+    }
+
+    std::optional<std::string> refusal;
+    std::uint8_t counter = NoOverride;
+    {
+        Lock lock(m_mutex);
+        if (copy && m_implementation) {
+            refusal = overrideRefusal(*copy, *m_implementation);
+        }
+        if (!refusal) {
+            if (copy) {
+                counter =
+                    m_currentCounter == NoOverride
+                        ? 0
+                        : static_cast<std::uint8_t>((m_currentCounter + 1) % OverrideCounterRange);
+            }
+            m_overrideImage = std::move(copy);
+            m_pendingCounter = counter;
+            m_overridePending = true;
+            ++m_overrideRequests;
+        }
+    }
+    if (refusal) {
+        m_logger.fatal(*refusal);
+        throw CameraException(*refusal);
+    }
+    return counter;
+}
+
+bool Camera::isImageSourceOverridden() const
+{
+    Lock lock(m_mutex);
+    return implementation().isImageSourceOverridden();
+}
+
+void Camera::setOriginalImageEnabled(bool enabled)
+{
+    Lock lock(m_mutex);
+    implementation().setOriginalImageEnabled(enabled);
+}
+
+std::int16_t Camera::imageWidth() const
+{
+    Lock lock(m_mutex);
+    return implementation().getWidth();
+}
+
+std::int16_t Camera::imageHeight() const
+{
+    Lock lock(m_mutex);
+    return implementation().getHeight();
+}
+
+void Camera::run()
+{
+    for (;;) {
+        {
+            Lock lock(m_mutex);
+            if (!m_running) {
+                break;
+            }
+        }
+        // One bad frame, configuration or listener must not end the capture thread.
+        try {
+            captureOnce();
+        } catch (const std::exception& e) {
+            reportFailure(e.what());
+        } catch (...) {
+            reportFailure("Unknown error in the capture thread.");
+        }
+    }
+
+    bool closed;
+    {
+        Lock lock(m_mutex);
+        closed = shutDownImplementation();
+    }
+    if (closed) {
+        m_logger.info("Camera closed.");
+    }
+}
+
+void Camera::captureOnce()
+{
+    applyPendingConfig();
+    applyPendingOverride();
+
+    Image* original = nullptr;
+    Image* binarized = nullptr;
+    std::uint8_t counter;
+    {
+        Lock lock(m_mutex);
+        if (!m_running) {
+            return;
+        }
+        implementation().grab(original, binarized);
+        counter = m_currentCounter;
+    }
+
+    if (binarized == nullptr) {
+        if (original != nullptr) {
+            releaseGrab();
+        }
+        pause(FramePause);
+        return;
+    }
+
+    const Image noOriginal;
+    ImageEvent event;
+    event.source = this;
+    event.originalImage = original != nullptr ? original : &noOriginal;
+    event.binarizedImage = binarized;
+    event.overrideCounter = &counter;
+    try {
+        notifyListeners(event);
+    } catch (...) {
+        releaseGrab();
+        throw;
+    }
+    releaseGrab();
+    pause(FramePause);
+}
+
+void Camera::applyPendingConfig()
+{
+    std::string failure;
+    {
+        Lock lock(m_mutex);
+        if (!m_configPending) {
+            return;
+        }
+        m_configPending = false;
+        const CameraConfig config = m_pendingConfig;
+        CameraImpl& current = implementation();
+
+        if (identifierOf(config) == identifierOf(current.getConfig())) {
+            current.applyConfig(config);
+        } else {
+            // Another kind of camera: replace the implementation, keeping the original-image
+            // selection. Without a working new one the camera ends up closed, so that it can be
+            // opened again.
+            const bool originalImageEnabled = current.isOriginalImageEnabled();
+            shutDownImplementation();
+            try {
+                std::unique_ptr<CameraImpl> impl =
+                    CameraFactory::singleton().create(entryOf(config));
+                if (!impl) {
+                    throw CameraException("Could not instanciate camera.");
+                }
+                impl->applyConfig(config);
+                impl->setOriginalImageEnabled(originalImageEnabled);
+                impl->open();
+                m_implementation = std::move(impl);
+            } catch (const std::exception& e) {
+                m_running = false;
+                failure = e.what();
+            }
+        }
+    }
+    if (!failure.empty()) {
+        m_logger.fatal(failure);
+        return;
+    }
+    m_logger.info("Config changed.");
+}
+
+void Camera::applyPendingOverride()
+{
+    for (int attempt = 0;; ++attempt) {
+        PendingStreamingApplier* applier;
+        std::uint32_t requests;
+        {
+            Lock lock(m_mutex);
+            if (!m_overridePending) {
+                return;
+            }
+            applier = m_applier;
+            requests = m_overrideRequests;
+        }
+
+        // The test-tool server takes its own lock in here and calls back into the camera, and
+        // its handlers hold that lock while they call the camera: so no camera mutex here.
+        if (applier != nullptr) {
+            applier->applyPendingStreaming();
+        }
+
+        std::string failure;
+        {
+            Lock lock(m_mutex);
+            if (!m_overridePending) {
+                return;
+            }
+            if (requests != m_overrideRequests && attempt < MaxStreamingRetries) {
+                // A newer override came with its own selection; apply that one first.
+                continue;
+            }
+            try {
+                implementation().overrideImage(m_overrideImage.get());
+                m_currentCounter = m_pendingCounter;
+            } catch (const std::exception& e) {
+                // Frames of the old image must not pass for the new one.
+                m_currentCounter = NoOverride;
+                failure = e.what();
+            }
+            m_overridePending = false;
+            m_overrideImage.reset();
+        }
+        if (!failure.empty()) {
+            m_logger.fatal("Could not override image source: " + failure);
+        }
+        return;
+    }
+}
+
+void Camera::releaseGrab()
+{
+    Lock lock(m_mutex);
+    if (m_implementation) {
+        m_implementation->release();
+    }
+}
+
+void Camera::reportFailure(const std::string& text)
+{
+    {
+        Lock lock(m_mutex);
+        if (!m_running) {
+            return;
+        }
+    }
+    m_logger.fatal(text);
+    pause(FailurePause);
+}
+
+void Camera::pause(std::chrono::milliseconds duration)
+{
+    std::unique_lock<quorva::concurrent::Mutex> lock(m_mutex);
+    m_wake.wait_for(lock, duration, [this] { return !m_running; });
+}
+
+bool Camera::shutDownImplementation()
+{
+    if (!m_implementation) {
+        return false;
+    }
+    std::unique_ptr<CameraImpl> impl = std::move(m_implementation);
+    m_configPending = false;
+    m_currentCounter = NoOverride;
+    impl->close();
+    return true;
+}
+
+CameraImpl& Camera::implementation() const
+{
+    if (!m_implementation) {
+        throw CameraException("Camera not open.");
+    }
+    return *m_implementation;
+}
+
+std::optional<std::string> Camera::overrideRefusal(const Image& image, const CameraImpl& impl)
+{
+    if (image.channels() == 0 || !image.hasData()) {
+        return std::string("New still image has no pixel data.");
+    }
+    if (image.width() != impl.getWidth() || image.height() != impl.getHeight()) {
+        char text[96];
+        std::snprintf(text, sizeof text,
+                      "New still image has wrong dimension %ux%u, expected %ux%u.",
+                      static_cast<unsigned>(static_cast<std::uint16_t>(image.width())),
+                      static_cast<unsigned>(static_cast<std::uint16_t>(image.height())),
+                      static_cast<unsigned>(static_cast<std::uint16_t>(impl.getWidth())),
+                      static_cast<unsigned>(static_cast<std::uint16_t>(impl.getHeight())));
+        return std::string(text);
+    }
+    return std::nullopt;
+}
+
+} // namespace quorva::camera
