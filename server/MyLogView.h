@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QPlainTextEdit>
+#include <functional>
+
+namespace quorva::com::server {
+
+// The server program's only window: the console echo of the server's loggers. The document keeps
+// the newest MaxLines lines. Closing it while the server runs stops the server first and quits the
+// application a second later; otherwise the window closes at once.
+class MyLogView : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    static constexpr int MaxLines = 10000;
+
+    // isRunning and stop reach the camera server; tests pass their own.
+    MyLogView(std::function<bool()> isRunning, std::function<void()> stop,
+              QWidget* parent = nullptr);
+
+    // Appends one line; safe to call from any thread (queued to the window's thread).
+    void appendLineFromAnyThread(const QString& line);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    std::function<bool()> m_isRunning;
+    std::function<void()> m_stop;
+};
+
+} // namespace quorva::com::server

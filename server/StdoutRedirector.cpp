@@ -1,0 +1,90 @@
+#include "server/StdoutRedirector.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <unistd.h>
+
+#include "vision/Exception.h"
+
+namespace quorva::com::server {
+
+namespace {
+
+void writeAll(int fd, const char* data, std::size_t length)
+{
+    while (length > 0) {
+        const ssize_t n = ::write(fd, data, length);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return;
+        }
+        data += n;
+        length -= static_cast<std::size_t>(n);
+    }
+}
+
+} // namespace
+
+StdoutRedirector::StdoutRedirector(Sink sink) : m_sink(std::move(sink))
+{
+    int fds[2];
+    if (::pipe(fds) != 0) {
+        throw quorva::Exception("Couldn't redirect standard output.");
+    }
+    std::fflush(stdout);
+    m_realStdout = ::dup(STDOUT_FILENO);
+    if (m_realStdout < 0 || ::dup2(fds[1], STDOUT_FILENO) < 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        if (m_realStdout >= 0) {
+            ::close(m_realStdout);
+        }
+        throw quorva::Exception("Couldn't redirect standard output.");
+    }
+    ::close(fds[1]);
+    m_readEnd = fds[0];
+    m_thread = std::thread([this] { pump(); });
+}
+
+StdoutRedirector::~StdoutRedirector()
+{
+    std::fflush(stdout);
+    // Putting the real standard output back closes the pipe's last write end, so the pump sees
+    // the end of its input after it has passed on everything written before.
+    ::dup2(m_realStdout, STDOUT_FILENO);
+    if (m_thread.joinable()) {
+        m_thread.join();
+    }
+    ::close(m_readEnd);
+    ::close(m_realStdout);
+}
+
+void StdoutRedirector::pump()
+{
+    std::string pending;
+    char chunk[4096];
+    for (;;) {
+        const ssize_t n = ::read(m_readEnd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        writeAll(m_realStdout, chunk, static_cast<std::size_t>(n));
+        pending.append(chunk, static_cast<std::size_t>(n));
+        std::size_t start = 0;
+        for (std::size_t end; (end = pending.find('\n', start)) != std::string::npos;
+             start = end + 1) {
+            m_sink(pending.substr(start, end - start));
+        }
+        pending.erase(0, start);
+    }
+    if (!pending.empty()) {
+        m_sink(pending);
+    }
+}
+
+} // namespace quorva::com::server
