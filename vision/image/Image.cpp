@@ -139,8 +139,8 @@ std::int64_t Image::byteCount(std::int16_t width, std::int16_t height, std::uint
 void Image::checkShape(std::int16_t width, std::int16_t height, std::uint8_t channels)
 {
     if (width < 0 || height < 0) {
-        throw ImageException("Image size " + std::to_string(width) + "x" +
-                             std::to_string(height) + " must not be negative.");
+        throw ImageException("Image size " + std::to_string(width) + "x" + std::to_string(height) +
+                             " must not be negative.");
     }
     const std::int64_t bytes = byteCount(width, height, channels);
     if (bytes > MaxByteCount) {

@@ -68,8 +68,8 @@ public:
 
     // Sets channels, format and colour space, then resizes as above. This is how a reader takes
     // a received header: a changed channel count changes the byte count and so gets a new buffer.
-    void resize(std::int16_t width, std::int16_t height, std::uint8_t channels,
-                std::int32_t format, std::int32_t colourSpace);
+    void resize(std::int16_t width, std::int16_t height, std::uint8_t channels, std::int32_t format,
+                std::int32_t colourSpace);
 
     // Sets format and colour space; they do not change the byte count.
     void setFormat(std::int32_t format, std::int32_t colourSpace);

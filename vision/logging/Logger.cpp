@@ -8,9 +8,11 @@ namespace quorva::logging {
 using quorva::concurrent::Lock;
 
 namespace {
-// A listener that logs on its own thread re-enters its logger; past this depth its entries are
-// stored and echoed but not published again, so a logging listener cannot recurse without end.
+// A LogEvent listener that logs publishes again from inside its own call. Past this depth on one
+// thread (across all loggers) entries are stored and echoed but not published, so a logging
+// listener cannot recurse without end.
 constexpr std::int32_t MaxPublishDepth = 4;
+thread_local std::int32_t t_publishDepth = 0;
 } // namespace
 
 Logger::Logger(std::string name, std::int32_t index, Logging& registry)
@@ -37,14 +39,13 @@ void Logger::log(std::unique_ptr<LogEntry> entry)
     if (m_registry.logToConsole()) {
         m_registry.echo(m_name, stored);
     }
-    if (m_publishDepth >= MaxPublishDepth) {
+    if (t_publishDepth >= MaxPublishDepth) {
         return;
     }
-    ++m_publishDepth;
+    ++t_publishDepth;
     struct DepthGuard {
-        std::int32_t& depth;
-        ~DepthGuard() { --depth; }
-    } depthGuard{m_publishDepth};
+        ~DepthGuard() { --t_publishDepth; }
+    } depthGuard;
     LogEvent event;
     event.source = &m_registry;
     event.loggerName = &m_name;

@@ -47,7 +47,6 @@ private:
     Logging& m_registry;
     std::array<std::unique_ptr<LogEntry>, RingSize> m_ring;
     std::int32_t m_writeIndex = 0;
-    std::int32_t m_publishDepth = 0;
 };
 
 } // namespace quorva::logging

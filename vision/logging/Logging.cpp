@@ -60,11 +60,22 @@ Logger* Logging::loggerAt(std::int32_t index)
 
 LoggingSnapshot Logging::snapshot() const
 {
+    // The logger list is copied under the registry mutex and each ring under its logger's mutex,
+    // one at a time. The registry mutex is never held while a logger's mutex is taken: a LogEvent
+    // listener runs under its logger's mutex and may call getLogger, so holding both here could
+    // deadlock. Loggers are never removed, so the copied pointers stay valid.
+    std::vector<const Logger*> loggers;
     LoggingSnapshot state;
-    Lock guard(m_registryMutex);
-    state.logToConsole = m_logToConsole.load();
-    state.loggers.reserve(m_loggers.size());
-    for (const auto& logger : m_loggers) {
+    {
+        Lock guard(m_registryMutex);
+        state.logToConsole = m_logToConsole.load();
+        loggers.reserve(m_loggers.size());
+        for (const auto& logger : m_loggers) {
+            loggers.push_back(logger.get());
+        }
+    }
+    state.loggers.reserve(loggers.size());
+    for (const Logger* logger : loggers) {
         state.loggers.push_back(logger->snapshot());
     }
     return state;
@@ -84,8 +95,10 @@ namespace quorva::util::detail {
 
 void reportListenerTableFull(std::int32_t capacity)
 {
-    quorva::logging::Logging::singleton().getLogger("Listeners").warning(
-        "Listener table full (" + std::to_string(capacity) + " listeners); listener not added.");
+    quorva::logging::Logging::singleton()
+        .getLogger("Listeners")
+        .warning("Listener table full (" + std::to_string(capacity) +
+                 " listeners); listener not added.");
 }
 
 } // namespace quorva::util::detail

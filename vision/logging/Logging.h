@@ -30,7 +30,8 @@ public:
     // The logger at a registry index, or null.
     Logger* loggerAt(std::int32_t index);
 
-    // Copies the echo flag and every logger's ring (registry mutex, then each logger's mutex).
+    // Copies the echo flag and every logger's ring, oldest entry first. The registry mutex and a
+    // logger's mutex are never held together; callers send the copy without any logging lock.
     LoggingSnapshot snapshot() const;
 
     // Writes one echo line: name, " (", level name, "): ", text. Serialised by the console mutex.

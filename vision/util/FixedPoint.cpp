@@ -35,13 +35,15 @@ std::int64_t floorMod(std::int64_t v, std::int64_t m)
 
 std::int16_t toQ14(double x)
 {
-    return static_cast<std::int16_t>(roundToFixed(x, 16384.0, std::numeric_limits<std::int16_t>::min(),
+    return static_cast<std::int16_t>(roundToFixed(x, 16384.0,
+                                                  std::numeric_limits<std::int16_t>::min(),
                                                   std::numeric_limits<std::int16_t>::max()));
 }
 
 std::int32_t toQ15(double x)
 {
-    return static_cast<std::int32_t>(roundToFixed(x, 32768.0, std::numeric_limits<std::int32_t>::min(),
+    return static_cast<std::int32_t>(roundToFixed(x, 32768.0,
+                                                  std::numeric_limits<std::int32_t>::min(),
                                                   std::numeric_limits<std::int32_t>::max()));
 }
 
@@ -64,11 +66,11 @@ std::int16_t fixedSin(std::int16_t angle)
     }
     // Every step is the int16 arithmetic of the routine, done in int32 and narrowed explicitly.
     const std::int32_t a = angle;
-    const std::int32_t m = a < 0 ? -a : a;                       // 0..32768
+    const std::int32_t m = a < 0 ? -a : a;                             // 0..32768
     const std::int32_t f = truncInt16(shiftRight((32768 - m) * 4, 3)); // (32768 - m) / 2
-    const std::int32_t y = truncInt16(shiftRight(a * f, 12));     // 4x(1 - |x|) in Q15
+    const std::int32_t y = truncInt16(shiftRight(a * f, 12));          // 4x(1 - |x|) in Q15
     const std::int32_t absY = y < 0 ? -y : y;
-    const std::int32_t z = truncInt16(shiftRight(absY * y, 15));  // y|y|
+    const std::int32_t z = truncInt16(shiftRight(absY * y, 15)); // y|y|
     const std::int32_t d = truncInt16(z - y);
     return truncInt16(y + shiftRight(d * 7373, 15)); // 7373 = 0.225 in Q15
 }
@@ -77,9 +79,10 @@ std::int32_t fixedSinCosPi(std::int16_t angle)
 {
     const std::int16_t s = fixedSin(angle);
     const std::int32_t a = angle;
-    const std::int16_t c = a < HalfPiUnits
-                               ? fixedSin(truncInt16(a + HalfPiUnits))
-                               : truncInt16(-static_cast<std::int32_t>(fixedSin(truncInt16(a - HalfPiUnits))));
+    const std::int16_t c =
+        a < HalfPiUnits
+            ? fixedSin(truncInt16(a + HalfPiUnits))
+            : truncInt16(-static_cast<std::int32_t>(fixedSin(truncInt16(a - HalfPiUnits))));
     return packHalves(c, s);
 }
 
@@ -91,7 +94,10 @@ std::int16_t radiansToPiUnits(std::int32_t angle)
     return truncInt16(floorMod(d + 32768, TwoPiUnits) - 32768);
 }
 
-std::int32_t fixedSinCos(std::int32_t angle) { return fixedSinCosPi(radiansToPiUnits(angle)); }
+std::int32_t fixedSinCos(std::int32_t angle)
+{
+    return fixedSinCosPi(radiansToPiUnits(angle));
+}
 
 void wrapAngle(std::int32_t& angle)
 {
@@ -128,6 +134,9 @@ std::int32_t fixedAtan2(std::int32_t y, std::int32_t x, int fractionBits)
     return fixedAtan2(toFloat(y, fractionBits), toFloat(x, fractionBits));
 }
 
-std::int32_t fixedAtan2(float y, float x) { return toQ15(static_cast<double>(std::atan2(y, x))); }
+std::int32_t fixedAtan2(float y, float x)
+{
+    return toQ15(static_cast<double>(std::atan2(y, x)));
+}
 
 } // namespace quorva::util

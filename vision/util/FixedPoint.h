@@ -15,8 +15,8 @@ namespace quorva::util {
 // Format units and the system's named values.
 inline constexpr std::int32_t Q14One = 16384;
 inline constexpr std::int32_t Q15One = 32768;
-inline constexpr std::int32_t Q15Half = 16384;     // 0.5 in Q15
-inline constexpr std::int32_t Q15Max = 32767;      // largest Q15 value below 1.0, "1.0" of int16
+inline constexpr std::int32_t Q15Half = 16384; // 0.5 in Q15
+inline constexpr std::int32_t Q15Max = 32767;  // largest Q15 value below 1.0, "1.0" of int16
 inline constexpr std::int32_t Q21One = 2097152;
 inline constexpr std::int32_t Q28One = 268435456;
 inline constexpr std::int32_t Q30One = 1073741824;
@@ -46,21 +46,42 @@ std::int32_t toQ30(double x);
 
 // --- Conversions to floating point (exact: multiply by 2^-n) ------------------------------------
 
-inline constexpr double fromQ14(std::int32_t v) { return static_cast<double>(v) / 16384.0; }
-inline constexpr double fromQ15(std::int32_t v) { return static_cast<double>(v) / 32768.0; }
-inline constexpr double fromQ28(std::int32_t v) { return static_cast<double>(v) / 268435456.0; }
-inline constexpr double fromQ30(std::int32_t v) { return static_cast<double>(v) / 1073741824.0; }
+inline constexpr double fromQ14(std::int32_t v)
+{
+    return static_cast<double>(v) / 16384.0;
+}
+inline constexpr double fromQ15(std::int32_t v)
+{
+    return static_cast<double>(v) / 32768.0;
+}
+inline constexpr double fromQ28(std::int32_t v)
+{
+    return static_cast<double>(v) / 268435456.0;
+}
+inline constexpr double fromQ30(std::int32_t v)
+{
+    return static_cast<double>(v) / 1073741824.0;
+}
 // Value with fractionBits fraction bits (0..62) as single-precision float, as arc tangents take.
 float toFloat(std::int64_t v, int fractionBits);
 
 // --- Narrowing, shifts and packing -------------------------------------------------------------
 
 // Low 16 bits as int16 (modular, well defined).
-inline constexpr std::int16_t truncInt16(std::int64_t v) { return static_cast<std::int16_t>(v); }
+inline constexpr std::int16_t truncInt16(std::int64_t v)
+{
+    return static_cast<std::int16_t>(v);
+}
 // Low 32 bits as int32 (modular, well defined).
-inline constexpr std::int32_t truncInt32(std::int64_t v) { return static_cast<std::int32_t>(v); }
+inline constexpr std::int32_t truncInt32(std::int64_t v)
+{
+    return static_cast<std::int32_t>(v);
+}
 // Arithmetic right shift (rounds toward minus infinity).
-inline constexpr std::int64_t shiftRight(std::int64_t v, int bits) { return v >> bits; }
+inline constexpr std::int64_t shiftRight(std::int64_t v, int bits)
+{
+    return v >> bits;
+}
 // v * 2^bits without shifting a negative value; the caller keeps the result within int64.
 inline constexpr std::int64_t shiftLeft(std::int64_t v, int bits)
 {
@@ -70,13 +91,15 @@ inline constexpr std::int64_t shiftLeft(std::int64_t v, int bits)
 // Packs two int16 into 32 bits: low part in bits 0..15, high part in bits 16..31.
 inline constexpr std::int32_t packHalves(std::int16_t low, std::int16_t high)
 {
-    const std::uint32_t bits = (static_cast<std::uint32_t>(static_cast<std::uint16_t>(high)) << 16) |
-                               static_cast<std::uint32_t>(static_cast<std::uint16_t>(low));
+    const std::uint32_t bits =
+        (static_cast<std::uint32_t>(static_cast<std::uint16_t>(high)) << 16) |
+        static_cast<std::uint32_t>(static_cast<std::uint16_t>(low));
     return static_cast<std::int32_t>(bits);
 }
 inline constexpr std::int16_t lowHalf(std::int32_t packed)
 {
-    return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(packed)));
+    return static_cast<std::int16_t>(
+        static_cast<std::uint16_t>(static_cast<std::uint32_t>(packed)));
 }
 inline constexpr std::int16_t highHalf(std::int32_t packed)
 {
@@ -85,22 +108,43 @@ inline constexpr std::int16_t highHalf(std::int32_t packed)
 }
 
 // Packed point: x low, y high (Q14 for image points, Q15 for grip points).
-inline constexpr std::int32_t packPoint(std::int16_t x, std::int16_t y) { return packHalves(x, y); }
-inline constexpr std::int16_t pointX(std::int32_t point) { return lowHalf(point); }
-inline constexpr std::int16_t pointY(std::int32_t point) { return highHalf(point); }
+inline constexpr std::int32_t packPoint(std::int16_t x, std::int16_t y)
+{
+    return packHalves(x, y);
+}
+inline constexpr std::int16_t pointX(std::int32_t point)
+{
+    return lowHalf(point);
+}
+inline constexpr std::int16_t pointY(std::int32_t point)
+{
+    return highHalf(point);
+}
 
 // Packed complex number: real low, imaginary high (Q15).
 inline constexpr std::int32_t packComplex(std::int16_t re, std::int16_t im)
 {
     return packHalves(re, im);
 }
-inline constexpr std::int16_t complexReal(std::int32_t c) { return lowHalf(c); }
-inline constexpr std::int16_t complexImag(std::int32_t c) { return highHalf(c); }
+inline constexpr std::int16_t complexReal(std::int32_t c)
+{
+    return lowHalf(c);
+}
+inline constexpr std::int16_t complexImag(std::int32_t c)
+{
+    return highHalf(c);
+}
 
 // Packed sine and cosine as the sine routines return them: cosine low, sine high (Q15). Read as
 // a packed complex number this is the unit vector cos + i sin.
-inline constexpr std::int16_t packedSin(std::int32_t sinCos) { return highHalf(sinCos); }
-inline constexpr std::int16_t packedCos(std::int32_t sinCos) { return lowHalf(sinCos); }
+inline constexpr std::int16_t packedSin(std::int32_t sinCos)
+{
+    return highHalf(sinCos);
+}
+inline constexpr std::int16_t packedCos(std::int32_t sinCos)
+{
+    return lowHalf(sinCos);
+}
 
 // --- Products ------------------------------------------------------------------------------------
 
@@ -131,7 +175,8 @@ inline constexpr std::int32_t mulComplexUnit(std::int32_t complex, std::int32_t 
 // --- Sine and cosine -----------------------------------------------------------------------------
 
 // Sine of an angle in Q15 units of pi ([-32768, 32767] is [-pi, pi)), result Q15 int16.
-// A parabola sharpened by one correction term; fixedSin(16384) is 32767. Error at most 0.00125 (41 in Q15).
+// A parabola sharpened by one correction term; fixedSin(16384) is 32767. Error at most 0.00125 (41
+// in Q15).
 std::int16_t fixedSin(std::int16_t angle);
 
 // Sine and cosine of an angle in Q15 units of pi, packed: sine high, cosine low (Q15).

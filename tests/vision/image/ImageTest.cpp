@@ -135,8 +135,8 @@ TEST(ImageTest, ResizeToOtherSizeAllocatesOwnedBuffer)
         std::int16_t width;
         std::int16_t height;
     };
-    const std::array<Row, 4> rows{{{"wider", 8, 4}, {"taller", 6, 5}, {"smaller", 2, 2},
-                                   {"empty", 0, 0}}};
+    const std::array<Row, 4> rows{
+        {{"wider", 8, 4}, {"taller", 6, 5}, {"smaller", 2, 2}, {"empty", 0, 0}}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         Image image(6, 4, 3, Image::FormatInterleaved, Image::ColourSpaceRgb);
