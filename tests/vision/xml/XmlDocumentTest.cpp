@@ -1,0 +1,573 @@
+#include "vision/io/serialization/XmlReader.h"
+#include "vision/io/serialization/XmlWriter.h"
+
+#include "vision/io/IOException.h"
+#include "vision/io/serialization/AtomicFile.h"
+#include "vision/io/serialization/SerializationException.h"
+#include "vision/util/FixedPoint.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <clocale>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <stdexcept>
+#include <functional>
+#include <locale>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+using quorva::io::IOException;
+using quorva::io::serialization::AtomicFile;
+using quorva::io::serialization::SerializationException;
+using quorva::io::serialization::XmlReader;
+using quorva::io::serialization::XmlWriter;
+
+namespace {
+
+// Text of the single value element that `write` puts below the root.
+std::string valueTextOf(const std::function<void(XmlWriter&)>& write)
+{
+    XmlWriter writer;
+    write(writer);
+    XmlReader reader;
+    reader.parse(writer.toString());
+    reader.beginElement("V");
+    std::string text = reader.readText();
+    reader.endElement();
+    return text;
+}
+
+std::int32_t fixedCycle(std::int32_t value, int bits)
+{
+    XmlWriter writer;
+    writer.writeFixed("V", value, bits);
+    XmlReader reader;
+    reader.parse(writer.toString());
+    std::int32_t read = 0;
+    reader.readFixed("V", read, bits);
+    return read;
+}
+
+std::string messageOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const SerializationException& e) {
+        return e.what();
+    }
+    return "<no exception>";
+}
+
+// A scratch folder removed with everything in it.
+class TempDir {
+public:
+    TempDir()
+    {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "quorva-xml-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            throw std::runtime_error("mkdtemp failed");
+        }
+        m_path = pattern;
+    }
+    ~TempDir() { std::filesystem::remove_all(m_path); }
+    const std::filesystem::path& path() const { return m_path; }
+    std::vector<std::string> names() const
+    {
+        std::vector<std::string> out;
+        for (const auto& entry : std::filesystem::directory_iterator(m_path)) {
+            out.push_back(entry.path().filename().string());
+        }
+        return out;
+    }
+
+private:
+    std::filesystem::path m_path;
+};
+
+std::string fileText(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+} // namespace
+
+TEST(XmlWriter, NumberTexts)
+{
+    struct Row {
+        const char* name;
+        std::function<void(XmlWriter&)> write;
+        const char* text;
+    };
+    const std::vector<Row> rows = {
+        {"Q15 one", [](XmlWriter& w) { w.writeFixed("V", 32768, 15); }, "1.000000"},
+        {"Q30 0.01", [](XmlWriter& w) { w.writeFixed("V", 10737418, 30); }, "0.010000"},
+        {"Q15 min polygon size", [](XmlWriter& w) { w.writeFixed("V", 1550, 15); }, "0.047302"},
+        {"Q15 half", [](XmlWriter& w) { w.writeFixed("V", 16384, 15); }, "0.500000"},
+        {"Q14 minus quarter", [](XmlWriter& w) { w.writeFixed("V", -4096, 14); }, "-0.250000"},
+        {"Q28 0.03", [](XmlWriter& w) { w.writeFixed("V", 8053064, 28); }, "0.030000"},
+        {"Q15 int32 min", [](XmlWriter& w) { w.writeFixed("V", INT32_MIN, 15); },
+         "-65536.000000"},
+        {"int32 min", [](XmlWriter& w) { w.writeInt32("V", INT32_MIN); }, "-2147483648"},
+        {"uint32 max", [](XmlWriter& w) { w.writeUInt32("V", 4294967295U); }, "4294967295"},
+        {"int16 min", [](XmlWriter& w) { w.writeInt16("V", -32768); }, "-32768"},
+        {"uint16 max", [](XmlWriter& w) { w.writeUInt16("V", 65535); }, "65535"},
+        {"uint8 max", [](XmlWriter& w) { w.writeUInt8("V", 255); }, "255"},
+        {"bool true", [](XmlWriter& w) { w.writeBool("V", true); }, "1"},
+        {"bool false", [](XmlWriter& w) { w.writeBool("V", false); }, "0"},
+        {"string with markup", [](XmlWriter& w) { w.writeString("V", "a<b>&\"c\""); },
+         "a<b>&\"c\""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(valueTextOf(row.write), row.text);
+    }
+}
+
+TEST(XmlWriter, DocumentShape)
+{
+    XmlWriter writer;
+    writer.beginElement("Quorva");
+    writer.writePoint("GripPoint", quorva::util::packPoint(16384, -8192), 15);
+    writer.endElement();
+    EXPECT_EQ(writer.toString(), "<?xml version=\"1.0\" ?>\n"
+                                 "<Data>\n"
+                                 "    <Quorva>\n"
+                                 "        <GripPoint>\n"
+                                 "            <x>0.500000</x>\n"
+                                 "            <y>-0.250000</y>\n"
+                                 "        </GripPoint>\n"
+                                 "    </Quorva>\n"
+                                 "</Data>\n");
+    EXPECT_THROW(writer.endElement(), SerializationException);
+}
+
+TEST(XmlReader, FixedPointReadsBackUnchangedAndStaysStable)
+{
+    const std::vector<std::int32_t> values = {0,      1,      -1,     -4096, 4096,  16384,
+                                              -16384, 32767,  -32768, 1550,  -1550, 12345,
+                                              -12345, 819,    -819,   51472, -51472};
+    for (const int bits : {14, 15}) {
+        for (const std::int32_t value : values) {
+            SCOPED_TRACE(std::to_string(value) + " Q" + std::to_string(bits));
+            std::int32_t current = value;
+            for (int cycle = 0; cycle < 5; ++cycle) {
+                current = fixedCycle(current, bits);
+                EXPECT_EQ(current, value) << "cycle " << cycle;
+            }
+        }
+    }
+    // Q28 and Q30 carry more bits than six decimals: the first read settles on a value that every
+    // later save and load keeps.
+    const std::vector<std::int32_t> fine = {10737418,   -10737418, 53687091,   -53687091,
+                                            8053064,    -8053064,  1073741823, -1073741824,
+                                            2147483647, -2147483647 - 1,       123456789};
+    for (const int bits : {28, 30}) {
+        for (const std::int32_t value : fine) {
+            SCOPED_TRACE(std::to_string(value) + " Q" + std::to_string(bits));
+            const std::int32_t settled = fixedCycle(value, bits);
+            EXPECT_NEAR(static_cast<double>(settled), static_cast<double>(value),
+                        std::ldexp(1.0, bits) * 1e-6);
+            std::int32_t current = settled;
+            for (int cycle = 0; cycle < 5; ++cycle) {
+                current = fixedCycle(current, bits);
+                EXPECT_EQ(current, settled) << "cycle " << cycle;
+            }
+        }
+    }
+    EXPECT_EQ(fixedCycle(10737418, 30), 10737418);
+    EXPECT_EQ(fixedCycle(32768, 15), 32768);
+}
+
+TEST(XmlReader, ValueTexts)
+{
+    struct Row {
+        const char* text;
+        int bits;
+        std::int32_t expected;
+    };
+    // Round to nearest, halves away from zero; garbage, overflow and NaN keep the old value 7.
+    // Texts are read in single precision, so 65535.99997 is 65536.0, a hair past INT32_MAX in
+    // Q15, which is taken as the bound.
+    const std::vector<Row> rows = {
+        {"-0.25", 14, -4096},     {"-0.250000", 14, -4096}, {"0.25", 14, 4096},
+        {"  0.5", 15, 16384},     {"+0.5", 15, 16384},      {"1e-2", 30, 10737418},
+        {"0.0000152", 15, 0},     {"0.0000153", 15, 1},     {"-0.0000153", 15, -1},
+        {"abc", 15, 7},           {"", 15, 7},              {"70000", 15, 7},
+        {"nan", 15, 7},           {"inf", 15, 7},           {"-65536", 15, INT32_MIN},
+        {"65535.99997", 15, INT32_MAX},    {"65536.000001", 15, INT32_MAX},
+        {"-65536.000001", 15, INT32_MIN}, {"65540", 15, 7},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        XmlReader reader;
+        reader.parse(std::string("<Data><V>") + row.text + "</V></Data>");
+        std::int32_t value = 7;
+        if (std::string(row.text).empty()) {
+            EXPECT_THROW(reader.readFixed("V", value, row.bits), SerializationException);
+        } else {
+            reader.readFixed("V", value, row.bits);
+        }
+        EXPECT_EQ(value, row.expected);
+    }
+}
+
+TEST(XmlReader, IntegersOutsideTheTargetKeepTheOldValue)
+{
+    XmlReader reader;
+    reader.parse("<Data><A>40000</A><B>-1</B><C>256</C><D>12abc</D><E>x</E><F>-7</F>"
+                 "<G>2</G><H>0</H></Data>");
+    std::int16_t a = 5;
+    std::uint32_t b = 5;
+    std::uint8_t c = 5;
+    std::int32_t d = 5;
+    std::int32_t e = 5;
+    bool f = false;
+    bool g = false;
+    bool h = true;
+    reader.readInt16("A", a);
+    reader.readUInt32("B", b);
+    reader.readUInt8("C", c);
+    reader.readInt32("D", d);
+    reader.readInt32("E", e);
+    reader.readBool("F", f);
+    reader.readBool("G", g);
+    reader.readBool("H", h);
+    EXPECT_EQ(a, 5);
+    EXPECT_EQ(b, 5u);
+    EXPECT_EQ(c, 5);
+    EXPECT_EQ(d, 12); // digits up to the first other character, as "%d" reads
+    EXPECT_EQ(e, 5);
+    EXPECT_TRUE(f);
+    EXPECT_TRUE(g);
+    EXPECT_FALSE(h);
+}
+
+TEST(XmlReader, StrictOrderErrorTexts)
+{
+    const std::string document = "<Data><Quorva><Camera><Gain>3</Gain><Extra/></Camera>"
+                                 "<Empty/><Text></Text></Quorva></Data>";
+    struct Row {
+        const char* name;
+        std::function<void(XmlReader&)> steps;
+        const char* message;
+    };
+    const std::vector<Row> rows = {
+        {"wrong element",
+         [](XmlReader& r) { r.beginElement("Analyzer"); },
+         "Invalid element. Expected: <Analyzer> Found: <Quorva>."},
+        {"missing inside",
+         [](XmlReader& r) {
+             r.beginElement("Quorva");
+             r.beginElement("Empty");
+             r.beginElement("Size");
+         },
+         "Invalid element. Expected: <Empty> Found: <Camera>."},
+        {"nothing left inside",
+         [](XmlReader& r) {
+             r.beginElement("Quorva");
+             r.beginElement("Camera");
+             r.beginElement("Gain");
+             r.endElement();
+             r.beginElement("Extra");
+             r.beginElement("Size");
+         },
+         "Element <Size> not found inside <Extra>."},
+        {"nothing left at the top",
+         [](XmlReader& r) {
+             r.beginElement("Quorva");
+             r.endElement();
+         },
+         "Tried to read end element before finishing reading element: <Camera>."},
+        {"extra child",
+         [](XmlReader& r) {
+             r.beginElement("Quorva");
+             r.beginElement("Camera");
+             std::uint8_t gain = 0;
+             r.readUInt8("Gain", gain);
+             r.endElement();
+         },
+         "Tried to read end element before finishing reading element: <Extra>."},
+        {"no element at depth 0",
+         [](XmlReader& r) {
+             r.beginElement("Quorva");
+             r.beginElement("Camera");
+             r.beginElement("Gain");
+             r.endElement();
+             r.beginElement("Extra");
+             r.endElement();
+             r.endElement();
+             r.beginElement("Empty");
+             r.endElement();
+             r.beginElement("Text");
+             r.endElement();
+             r.endElement();
+             r.beginElement("Quorva");
+         },
+         "Element <Quorva> not found."},
+        {"no text",
+         [](XmlReader& r) {
+             r.beginElement("Quorva");
+             r.beginElement("Camera");
+             r.beginElement("Gain");
+             r.endElement();
+             std::int32_t value = 0;
+             r.readInt32("Extra", value);
+         },
+         "Couldn't read element text of: <Extra>."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        XmlReader reader;
+        reader.parse(document);
+        EXPECT_EQ(messageOf([&] { row.steps(reader); }), row.message);
+    }
+}
+
+TEST(XmlReader, RootNameIsNotCheckedAndCommentsAreSkipped)
+{
+    XmlReader reader;
+    reader.parse("<?xml version=\"1.0\" ?><Other a=\"1\"><!-- note --><Quorva><V b=\"2\">3</V>"
+                 "<!-- trailing --></Quorva></Other>");
+    EXPECT_EQ(reader.rootName(), "Other");
+    reader.beginElement("Quorva");
+    std::int32_t value = 0;
+    reader.readInt32("V", value);
+    reader.endElement();
+    EXPECT_EQ(value, 3);
+}
+
+TEST(XmlReader, StringsRoundTripIncludingEmpty)
+{
+    XmlWriter writer;
+    writer.writeString("A", "");
+    writer.writeString("B", "Outer and inner contours");
+    writer.writeString("C", "x & <y>");
+    XmlReader reader;
+    reader.parse(writer.toString());
+    std::string a = "old";
+    std::string b;
+    std::string c;
+    reader.readString("A", a);
+    reader.readString("B", b);
+    reader.readString("C", c);
+    EXPECT_EQ(a, "");
+    EXPECT_EQ(b, "Outer and inner contours");
+    EXPECT_EQ(c, "x & <y>");
+}
+
+TEST(XmlReader, PointArrays)
+{
+    const std::vector<std::int32_t> points = {quorva::util::packPoint(-16384, 16383),
+                                              quorva::util::packPoint(0, -1),
+                                              quorva::util::packPoint(-32768, 32767)};
+    XmlWriter writer;
+    writer.writePoints("Points", points.data(), static_cast<std::int32_t>(points.size()), 14);
+    writer.writePoints("None", nullptr, 0, 14);
+    XmlReader reader;
+    reader.parse(writer.toString());
+    std::vector<std::int32_t> read;
+    std::vector<std::int32_t> none = {1, 2};
+    reader.readPoints("Points", read, 14);
+    reader.readPoints("None", none, 14);
+    EXPECT_EQ(read, points);
+    EXPECT_TRUE(none.empty());
+
+    struct Row {
+        const char* name;
+        const char* body;
+        const char* message;
+    };
+    const std::vector<Row> rows = {
+        {"negative size", "<Size>-1</Size>", "Invalid size of <P>: -1."},
+        {"size above the bound", "<Size>1025</Size>", "Invalid size of <P>: 1025."},
+        {"no number", "<Size>many</Size>", "Invalid size of <P>: many."},
+        {"fewer points than size", "<Size>2</Size><e><x>0</x><y>0</y></e>",
+         "Element <e> not found inside <P>."},
+        {"more points than size", "<Size>0</Size><e><x>0</x><y>0</y></e>",
+         "Tried to read end element before finishing reading element: <e>."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        XmlReader bad;
+        bad.parse(std::string("<Data><P>") + row.body + "</P></Data>");
+        std::vector<std::int32_t> target = {42};
+        EXPECT_EQ(messageOf([&] { bad.readPoints("P", target, 14); }), row.message);
+        EXPECT_EQ(target, std::vector<std::int32_t>{42});
+    }
+}
+
+TEST(XmlReader, UnreadableDocumentsAreIOExceptions)
+{
+    const std::vector<std::string> texts = {
+        "", "<Data>", "<Data></Other>", "not xml at all", "<?xml version=\"1.0\" ?>",
+        std::string(300, '<') + "a>", [] {
+            std::string deep;
+            for (int i = 0; i < 1000; ++i) {
+                deep += "<a>";
+            }
+            for (int i = 0; i < 1000; ++i) {
+                deep += "</a>";
+            }
+            return deep;
+        }()};
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text.substr(0, 40));
+        XmlReader reader;
+        try {
+            reader.parse(text);
+            FAIL() << "parsed";
+        } catch (const IOException& e) {
+            EXPECT_STREQ(e.what(), "Couldn't open file.");
+        }
+        EXPECT_THROW(reader.beginElement("Quorva"), SerializationException);
+    }
+    XmlReader reader;
+    EXPECT_THROW(reader.load("/nonexistent/quorva/config.xml"), IOException);
+}
+
+TEST(XmlReader, NestingBeyondTheStackIsRefused)
+{
+    std::string text = "<Data>";
+    for (int i = 0; i < 40; ++i) {
+        text += "<a>";
+    }
+    for (int i = 0; i < 40; ++i) {
+        text += "</a>";
+    }
+    text += "</Data>";
+    XmlReader reader;
+    reader.parse(text);
+    for (int i = 0; i < XmlReader::MaxDepth; ++i) {
+        reader.beginElement("a");
+    }
+    EXPECT_THROW(reader.beginElement("a"), SerializationException);
+    EXPECT_EQ(reader.depth(), XmlReader::MaxDepth);
+}
+
+TEST(XmlDocument, SaveAndLoadThroughAFile)
+{
+    TempDir dir;
+    const auto file = dir.path() / "config.xml";
+    XmlWriter writer;
+    writer.beginElement("Quorva");
+    writer.writeFixed("Offset", -123456, 15);
+    writer.endElement();
+    writer.save(file);
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"config.xml"});
+
+    XmlReader reader;
+    reader.load(file);
+    reader.beginElement("Quorva");
+    std::int32_t offset = 0;
+    reader.readFixed("Offset", offset, 15);
+    reader.endElement();
+    EXPECT_EQ(offset, -123456);
+}
+
+TEST(AtomicFile, ReplacesTheTargetOrLeavesItAlone)
+{
+    TempDir dir;
+    const auto file = dir.path() / "project.quorva";
+    AtomicFile::save(file, "first");
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read |
+                                           std::filesystem::perms::owner_write |
+                                           std::filesystem::perms::group_read);
+    AtomicFile::save(file, "second");
+    EXPECT_EQ(fileText(file), "second");
+    EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                  std::filesystem::perms::group_read);
+
+    // A directory in the way cannot be replaced by a file: the save fails and leaves no
+    // temporary behind.
+    const auto blocked = dir.path() / "blocked";
+    std::filesystem::create_directory(blocked);
+    std::filesystem::create_directory(blocked / "inside");
+    try {
+        AtomicFile::save(blocked, "third");
+        FAIL() << "saved over a directory";
+    } catch (const IOException& e) {
+        EXPECT_STREQ(e.what(), "Couldn't save file.");
+    }
+    auto names = dir.names();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"blocked", "project.quorva"}));
+    EXPECT_THROW(AtomicFile::save(dir.path() / "missing" / "x.xml", "x"), IOException);
+    EXPECT_EQ(fileText(file), "second");
+}
+
+namespace {
+
+// Decimal comma, as a German locale formats numbers.
+class CommaNumpunct : public std::numpunct<char> {
+protected:
+    char do_decimal_point() const override { return ','; }
+    char do_thousands_sep() const override { return '.'; }
+    std::string do_grouping() const override { return "\3"; }
+};
+
+class CommaLocale : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_previous = std::locale::global(std::locale(std::locale::classic(), new CommaNumpunct));
+        const char* current = std::setlocale(LC_NUMERIC, nullptr);
+        m_previousC = current != nullptr ? current : "C";
+        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8"}) {
+            if (std::setlocale(LC_NUMERIC, name) != nullptr) {
+                m_commaC = true;
+                break;
+            }
+        }
+    }
+    void TearDown() override
+    {
+        std::setlocale(LC_NUMERIC, m_previousC.c_str());
+        std::locale::global(m_previous);
+    }
+
+    std::locale m_previous;
+    std::string m_previousC;
+    bool m_commaC = false;
+};
+
+} // namespace
+
+TEST_F(CommaLocale, NumbersKeepTheDecimalPoint)
+{
+    if (!m_commaC) {
+        std::cout << "no comma-decimal C locale installed; C++ global locale only\n";
+    }
+    XmlWriter writer;
+    writer.beginElement("Analyzer");
+    writer.writeFixed("MinPolygonSize", 1550, 15);
+    writer.writeFixed("K1", -10737418, 30);
+    writer.writeInt32("Count", 1234567);
+    writer.endElement();
+    const std::string text = writer.toString();
+    EXPECT_NE(text.find("<MinPolygonSize>0.047302</MinPolygonSize>"), std::string::npos) << text;
+    EXPECT_NE(text.find("<K1>-0.010000</K1>"), std::string::npos) << text;
+    EXPECT_NE(text.find("<Count>1234567</Count>"), std::string::npos) << text;
+
+    XmlReader reader;
+    reader.parse(text);
+    reader.beginElement("Analyzer");
+    std::int32_t size = 0;
+    std::int32_t k1 = 0;
+    std::int32_t count = 0;
+    reader.readFixed("MinPolygonSize", size, 15);
+    reader.readFixed("K1", k1, 30);
+    reader.readInt32("Count", count);
+    reader.endElement();
+    EXPECT_EQ(size, 1550);
+    EXPECT_EQ(k1, -10737418);
+    EXPECT_EQ(count, 1234567);
+}

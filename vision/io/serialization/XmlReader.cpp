@@ -1,0 +1,290 @@
+#include "vision/io/serialization/XmlReader.h"
+
+#include "vision/io/IOException.h"
+#include "vision/io/serialization/NumberText.h"
+#include "vision/io/serialization/SerializationException.h"
+#include "vision/util/FixedPoint.h"
+
+#include <tinyxml.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <limits>
+
+namespace quorva::io::serialization {
+
+namespace {
+
+// Names are compared over this many characters.
+constexpr std::size_t NameLength = 256;
+
+// TinyXML parses nested elements by recursion; a document nested deeper than any of ours is
+// refused before it is handed over, so a hostile file cannot exhaust the stack. The count is a
+// cautious overestimate (every "<name" opens, every "</" and "/>" closes).
+constexpr int MaxParseDepth = 256;
+
+bool nestedTooDeeply(std::string_view text)
+{
+    int depth = 0;
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] == '<') {
+            const char next = text[i + 1];
+            if (next == '/') {
+                --depth;
+            } else if (next != '!' && next != '?') {
+                if (++depth > MaxParseDepth) {
+                    return true;
+                }
+            }
+        } else if (text[i] == '/' && text[i + 1] == '>') {
+            --depth;
+        }
+    }
+    return false;
+}
+
+[[noreturn]] void cannotOpen()
+{
+    throw quorva::io::IOException("Couldn't open file.");
+}
+
+std::string nameOf(const TiXmlElement* element)
+{
+    const char* value = element->Value();
+    return value != nullptr ? std::string(value) : std::string();
+}
+
+} // namespace
+
+XmlReader::XmlReader() = default;
+
+XmlReader::~XmlReader() = default;
+
+void XmlReader::reset()
+{
+    m_document.reset();
+    m_entered.fill(nullptr);
+    m_position.fill(nullptr);
+    m_depth = 0;
+}
+
+void XmlReader::load(const std::filesystem::path& fileName)
+{
+    reset();
+    std::ifstream in(fileName, std::ios::binary);
+    if (!in) {
+        cannotOpen();
+    }
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        cannotOpen();
+    }
+    parse(text);
+}
+
+void XmlReader::parse(std::string_view text)
+{
+    reset();
+    if (nestedTooDeeply(text)) {
+        cannotOpen();
+    }
+    auto document = std::make_unique<TiXmlDocument>();
+    const std::string owned(text);
+    document->Parse(owned.c_str());
+    if (document->Error()) {
+        cannotOpen();
+    }
+    const TiXmlElement* root = document->RootElement();
+    if (root == nullptr) {
+        cannotOpen();
+    }
+    m_document = std::move(document);
+    m_entered[0] = root;
+    m_position[0] = root->FirstChildElement();
+}
+
+void XmlReader::beginElement(std::string_view name)
+{
+    const std::string expected(name);
+    const TiXmlElement* element = m_position[static_cast<std::size_t>(m_depth)];
+    if (element == nullptr) {
+        if (m_depth == 0) {
+            throw SerializationException("Element <" + expected + "> not found.");
+        }
+        throw SerializationException("Element <" + expected + "> not found inside <" +
+                                     nameOf(m_entered[static_cast<std::size_t>(m_depth)]) +
+                                     ">.");
+    }
+    const std::string found = nameOf(element);
+    if (std::strncmp(found.c_str(), expected.c_str(), NameLength) != 0) {
+        throw SerializationException("Invalid element. Expected: <" + expected + "> Found: <" +
+                                     found + ">.");
+    }
+    if (m_depth >= MaxDepth) {
+        throw SerializationException("Element <" + expected + "> is nested too deeply.");
+    }
+    ++m_depth;
+    m_entered[static_cast<std::size_t>(m_depth)] = element;
+    m_position[static_cast<std::size_t>(m_depth)] = element->FirstChildElement();
+}
+
+void XmlReader::endElement()
+{
+    if (m_depth == 0) {
+        throw SerializationException("Tried to read end element outside of any element.");
+    }
+    const TiXmlElement* unread = m_position[static_cast<std::size_t>(m_depth)];
+    if (unread != nullptr) {
+        throw SerializationException(
+            "Tried to read end element before finishing reading element: <" + nameOf(unread) +
+            ">.");
+    }
+    const TiXmlElement* left = m_entered[static_cast<std::size_t>(m_depth)];
+    m_entered[static_cast<std::size_t>(m_depth)] = nullptr;
+    --m_depth;
+    m_position[static_cast<std::size_t>(m_depth)] = left->NextSiblingElement();
+}
+
+std::string XmlReader::readText() const
+{
+    if (m_depth == 0) {
+        throw SerializationException("Couldn't read element text outside of any element.");
+    }
+    const TiXmlElement* element = m_entered[static_cast<std::size_t>(m_depth)];
+    const char* text = element->GetText();
+    if (text == nullptr) {
+        throw SerializationException("Couldn't read element text of: <" + nameOf(element) +
+                                     ">.");
+    }
+    return text;
+}
+
+std::string XmlReader::rootName() const
+{
+    return m_entered[0] != nullptr ? nameOf(m_entered[0]) : std::string();
+}
+
+std::string XmlReader::valueText(std::string_view name)
+{
+    beginElement(name);
+    std::string text = readText();
+    endElement();
+    return text;
+}
+
+namespace {
+
+template <typename T> void assignSigned(const std::string& text, T& value)
+{
+    if (const auto parsed = text::parseInteger(text, std::numeric_limits<T>::min(),
+                                               std::numeric_limits<T>::max())) {
+        value = static_cast<T>(*parsed);
+    }
+}
+
+template <typename T> void assignUnsigned(const std::string& text, T& value)
+{
+    if (const auto parsed = text::parseUnsigned(text, std::numeric_limits<T>::max())) {
+        value = static_cast<T>(*parsed);
+    }
+}
+
+template <typename T> void assignFixed(const std::string& text, T& value, int fractionBits)
+{
+    if (const auto parsed = text::parseFixed(text, fractionBits, std::numeric_limits<T>::min(),
+                                             std::numeric_limits<T>::max())) {
+        value = static_cast<T>(*parsed);
+    }
+}
+
+} // namespace
+
+void XmlReader::readUInt32(std::string_view name, std::uint32_t& value)
+{
+    assignUnsigned(valueText(name), value);
+}
+
+void XmlReader::readInt32(std::string_view name, std::int32_t& value)
+{
+    assignSigned(valueText(name), value);
+}
+
+void XmlReader::readBool(std::string_view name, bool& value)
+{
+    std::int32_t number = value ? 1 : 0;
+    assignSigned(valueText(name), number);
+    value = number != 0;
+}
+
+void XmlReader::readUInt16(std::string_view name, std::uint16_t& value)
+{
+    assignUnsigned(valueText(name), value);
+}
+
+void XmlReader::readInt16(std::string_view name, std::int16_t& value)
+{
+    assignSigned(valueText(name), value);
+}
+
+void XmlReader::readUInt8(std::string_view name, std::uint8_t& value)
+{
+    assignUnsigned(valueText(name), value);
+}
+
+void XmlReader::readFixed(std::string_view name, std::int32_t& value, int fractionBits)
+{
+    assignFixed(valueText(name), value, fractionBits);
+}
+
+void XmlReader::readFixed(std::string_view name, std::int16_t& value, int fractionBits)
+{
+    assignFixed(valueText(name), value, fractionBits);
+}
+
+std::int16_t XmlReader::readCoordinate(std::string_view name, std::int16_t fallback,
+                                       int fractionBits)
+{
+    std::int16_t value = fallback;
+    readFixed(name, value, fractionBits);
+    return value;
+}
+
+void XmlReader::readPoint(std::string_view name, std::int32_t& packedPoint, int fractionBits)
+{
+    beginElement(name);
+    const std::int16_t x = readCoordinate("x", util::pointX(packedPoint), fractionBits);
+    const std::int16_t y = readCoordinate("y", util::pointY(packedPoint), fractionBits);
+    endElement();
+    packedPoint = util::packPoint(x, y);
+}
+
+void XmlReader::readPoints(std::string_view name, std::vector<std::int32_t>& packedPoints,
+                           int fractionBits, std::int32_t maxCount)
+{
+    beginElement(name);
+    const std::string sizeText = valueText("Size");
+    const auto size = text::parseInteger(sizeText, 0, maxCount);
+    if (!size) {
+        throw SerializationException("Invalid size of <" + std::string(name) + ">: " + sizeText +
+                                     ".");
+    }
+    std::vector<std::int32_t> points(static_cast<std::size_t>(*size), 0);
+    for (std::int32_t& point : points) {
+        readPoint("e", point, fractionBits);
+    }
+    endElement();
+    packedPoints.swap(points);
+}
+
+void XmlReader::readString(std::string_view name, std::string& value)
+{
+    beginElement(name);
+    const TiXmlElement* element = m_entered[static_cast<std::size_t>(m_depth)];
+    const char* text = element->GetText();
+    std::string result = text != nullptr ? std::string(text) : std::string();
+    endElement();
+    value = std::move(result);
+}
+
+} // namespace quorva::io::serialization

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TiXmlDocument;
+class TiXmlElement;
+
+namespace quorva::io::serialization {
+
+// Reads an XML document strictly in order: every element must stand at the place where the
+// writer put it. The root's name is not checked. Failures are SerializationException naming the
+// element; number texts that do not parse (or do not fit the target) leave the target unchanged.
+class XmlReader {
+public:
+    // Nesting levels below the root that the reader follows.
+    static constexpr int MaxDepth = 32;
+    // Default bound of a point array's Size (the points of one outline).
+    static constexpr std::int32_t MaxPoints = 1024;
+
+    XmlReader();
+    ~XmlReader();
+    XmlReader(const XmlReader&) = delete;
+    XmlReader& operator=(const XmlReader&) = delete;
+
+    // Replaces the document by the file's. Throws quorva::io::IOException "Couldn't open file."
+    // when it cannot be read or parsed; the reader is then empty.
+    void load(const std::filesystem::path& fileName);
+    // As load, from text in memory.
+    void parse(std::string_view text);
+
+    // Enters the element at the current position, which must carry exactly this name.
+    void beginElement(std::string_view name);
+    // Leaves the entered element, whose children must all have been read.
+    void endElement();
+    // The text of the entered element; throws when it has none.
+    std::string readText() const;
+
+    // Name of the root element ("" without a document).
+    std::string rootName() const;
+    int depth() const { return m_depth; }
+
+    // Value readers: enter the named element, read its text, leave it.
+    void readUInt32(std::string_view name, std::uint32_t& value);
+    void readInt32(std::string_view name, std::int32_t& value);
+    // Any non-zero integer is true.
+    void readBool(std::string_view name, bool& value);
+    void readUInt16(std::string_view name, std::uint16_t& value);
+    void readInt16(std::string_view name, std::int16_t& value);
+    void readUInt8(std::string_view name, std::uint8_t& value);
+    // Fixed point with fractionBits fraction bits, rounded to the nearest unit.
+    void readFixed(std::string_view name, std::int32_t& value, int fractionBits);
+    void readFixed(std::string_view name, std::int16_t& value, int fractionBits);
+    // A packed point from children "x" and "y".
+    void readPoint(std::string_view name, std::int32_t& packedPoint, int fractionBits);
+    // "Size" (0..maxCount, else SerializationException) and that many "e" points. The target
+    // is replaced only when the whole array has been read.
+    void readPoints(std::string_view name, std::vector<std::int32_t>& packedPoints,
+                    int fractionBits, std::int32_t maxCount = MaxPoints);
+    // The element's text; an element without text is the empty string.
+    void readString(std::string_view name, std::string& value);
+
+private:
+    std::string valueText(std::string_view name);
+    std::int16_t readCoordinate(std::string_view name, std::int16_t fallback, int fractionBits);
+    void reset();
+
+    std::unique_ptr<TiXmlDocument> m_document;
+    // m_entered[d] is the element whose children are read at depth d (the root at depth 0);
+    // m_position[d] the next child to read there, null when all have been read.
+    std::array<const TiXmlElement*, MaxDepth + 1> m_entered{};
+    std::array<const TiXmlElement*, MaxDepth + 1> m_position{};
+    int m_depth = 0;
+};
+
+} // namespace quorva::io::serialization
