@@ -1,5 +1,7 @@
 #include "vision/analysis/FrameObject.h"
 
+#include <utility>
+
 namespace quorva::analysis {
 
 FrameObject::FrameObject(const FrameObject& other)
@@ -23,6 +25,31 @@ FrameObject& FrameObject::operator=(const FrameObject& other)
     for (std::int32_t i = 0; i < n; ++i) {
         InnerContours[static_cast<std::size_t>(i)] =
             other.InnerContours[static_cast<std::size_t>(i)];
+    }
+    return *this;
+}
+
+FrameObject::FrameObject(FrameObject&& other) noexcept
+{
+    *this = std::move(other);
+}
+
+FrameObject& FrameObject::operator=(FrameObject&& other) noexcept
+{
+    if (this == &other) {
+        return *this;
+    }
+    ID = other.ID;
+    Cropped = other.Cropped;
+    Clipped = other.Clipped;
+    Polygon = std::move(other.Polygon);
+    FourierDescriptor = other.FourierDescriptor;
+    std::int32_t n = other.InnerContourCount;
+    n = n < 0 ? 0 : (n > MaxInnerContours ? MaxInnerContours : n);
+    InnerContourCount = n;
+    for (std::int32_t i = 0; i < n; ++i) {
+        InnerContours[static_cast<std::size_t>(i)] =
+            std::move(other.InnerContours[static_cast<std::size_t>(i)]);
     }
     return *this;
 }

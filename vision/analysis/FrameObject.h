@@ -30,6 +30,9 @@ public:
     // InnerContourCount inner contours (deep copies); later inner contours of the target stay
     // as they are. A count outside 0..100 is clamped.
     FrameObject& operator=(const FrameObject& other);
+    // Takes over the outlines of the source (owned or borrowed) without copying vertices.
+    FrameObject(FrameObject&& other) noexcept;
+    FrameObject& operator=(FrameObject&& other) noexcept;
 };
 
 } // namespace quorva::analysis
