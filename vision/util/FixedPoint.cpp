@@ -1,5 +1,6 @@
 #include "vision/util/FixedPoint.h"
 
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -22,6 +23,12 @@ std::int64_t roundToFixed(double x, double scale, std::int64_t lo, std::int64_t 
         return hi;
     }
     return static_cast<std::int64_t>(v);
+}
+
+// 2^e for -1022 <= e <= 1023, built from its bits (exact, and cheaper than a libm call).
+double powerOfTwo(int e)
+{
+    return std::bit_cast<double>(static_cast<std::uint64_t>(1023 + e) << 52);
 }
 
 // Floor modulo for a positive modulus.
@@ -56,7 +63,8 @@ std::int32_t toQ30(double x)
 
 float toFloat(std::int64_t v, int fractionBits)
 {
-    return std::ldexp(static_cast<float>(v), -fractionBits);
+    return static_cast<float>(static_cast<double>(static_cast<float>(v)) *
+                              powerOfTwo(-fractionBits));
 }
 
 std::int16_t fixedSin(std::int16_t angle)
@@ -125,8 +133,8 @@ std::int64_t lengthFromSquared(std::int64_t squared, int fractionBits)
     if (squared <= 0) {
         return 0;
     }
-    const double v = std::ldexp(static_cast<double>(squared), -fractionBits);
-    return static_cast<std::int64_t>(std::ldexp(std::sqrt(v), fractionBits) + 0.5);
+    const double v = static_cast<double>(squared) * powerOfTwo(-fractionBits);
+    return static_cast<std::int64_t>(std::sqrt(v) * powerOfTwo(fractionBits) + 0.5);
 }
 
 std::int32_t fixedAtan2(std::int32_t y, std::int32_t x, int fractionBits)
