@@ -1,0 +1,248 @@
+#include "vision/io/net/TCPSocket.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "vision/io/net/SocketException.h"
+
+namespace quorva::io::net {
+
+namespace {
+
+[[noreturn]] void throwErrno(const char* message, int errnoValue)
+{
+    throw SocketException::fromErrno(message, errnoValue);
+}
+
+[[noreturn]] void throwLastError(const char* message)
+{
+    throwErrno(message, errno);
+}
+
+void closeHandle(int handle)
+{
+    if (handle != -1) {
+        ::shutdown(handle, SHUT_RDWR);
+        ::close(handle);
+    }
+}
+
+sockaddr_in anyAddress(std::uint16_t port)
+{
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    address.sin_port = htons(port);
+    return address;
+}
+
+} // namespace
+
+TCPSocket::~TCPSocket()
+{
+    close();
+}
+
+int TCPSocket::handleOrThrow(const char* message) const
+{
+    const int handle = m_handle.load();
+    if (handle == -1) {
+        throwErrno(message, EBADF);
+    }
+    return handle;
+}
+
+void TCPSocket::open()
+{
+    if (isOpen()) {
+        return;
+    }
+    const int handle = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
+    if (handle == -1) {
+        throwLastError("Couldn't open socket.");
+    }
+    const int size = SendBufferSize;
+    if (::setsockopt(handle, SOL_SOCKET, SO_SNDBUF, &size, sizeof(size)) != 0) {
+        const int error = errno;
+        ::close(handle);
+        throwErrno("Couldn't set send buffer size.", error);
+    }
+    m_handle.store(handle);
+}
+
+void TCPSocket::bind(std::uint16_t port)
+{
+    const int handle = handleOrThrow("Binding socket failed.");
+    const int on = 1;
+    if (::setsockopt(handle, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on)) != 0) {
+        throwLastError("Binding socket failed.");
+    }
+    const sockaddr_in address = anyAddress(port);
+    if (::bind(handle, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+        throwLastError("Binding socket failed.");
+    }
+}
+
+void TCPSocket::listen()
+{
+    const int handle = handleOrThrow("Error listening.");
+    if (::listen(handle, ListenBacklog) != 0) {
+        throwLastError("Error listening.");
+    }
+}
+
+void TCPSocket::accept()
+{
+    const int listener = handleOrThrow("Error accepting connection.");
+    int connection = -1;
+    do {
+        connection = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    } while (connection == -1 && errno == EINTR);
+    if (connection == -1) {
+        throwLastError("Error accepting connection.");
+    }
+    // Only swap when nobody closed the listener meanwhile; otherwise the connection is dropped.
+    int expected = listener;
+    if (!m_handle.compare_exchange_strong(expected, connection)) {
+        ::close(connection);
+        throwErrno("Error accepting connection.", EBADF);
+    }
+    ::close(listener);
+}
+
+void TCPSocket::connect(const char* host, std::uint16_t port)
+{
+    const int handle = handleOrThrow("Connecting to host failed.");
+    sockaddr_in address = anyAddress(port);
+    if (host != nullptr) {
+        address.sin_addr.s_addr = ::inet_addr(host);
+    }
+    if (::connect(handle, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0) {
+        return;
+    }
+    if (errno != EINTR) {
+        throwLastError("Connecting to host failed.");
+    }
+    // An interrupted connect goes on in the background: wait for its outcome.
+    pollfd entry{handle, POLLOUT, 0};
+    int ready = 0;
+    do {
+        ready = ::poll(&entry, 1, -1);
+    } while (ready == -1 && errno == EINTR);
+    if (ready == -1) {
+        throwLastError("Connecting to host failed.");
+    }
+    int error = 0;
+    socklen_t length = sizeof(error);
+    if (::getsockopt(handle, SOL_SOCKET, SO_ERROR, &error, &length) != 0) {
+        throwLastError("Connecting to host failed.");
+    }
+    if (error != 0) {
+        throwErrno("Connecting to host failed.", error);
+    }
+}
+
+void TCPSocket::send(const void* data, std::size_t length)
+{
+    const int handle = handleOrThrow("Couldn't send data.");
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    while (length > 0) {
+        const ssize_t sent = ::send(handle, bytes, length, MSG_NOSIGNAL);
+        if (sent == -1) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throwLastError("Couldn't send data.");
+        }
+        if (sent == 0) {
+            throwErrno("Couldn't send data.", ECONNRESET);
+        }
+        bytes += sent;
+        length -= static_cast<std::size_t>(sent);
+    }
+}
+
+std::int32_t TCPSocket::receive(void* buffer, std::int32_t length)
+{
+    const int handle = handleOrThrow("Couldn't read data.");
+    if (length <= 0) {
+        return 0;
+    }
+    ssize_t received = 0;
+    do {
+        received = ::recv(handle, buffer, static_cast<std::size_t>(length), 0);
+    } while (received == -1 && errno == EINTR);
+    if (received == -1) {
+        throwLastError("Couldn't read data.");
+    }
+    return static_cast<std::int32_t>(received);
+}
+
+std::int32_t TCPSocket::available() const
+{
+    const int handle = handleOrThrow("Error getting number of available bytes.");
+    int count = 0;
+    if (::ioctl(handle, FIONREAD, &count) != 0) {
+        throwLastError("Error getting number of available bytes.");
+    }
+    return static_cast<std::int32_t>(count);
+}
+
+bool TCPSocket::waitReadable(std::int32_t millis) const
+{
+    const int handle = handleOrThrow("Error getting number of available bytes.");
+    pollfd entry{handle, POLLIN, 0};
+    const int ready = ::poll(&entry, 1, millis);
+    if (ready == -1) {
+        if (errno == EINTR) {
+            return false;
+        }
+        throwLastError("Error getting number of available bytes.");
+    }
+    if ((entry.revents & POLLNVAL) != 0) {
+        throwErrno("Error getting number of available bytes.", EBADF);
+    }
+    return ready > 0;
+}
+
+void TCPSocket::shutdown()
+{
+    const int handle = m_handle.load();
+    if (handle != -1) {
+        ::shutdown(handle, SHUT_RDWR);
+    }
+}
+
+void TCPSocket::close()
+{
+    closeHandle(m_handle.exchange(-1));
+}
+
+std::uint16_t TCPSocket::localPort() const
+{
+    const int handle = handleOrThrow("Couldn't get socket address.");
+    sockaddr_in address{};
+    socklen_t length = sizeof(address);
+    if (::getsockname(handle, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        throwLastError("Couldn't get socket address.");
+    }
+    return ntohs(address.sin_port);
+}
+
+void TCPSocket::adopt(int handle)
+{
+    closeHandle(m_handle.exchange(handle));
+}
+
+void TCPSocket::resetStreams()
+{
+    discardInput();
+    discardOutput();
+}
+
+} // namespace quorva::io::net
