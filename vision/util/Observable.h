@@ -22,10 +22,9 @@ void reportListenerTableFull(std::int32_t capacity);
 // on a copy of the slots taken at its start, so listeners may add or remove listeners (theirs or
 // others) from inside onEvent, and other threads may do so during a pass. A listener added during
 // a pass is called from the next pass on; a listener removed during a pass is not called by it
-// any more. removeListener returns only when no other thread is still inside that listener's
-// onEvent, so its owner may destroy it right after (like std::stop_callback, it does not wait for
-// a call on its own thread). The remover must therefore not hold a lock that the listener takes.
-template <typename E> class Observable {
+// any more, unless its call had already begun.
+template <typename E>
+class Observable {
 public:
     static constexpr std::int32_t MaxListeners = 32;
 
@@ -54,21 +53,24 @@ public:
     }
 
     // Removes the first slot holding the listener and moves later slots down; false when the
-    // listener is not registered. Waits for calls of the listener running on other threads.
+    // listener is not registered. Does not wait for a call of the listener that another thread
+    // has already begun, so it may be called while holding locks that listeners take.
     bool removeListener(Listener<E>* listener)
     {
+        std::lock_guard<std::mutex> guard(m_slotMutex);
+        return removeSlot(listener);
+    }
+
+    // As removeListener, then waits until no other thread is inside the listener's onEvent, so
+    // that the owner may destroy the listener right after. Like std::stop_callback it does not
+    // wait for a call on its own thread (a listener may remove itself). The caller must not hold
+    // a lock that the listener takes.
+    bool removeListenerAndWait(Listener<E>* listener)
+    {
         std::unique_lock<std::mutex> lock(m_slotMutex);
-        const std::int32_t slot = findSlot(listener);
-        if (slot < 0) {
+        if (!removeSlot(listener)) {
             return false;
         }
-        for (std::int32_t j = slot + 1; j < m_count; ++j) {
-            m_slots[static_cast<std::size_t>(j - 1)] = m_slots[static_cast<std::size_t>(j)];
-        }
-        --m_count;
-        m_slots[static_cast<std::size_t>(m_count)] = nullptr;
-        --listener->m_registrations;
-
         ++m_waitingRemovers;
         m_callFinished.wait(lock, [&] { return !inCallElsewhere(listener); });
         --m_waitingRemovers;
@@ -148,6 +150,22 @@ private:
             }
         }
     };
+
+    // Caller holds m_slotMutex.
+    bool removeSlot(Listener<E>* listener)
+    {
+        const std::int32_t slot = findSlot(listener);
+        if (slot < 0) {
+            return false;
+        }
+        for (std::int32_t j = slot + 1; j < m_count; ++j) {
+            m_slots[static_cast<std::size_t>(j - 1)] = m_slots[static_cast<std::size_t>(j)];
+        }
+        --m_count;
+        m_slots[static_cast<std::size_t>(m_count)] = nullptr;
+        --listener->m_registrations;
+        return true;
+    }
 
     // Caller holds m_slotMutex.
     std::int32_t findSlot(const Listener<E>* listener) const

@@ -291,7 +291,7 @@ private:
     bool m_open = false;
 };
 
-TEST(ObservableTest, RemoveWaitsForACallRunningOnAnotherThread)
+TEST(ObservableTest, RemoveAndWaitWaitsForACallRunningOnAnotherThread)
 {
     Source source;
     auto gate = std::make_unique<Gate>();
@@ -305,11 +305,40 @@ TEST(ObservableTest, RemoveWaitsForACallRunningOnAnotherThread)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         gate->open();
     });
-    EXPECT_TRUE(source.removeListener(gate.get()));
-    EXPECT_TRUE(gate->finished) << "removeListener returned while the listener still ran";
+    EXPECT_TRUE(source.removeListenerAndWait(gate.get()));
+    EXPECT_TRUE(gate->finished) << "removeListenerAndWait returned while the listener still ran";
     gate.reset(); // safe now: the owner may destroy a removed listener at once
     opener.join();
     publisher.join();
+}
+
+TEST(ObservableTest, RemoveDoesNotWaitForACallRunningOnAnotherThread)
+{
+    // An owner that stops a pipeline removes its listeners while holding its own lock, which the
+    // listener running on the capture thread may be waiting for: removal must not wait for it.
+    Source source;
+    Gate gate;
+    source.addListener(&gate);
+    std::thread publisher([&] { source.notifyListeners(Ping{}); });
+    gate.waitEntered();
+    EXPECT_TRUE(source.removeListener(&gate)); // returns although the call is still open
+    EXPECT_FALSE(gate.finished);
+    EXPECT_EQ(source.listenerCount(), 0);
+    gate.open();
+    publisher.join();
+    EXPECT_TRUE(gate.finished);
+}
+
+TEST(ObservableTest, ListenerMayRemoveAndWaitForItselfFromInsideItsCall)
+{
+    Source source;
+    Recorder self("self", nullptr);
+    self.action = [&] { EXPECT_TRUE(source.removeListenerAndWait(&self)); };
+    source.addListener(&self);
+    source.notifyListeners(Ping{}); // must not wait for its own call
+    EXPECT_EQ(source.listenerCount(), 0);
+    EXPECT_EQ(self.calls, 1);
+    EXPECT_FALSE(source.removeListenerAndWait(&self));
 }
 
 } // namespace
