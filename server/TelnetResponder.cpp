@@ -13,11 +13,11 @@ namespace quorva::com::server {
 const char* const TelnetResponder::Greeting = "20 no authentication required.\r\n";
 const char* const TelnetResponder::ParseError = "0 ERROR: parse error, or command unknown.";
 
-namespace {
-
 using quorva::logging::FATAL;
 using quorva::logging::FINE;
 using quorva::logging::WARNING;
+
+namespace {
 
 constexpr std::size_t MaxObjects = 25;
 
@@ -139,6 +139,18 @@ TelnetResponder::Response TelnetResponder::respondOverlong()
 {
     return parseError({{WARNING, "Request longer than 1024 bytes discarded."},
                        {FATAL, "Unknown request."}});
+}
+
+} // namespace quorva::com::server
+
+namespace quorva::com::server {
+
+TelnetResponder::Response TelnetResponder::respondNoResult()
+{
+    TelnetReply reply;
+    reply.addPiece("-10 ERROR: camera not ready.");
+    reply.finish();
+    return {reply.bytes(), false, {{WARNING, "No frame processed to answer the request."}}};
 }
 
 } // namespace quorva::com::server

@@ -34,6 +34,9 @@ public:
     // The reply to a line that filled the line buffer without a line end.
     static Response respondOverlong();
 
+    // The reply when no frame came to answer a result request (the camera delivers nothing).
+    static Response respondNoResult();
+
     // The value reply piece of one object (the "%i, %.2f, ..." form).
     static std::string objectPiece(const ObjectResult& result);
 

@@ -1,0 +1,250 @@
+#include "server/ConfigFile.h"
+
+#include <charconv>
+#include <exception>
+#include <system_error>
+
+#include "server/ConfigValues.h"
+#include "vision/Exception.h"
+#include "vision/io/serialization/XmlReader.h"
+#include "vision/io/serialization/XmlWriter.h"
+#include "vision/logging/Logger.h"
+
+namespace quorva::com::server {
+
+using quorva::io::serialization::XmlReader;
+using quorva::io::serialization::XmlWriter;
+
+namespace {
+
+// An unsigned or signed decimal text as a whole, or nothing.
+std::optional<std::int64_t> parseInteger(const std::string& text)
+{
+    std::int64_t value = 0;
+    const char* begin = text.data();
+    const char* end = text.data() + text.size();
+    while (begin != end && *begin == ' ') {
+        ++begin;
+    }
+    while (end != begin && (end[-1] == ' ' || end[-1] == '\n' || end[-1] == '\r')) {
+        --end;
+    }
+    const auto result = std::from_chars(begin, end, value);
+    if (result.ec != std::errc() || result.ptr != end || begin == end) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+void callSection(const ConfigFile::Section& section, XmlWriter& writer)
+{
+    if (section.write) {
+        section.write(writer);
+    }
+}
+
+} // namespace
+
+ConfigFile::ConfigFile(std::filesystem::path file, quorva::logging::Logger& logger)
+    : m_file(std::move(file)), m_logger(logger)
+{
+}
+
+std::filesystem::path ConfigFile::keptAsidePath() const
+{
+    std::filesystem::path aside = m_file;
+    aside += ".bad";
+    return aside;
+}
+
+void ConfigFile::write(XmlWriter& writer, const Settings& settings, const Components& components)
+{
+    writer.beginElement("Quorva");
+
+    writer.beginElement("Server");
+    writer.writeUInt32("AutoSaveInterval", settings.server.AutoSaveInterval);
+    writer.writeBool("RequestSysTime", settings.server.RequestSysTime);
+    writer.endElement();
+
+    writer.beginElement("UDPSender");
+    writer.beginElement("Configuration");
+    writer.writeBool("AutoDistribute", settings.udp.AutoDistribute);
+    writer.writeUInt16("DestinationPort", settings.udp.DestinationPort);
+    writer.writeString("DestinationAddress", settings.udp.DestinationAddress);
+    writer.endElement();
+    writer.endElement();
+
+    writer.beginElement("Telnet");
+    writer.writeUInt16("Port", settings.telnet.Port);
+    writer.writeUInt32("Timeout", settings.telnet.Timeout);
+    writer.endElement();
+
+    writer.beginElement("Camera");
+    writer.beginElement("Configuration");
+    callSection(components.camera, writer);
+    writer.endElement();
+    writer.endElement();
+
+    writer.beginElement("Analyzer");
+    writer.beginElement("Configuration");
+    callSection(components.analyzer, writer);
+    writer.endElement();
+    writer.endElement();
+
+    writer.beginElement("Database");
+    callSection(components.database, writer);
+    writer.endElement();
+
+    writer.beginElement("PolygonDivider");
+    writer.beginElement("Configuration");
+    callSection(components.divider, writer);
+    writer.endElement();
+    writer.endElement();
+
+    writer.beginElement("Logging");
+    writer.writeBool("LogToConsole", settings.logToConsole);
+    writer.endElement();
+
+    writer.endElement();
+}
+
+void ConfigFile::read(XmlReader& reader, Settings& settings, const Components& components) const
+{
+    auto readPort = [&](const char* name, std::uint16_t& target) {
+        std::string text;
+        reader.readString(name, text);
+        const auto value = parseInteger(text);
+        const auto port = value ? ConfigValues::port(*value) : std::nullopt;
+        if (port) {
+            target = *port;
+        } else {
+            m_logger.warning(std::string("Invalid ") + name + " '" + text + "' in " +
+                             m_file.filename().string() + ", using " + std::to_string(target) +
+                             ".");
+        }
+    };
+    auto readSection = [&](const Section& section) {
+        if (section.read) {
+            section.read(reader);
+        }
+    };
+
+    reader.beginElement("Quorva");
+
+    reader.beginElement("Server");
+    ServerConfig server = settings.server;
+    reader.readUInt32("AutoSaveInterval", server.AutoSaveInterval);
+    reader.readBool("RequestSysTime", server.RequestSysTime);
+    reader.endElement();
+    settings.server = server;
+
+    reader.beginElement("UDPSender");
+    reader.beginElement("Configuration");
+    UDPSenderConfig udp = settings.udp;
+    reader.readBool("AutoDistribute", udp.AutoDistribute);
+    readPort("DestinationPort", udp.DestinationPort);
+    std::string address;
+    reader.readString("DestinationAddress", address);
+    if (ConfigValues::isUsableDestination(address)) {
+        udp.DestinationAddress = address;
+    } else {
+        m_logger.warning("Invalid DestinationAddress '" + address + "' in " +
+                         m_file.filename().string() + " (a dotted IPv4 address, not broadcast), "
+                         "using " + udp.DestinationAddress + ".");
+    }
+    reader.endElement();
+    reader.endElement();
+    settings.udp = udp;
+
+    reader.beginElement("Telnet");
+    TelnetConfig telnet = settings.telnet;
+    readPort("Port", telnet.Port);
+    reader.readUInt32("Timeout", telnet.Timeout);
+    reader.endElement();
+    settings.telnet = telnet;
+
+    reader.beginElement("Camera");
+    reader.beginElement("Configuration");
+    readSection(components.camera);
+    reader.endElement();
+    reader.endElement();
+
+    reader.beginElement("Analyzer");
+    reader.beginElement("Configuration");
+    readSection(components.analyzer);
+    reader.endElement();
+    reader.endElement();
+
+    reader.beginElement("Database");
+    readSection(components.database);
+    reader.endElement();
+
+    reader.beginElement("PolygonDivider");
+    reader.beginElement("Configuration");
+    readSection(components.divider);
+    reader.endElement();
+    reader.endElement();
+
+    reader.beginElement("Logging");
+    bool logToConsole = settings.logToConsole;
+    reader.readBool("LogToConsole", logToConsole);
+    reader.endElement();
+    settings.logToConsole = logToConsole;
+
+    reader.endElement();
+}
+
+bool ConfigFile::load(Settings& settings, const Components& components) const
+{
+    try {
+        XmlReader reader;
+        reader.load(m_file);
+        read(reader, settings, components);
+        m_logger.fine("Config loaded.");
+        return true;
+    } catch (const std::exception& e) {
+        m_logger.fatal(std::string("Couldn't load configuration. ") + e.what());
+        keepAside();
+        m_logger.warning("Using default configuration.");
+        return false;
+    }
+}
+
+void ConfigFile::keepAside() const
+{
+    std::error_code error;
+    if (!std::filesystem::exists(m_file, error)) {
+        return;
+    }
+    const std::filesystem::path aside = keptAsidePath();
+    std::filesystem::rename(m_file, aside, error);
+    if (error) {
+        m_logger.warning("Couldn't keep the unreadable configuration file as " + aside.string() +
+                         ": " + error.message() + ".");
+    } else {
+        m_logger.warning("The unreadable configuration file was kept as " + aside.string() + ".");
+    }
+}
+
+std::string ConfigFile::toText(const Settings& settings, const Components& components)
+{
+    XmlWriter writer;
+    write(writer, settings, components);
+    return writer.toString();
+}
+
+bool ConfigFile::save(const Settings& settings, const Components& components) const
+{
+    try {
+        XmlWriter writer;
+        write(writer, settings, components);
+        writer.save(m_file);
+        m_logger.info("Config saved.");
+        return true;
+    } catch (const std::exception& e) {
+        m_logger.warning(std::string("Couldn't save configuration. ") + e.what());
+        return false;
+    }
+}
+
+} // namespace quorva::com::server

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+
+#include "server/ServerConfig.h"
+#include "server/TelnetConfig.h"
+#include "server/UDPSenderConfig.h"
+
+namespace quorva::io::serialization {
+class XmlReader;
+class XmlWriter;
+} // namespace quorva::io::serialization
+namespace quorva::logging {
+class Logger;
+}
+
+namespace quorva::com::server {
+
+// The camera server's configuration file (config.xml): root "Data", content "Quorva", and the
+// sections Server, UDPSender, Telnet, Camera, Analyzer, Database, PolygonDivider and Logging in
+// this order. The server's own values are validated as they are read (a bad value logs a WARNING
+// and keeps its default); the vision components read and write their sections through the
+// callbacks, each applied as soon as it has been read.
+class ConfigFile {
+public:
+    // The values the file holds for the server itself.
+    struct Settings {
+        ServerConfig server;
+        UDPSenderConfig udp;
+        TelnetConfig telnet;
+        bool logToConsole = true;
+    };
+
+    // Reader and writer of one component's fields: the camera, analyzer and divider fields
+    // inside "Configuration", the database's content of "Database".
+    struct Section {
+        std::function<void(quorva::io::serialization::XmlWriter&)> write;
+        std::function<void(quorva::io::serialization::XmlReader&)> read;
+    };
+    struct Components {
+        Section camera;
+        Section analyzer;
+        Section database;
+        Section divider;
+    };
+
+    ConfigFile(std::filesystem::path file, quorva::logging::Logger& logger);
+
+    const std::filesystem::path& path() const { return m_file; }
+    // Where a file that failed to load is kept: the file name with ".bad" appended.
+    std::filesystem::path keptAsidePath() const;
+
+    // Reads the file into settings (which hold the defaults on entry) and the components. On
+    // failure the sections read before it stay applied, the rest keep their defaults, FATAL
+    // "Couldn't load configuration. " + reason and WARNING "Using default configuration." are
+    // logged, and a file that exists is first moved aside so that no save can overwrite it.
+    // True when the whole file was read ("Config loaded.").
+    bool load(Settings& settings, const Components& components) const;
+
+    // Writes the whole document through a temporary file renamed over the target, so a failed
+    // save leaves the previous file intact. Logs INFO "Config saved." or WARNING "Couldn't save
+    // configuration. " + reason. True on success.
+    bool save(const Settings& settings, const Components& components) const;
+
+    // The document as save() writes it.
+    static std::string toText(const Settings& settings, const Components& components);
+
+private:
+    static void write(quorva::io::serialization::XmlWriter& writer, const Settings& settings,
+                      const Components& components);
+    void read(quorva::io::serialization::XmlReader& reader, Settings& settings,
+              const Components& components) const;
+    void keepAside() const;
+
+    std::filesystem::path m_file;
+    quorva::logging::Logger& m_logger;
+};
+
+} // namespace quorva::com::server
