@@ -97,7 +97,8 @@ TEST(ImageTest, AssignmentReplacesShapeAndPixelsAndOwns)
         EXPECT_EQ(b, 9) << "assignment wrote into borrowed memory";
     }
 
-    target = target;
+    Image& alias = target; // self-assignment through a reference keeps the pixels
+    target = alias;
     EXPECT_TRUE(samePixels(target, source));
 }
 
