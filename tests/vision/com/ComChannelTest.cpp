@@ -1,0 +1,333 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/vision/com/ChannelFixture.h"
+#include "tests/vision/com/ProbeMessage.h"
+#include "vision/concurrent/Lock.h"
+#include "vision/concurrent/Mutex.h"
+#include "vision/io/com/Com.h"
+#include "vision/io/com/ComException.h"
+#include "vision/io/net/SocketException.h"
+
+namespace {
+
+using quorva::io::com::Com;
+using quorva::io::com::ComException;
+using quorva::io::com::Message;
+using quorva::io::net::SocketException;
+using quorva::io::net::TCPSocket;
+using quorva::test::await;
+using quorva::test::connectOverLoopback;
+using quorva::test::peerClosed;
+using quorva::test::probe;
+using quorva::test::readExactly;
+using quorva::test::ReceiveLoop;
+using quorva::test::sendRaw;
+using Bytes = std::vector<std::uint8_t>;
+
+const Bytes GetCameraConfigId = {0x83, 0xd6, 0x2d, 0x77};
+const Bytes TestConnectionId = {0xd0, 0x48, 0x0f, 0x04};
+
+// A server channel and a client channel connected over loopback. The server answers
+// "GetCameraConfig" with its current value; the client reads the answer into `answer`.
+class ChannelPairTest : public ::testing::Test {
+protected:
+    ChannelPairTest()
+    {
+        server.registerMessage(probe("GetCameraConfig", Message::RequestWithResponse,
+                                     [this](auto& writer) { writer.writeInt32(served++); }));
+        server.registerMessage(probe("TestConnection", Message::Request, {},
+                                     [this](auto& /*reader*/) { ++keepAlives; }));
+        client.registerMessage(probe("GetCameraConfig", Message::RequestWithResponse, {},
+                                     [this](auto& reader) { answer = reader.readInt32(); }));
+        connectOverLoopback(server, client);
+    }
+
+    Com server{true};
+    Com client{false};
+    std::atomic<std::int32_t> served{100};
+    std::atomic<std::int32_t> answer{0};
+    std::atomic<int> keepAlives{0};
+};
+
+TEST_F(ChannelPairTest, TypeThreeRequestReturnsWithItsAnswer)
+{
+    ReceiveLoop serverLoop(server);
+    ReceiveLoop clientLoop(client);
+    for (std::int32_t expected = 100; expected < 103; ++expected) {
+        SCOPED_TRACE(expected);
+        client.send(probe("GetCameraConfig", Message::RequestWithResponse));
+        EXPECT_EQ(answer.load(), expected);
+    }
+}
+
+TEST_F(ChannelPairTest, ConcurrentRequestsEachGetAnAnswer)
+{
+    ReceiveLoop serverLoop(server);
+    ReceiveLoop clientLoop(client);
+    std::vector<std::future<void>> senders;
+    for (int t = 0; t < 4; ++t) {
+        senders.push_back(std::async(std::launch::async, [this] {
+            for (int i = 0; i < 10; ++i) {
+                client.send(probe("GetCameraConfig", Message::RequestWithResponse));
+                client.send(probe("TestConnection", Message::Request));
+            }
+        }));
+    }
+    for (auto& sender : senders) {
+        EXPECT_NO_THROW(await(sender));
+    }
+    EXPECT_EQ(served.load(), 140);
+    // The server handles messages in wire order, so its answer to one more request comes after
+    // it has read every keep-alive.
+    client.send(probe("GetCameraConfig", Message::RequestWithResponse));
+    EXPECT_EQ(keepAlives.load(), 40);
+}
+
+TEST(ComChannelTest, UnansweredRequestTimesOutAndFreesTheChannel)
+{
+    TCPSocket peer;
+    Com client(false);
+    std::atomic<int> answers{0};
+    client.registerMessage(probe("GetCameraConfig", Message::RequestWithResponse, {},
+                                 [&](auto& /*reader*/) { ++answers; }));
+    connectOverLoopback(peer, client);
+    ReceiveLoop loop(client);
+
+    try {
+        client.send(probe("GetCameraConfig", Message::RequestWithResponse));
+        FAIL() << "request without answer returned";
+    } catch (const ComException& e) {
+        EXPECT_STREQ(e.what(), "Timeout while waiting for response.");
+    }
+    EXPECT_EQ(readExactly(peer, 4), GetCameraConfigId);
+
+    // The channel is free for the next message at once.
+    client.send(probe("TestConnection", Message::Request));
+    EXPECT_EQ(readExactly(peer, 4), TestConnectionId);
+
+    // An answer that comes too late is one nobody waits for.
+    sendRaw(peer, GetCameraConfigId);
+    EXPECT_EQ(loop.waitForEnd(), "Unexpected response received.");
+    EXPECT_EQ(answers.load(), 1);
+}
+
+TEST(ComChannelTest, OtherMessagesLeaveWhileARequestWaits)
+{
+    TCPSocket peer;
+    Com client(false);
+    client.registerMessage(probe("GetCameraConfig", Message::RequestWithResponse));
+    connectOverLoopback(peer, client);
+    ReceiveLoop loop(client);
+
+    std::future<void> request = std::async(std::launch::async, [&] {
+        client.send(probe("GetCameraConfig", Message::RequestWithResponse));
+    });
+    EXPECT_EQ(readExactly(peer, 4), GetCameraConfigId);
+    // A keep-alive from another thread does not sit behind the pending request.
+    std::future<void> keepAlive = std::async(std::launch::async, [&] {
+        client.send(probe("TestConnection", Message::Request));
+    });
+    EXPECT_EQ(readExactly(peer, 4), TestConnectionId);
+    await(keepAlive);
+    sendRaw(peer, GetCameraConfigId);
+    EXPECT_NO_THROW(await(request));
+}
+
+TEST(ComChannelTest, AnswerWithNothingPendingIsUnexpected)
+{
+    TCPSocket peer;
+    Com client(false);
+    client.registerMessage(probe("GetCameraConfig", Message::RequestWithResponse));
+    connectOverLoopback(peer, client);
+    sendRaw(peer, GetCameraConfigId);
+    try {
+        client.receive();
+        FAIL() << "unrequested answer accepted";
+    } catch (const ComException& e) {
+        EXPECT_STREQ(e.what(), "Unexpected response received.");
+    }
+}
+
+TEST(ComChannelTest, AnswerUnderAnotherIdentifierIsUnexpected)
+{
+    TCPSocket peer;
+    Com client(false);
+    client.registerMessage(probe("GetCameraConfig", Message::RequestWithResponse));
+    client.registerMessage(probe("GetDatabase", Message::RequestWithResponse));
+    connectOverLoopback(peer, client);
+    ReceiveLoop loop(client);
+    std::future<void> request = std::async(std::launch::async, [&] {
+        client.send(probe("GetCameraConfig", Message::RequestWithResponse));
+    });
+    EXPECT_EQ(readExactly(peer, 4), GetCameraConfigId);
+    const auto other = static_cast<std::uint32_t>(Message::identifierOf("GetDatabase"));
+    sendRaw(peer, {static_cast<std::uint8_t>(other), static_cast<std::uint8_t>(other >> 8),
+                   static_cast<std::uint8_t>(other >> 16), static_cast<std::uint8_t>(other >> 24)});
+    EXPECT_EQ(loop.waitForEnd(), "Unexpected response received.");
+    EXPECT_THROW(await(request), ComException); // its own answer never came
+}
+
+TEST(ComChannelTest, UnregisteredMessageEndsTheConnection)
+{
+    TCPSocket peer;
+    Com server(true);
+    server.registerMessage(probe("TestConnection", Message::Request));
+    connectOverLoopback(server, peer);
+    sendRaw(peer, {0x11, 0x22, 0x33, 0x44, 0xff, 0xff});
+    try {
+        server.receive();
+        FAIL() << "unknown message dispatched";
+    } catch (const ComException& e) {
+        EXPECT_STREQ(e.what(), "Received message not registered.");
+    }
+    server.reset();
+    EXPECT_FALSE(server.isOpen());
+    EXPECT_EQ(server.bufferedInput(), 0U);
+    EXPECT_TRUE(peerClosed(peer));
+}
+
+TEST(ComChannelTest, PeerClosingInsideABodyEndsTheReceive)
+{
+    struct Row {
+        const char* name;
+        Bytes sent;
+    };
+    const auto stream = static_cast<std::uint32_t>(Message::identifierOf("Stream"));
+    const Bytes streamId = {static_cast<std::uint8_t>(stream), static_cast<std::uint8_t>(stream >> 8),
+                            static_cast<std::uint8_t>(stream >> 16),
+                            static_cast<std::uint8_t>(stream >> 24)};
+    Bytes halfBody = streamId;
+    halfBody.insert(halfBody.end(), {0x05, 0x00, 0x00, 0x00, 'a', 'b'});
+    const Row rows[] = {
+        {"nothing", {}},
+        {"half identifier", {streamId[0], streamId[1]}},
+        {"identifier only", streamId},
+        {"half string", halfBody},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TCPSocket peer;
+        Com client(false);
+        client.registerMessage(probe("Stream", Message::Notification, {},
+                                     [](auto& reader) { reader.readString(); }));
+        connectOverLoopback(peer, client);
+        if (!row.sent.empty()) {
+            sendRaw(peer, row.sent);
+        }
+        peer.close();
+        try {
+            client.receive();
+            ADD_FAILURE() << "receive returned";
+        } catch (const SocketException& e) {
+            EXPECT_STREQ(e.what(), "Connection closed by peer.");
+        }
+    }
+}
+
+TEST(ComChannelTest, HandlerRunsInsideTheExtraMutex)
+{
+    TCPSocket peer;
+    Com server(true);
+    quorva::concurrent::Mutex serverLock;
+    bool heldDuringHandler = false;
+    bool heldDuringAnswer = true;
+    server.registerMessage(probe(
+        "GetCameraConfig", Message::RequestWithResponse,
+        [&](auto& /*writer*/) {
+            heldDuringAnswer = !std::async(std::launch::async, [&] {
+                                    const bool got = serverLock.try_lock();
+                                    if (got) {
+                                        serverLock.unlock();
+                                    }
+                                    return got;
+                                }).get();
+        },
+        [&](auto& /*reader*/) {
+            heldDuringHandler = !std::async(std::launch::async, [&] {
+                                     const bool got = serverLock.try_lock();
+                                     if (got) {
+                                         serverLock.unlock();
+                                     }
+                                     return got;
+                                 }).get();
+        }));
+    connectOverLoopback(server, peer);
+    sendRaw(peer, GetCameraConfigId);
+    server.receive(&serverLock);
+    EXPECT_TRUE(heldDuringHandler);
+    EXPECT_FALSE(heldDuringAnswer); // the answer is written outside the handler's lock
+    EXPECT_EQ(readExactly(peer, 4), GetCameraConfigId);
+}
+
+// A body that takes another component's lock must not be written under the channel's send
+// lock: a thread holding that component lock and sending would otherwise deadlock with it.
+TEST(ComChannelTest, WritingABodyDoesNotHoldTheSendLock)
+{
+    TCPSocket peer;
+    Com server(true);
+    connectOverLoopback(server, peer);
+    std::mutex componentLock;
+    std::promise<void> bodyStarted;
+
+    std::unique_lock<std::mutex> holding(componentLock);
+    std::future<void> logUpdate = std::async(std::launch::async, [&] {
+        server.send(probe("LogUpdate", Message::Notification, [&](auto& writer) {
+            bodyStarted.set_value();
+            std::lock_guard<std::mutex> copy(componentLock);
+            writer.writeInt32(7);
+        }));
+    });
+    bodyStarted.get_future().wait();
+    // The body writer now waits for componentLock, which this thread holds while it sends.
+    std::future<void> stream = std::async(std::launch::async, [&] {
+        server.send(probe("Stream", Message::Notification));
+    });
+    await(stream);
+    holding.unlock();
+    await(logUpdate);
+
+    const auto stream32 = static_cast<std::uint32_t>(Message::identifierOf("Stream"));
+    EXPECT_EQ(readExactly(peer, 4)[0], static_cast<std::uint8_t>(stream32));
+    const Bytes log = readExactly(peer, 8);
+    EXPECT_EQ(log[4], 7);
+}
+
+TEST(ComChannelTest, ReconnectsAtOnceAfterAClose)
+{
+    Com server(true);
+    std::atomic<int> keepAlives{0};
+    server.registerMessage(
+        probe("TestConnection", Message::Request, {}, [&](auto& /*reader*/) { ++keepAlives; }));
+    const std::uint16_t port = quorva::test::listenOnFreePort(server);
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        if (round > 1) {
+            server.open();
+            ASSERT_NO_THROW(server.bind(port));
+            server.listen();
+        }
+        Com client(false);
+        client.open();
+        client.connect("127.0.0.1", port);
+        server.accept();
+        // A keep-alive and the start of the next message; the start stays in the server's input
+        // buffer when the connection ends, and must not leak into the next connection.
+        sendRaw(client, {0xd0, 0x48, 0x0f, 0x04, 0xd0, 0x48});
+        while (server.available() < 6) {
+            server.waitReadable(50);
+        }
+        server.receive();
+        EXPECT_EQ(keepAlives.load(), round);
+        EXPECT_EQ(server.bufferedInput(), 2U);
+        server.reset();
+    }
+}
+
+} // namespace

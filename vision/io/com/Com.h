@@ -1,0 +1,87 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "vision/concurrent/Mutex.h"
+#include "vision/io/com/Message.h"
+#include "vision/io/net/TCPSocket.h"
+
+namespace quorva::io::com {
+
+// One end of a message channel over TCP. The socket operations of the base (open, bind, listen,
+// accept, connect, close, shutdown) establish and end the connection; this class registers the
+// message prototypes, sends messages and receives and dispatches them.
+//
+// Server mode (answersRequests true) answers a received type-3 request itself with the
+// prototype's body. Client mode sends a type-3 request and waits up to 101 x 50 ms for its
+// answer, which the receiving thread reads into the registered prototype.
+//
+// Threads: one thread loops on receive(); any thread may send(). A body is built in memory
+// before any channel lock is taken, and the send lock is held only while the bytes go out, so
+// writing a body may take other components' locks freely. A client's type-3 requests go one at a
+// time (a second one waits for the first exchange to end); other messages may leave meanwhile.
+// A handler run by receive() must not wait for a type-3 answer on the same channel.
+class Com : public quorva::io::net::TCPSocket {
+public:
+    static constexpr std::int32_t AnswerPollMillis = 50;
+    static constexpr std::int32_t AnswerPolls = 101;
+
+    explicit Com(bool answersRequests);
+    ~Com() override;
+
+    // Takes the prototype that reads (and in server mode answers) messages of its identifier.
+    // ComException "Message is NULL." or "A message with the same id already has been
+    // registered." (the earlier prototype stays).
+    void registerMessage(std::unique_ptr<Message> message);
+
+    // Sends the identifier and body of a message made for this one send; null does nothing. In
+    // client mode a type-3 request then waits for its answer: ComException "Timeout while waiting
+    // for response." when it has not come after 101 waits of 50 ms. Socket failures pass on as
+    // SocketException. The message is destroyed in every case.
+    void send(std::unique_ptr<Message> message);
+    using TCPSocket::send;
+
+    // Reads one identifier and its body and acts on it, inside `extra` when given (the handler
+    // runs under it). ComException "Received message not registered." (the body stays unread:
+    // end the connection) and, in client mode, "Unexpected response received." for an answer
+    // nobody waits for. Blocks until a message arrives or the socket is shut down or closed.
+    void receive(quorva::concurrent::Mutex* extra = nullptr);
+    using TCPSocket::receive;
+
+    // The hello record a server sends right after accepting: version major, minor, patch, build,
+    // then the image width and height, each an int32 in its own socket send (not buffered).
+    void sendHello(std::int32_t imageWidth, std::int32_t imageHeight);
+    // One int32 of the hello record, sent straight to the socket.
+    void sendHelloValue(std::int32_t value);
+    // One int32 of the hello record, read straight from the socket (the buffered input stream
+    // stays empty for the first message). A peer that closes first is a SocketException.
+    std::int32_t receiveHelloValue();
+
+    // Ends the connection: closes the socket, waits for a receive in progress to give up, and
+    // drops what both streams hold. The registry stays for the next connection.
+    void reset();
+
+    bool answersRequests() const { return m_answersRequests; }
+
+private:
+    void writeMessage(const std::vector<std::uint8_t>& bytes);
+    void sendAndAwaitAnswer(std::int32_t identifier, const std::vector<std::uint8_t>& bytes);
+    void acceptAnswer(std::int32_t identifier);
+
+    const bool m_answersRequests;
+    std::map<std::int32_t, std::unique_ptr<Message>> m_registry;
+
+    std::mutex m_sendMutex;                     // held only while a message's bytes go out
+    quorva::concurrent::Mutex m_receiveMutex;   // one receive at a time; also the registry
+    std::mutex m_requestMutex;                  // one type-3 exchange at a time (client mode)
+    std::mutex m_pendingMutex;                  // guards m_pending
+    std::condition_variable m_answered;
+    std::int32_t m_pending = 0;                 // identifier of the awaited answer, 0 = none
+};
+
+} // namespace quorva::io::com
