@@ -1,0 +1,202 @@
+#include "vision/io/serialization/ConfigurationBody.h"
+
+#include "vision/analysis/extraction/PolygonExtractorFactory.h"
+#include "vision/camera/CameraFactory.h"
+#include "vision/database/ComparatorFactory.h"
+#include "vision/io/serialization/SerializationException.h"
+
+#include <string>
+
+namespace quorva::io::serialization {
+
+namespace {
+
+template <typename Entry> std::string_view entryName(const Entry* entry)
+{
+    return entry != nullptr ? std::string_view(entry->name()) : std::string_view();
+}
+
+// The factory entry of that exact name; an unknown name would leave a record without an
+// implementation, which fails later where nobody expects it.
+template <typename Factory>
+auto findEntry(const Factory& factory, const std::string& name, const char* what)
+{
+    const auto* entry = factory.find(name);
+    if (entry == nullptr) {
+        throw SerializationException(std::string("Unknown ") + what + ": \"" + name + "\".");
+    }
+    return entry;
+}
+
+void writeMatrix(BinaryWriter& writer, const database::Transform::Matrix& matrix)
+{
+    for (const std::int32_t value : matrix) {
+        writer.writeInt32(value);
+    }
+}
+
+database::Transform::Matrix readMatrix(BinaryReader& reader)
+{
+    database::Transform::Matrix matrix{};
+    for (std::int32_t& value : matrix) {
+        value = reader.readInt32();
+    }
+    return matrix;
+}
+
+void writeSide(BinaryWriter& writer, const analysis::ClippingFrameSide& side)
+{
+    writer.writeInt16(side.Size);
+    writer.writeBool(side.Active);
+}
+
+analysis::ClippingFrameSide readSide(BinaryReader& reader)
+{
+    analysis::ClippingFrameSide side;
+    side.Size = reader.readInt16();
+    side.Active = reader.readBool();
+    return side;
+}
+
+} // namespace
+
+void writeCameraConfig(BinaryWriter& writer, const camera::CameraConfig& config)
+{
+    writer.writeString(entryName(config.implementation));
+    writer.writeInt32(config.TriggerMode);
+    writer.writeInt32(config.ShutterTime);
+    writer.writeUInt8(config.Gain);
+    writer.writeUInt8(config.ThresholdLow);
+    writer.writeUInt8(config.ThresholdHigh);
+    writer.writeUInt8(config.LowerValH);
+    writer.writeUInt8(config.GreaterValH);
+    writer.writeUInt8(config.LowerValS);
+    writer.writeUInt8(config.GreaterValS);
+    writer.writeUInt8(config.LowerValV);
+    writer.writeUInt8(config.GreaterValV);
+    writer.writeBool(config.Invert);
+}
+
+camera::CameraConfig readCameraConfig(BinaryReader& reader)
+{
+    camera::CameraConfig config;
+    config.implementation =
+        findEntry(camera::CameraFactory::singleton(), reader.readString(), "camera");
+    config.TriggerMode = reader.readInt32();
+    config.ShutterTime = reader.readInt32();
+    config.Gain = reader.readUInt8();
+    config.ThresholdLow = reader.readUInt8();
+    config.ThresholdHigh = reader.readUInt8();
+    config.LowerValH = reader.readUInt8();
+    config.GreaterValH = reader.readUInt8();
+    config.LowerValS = reader.readUInt8();
+    config.GreaterValS = reader.readUInt8();
+    config.LowerValV = reader.readUInt8();
+    config.GreaterValV = reader.readUInt8();
+    config.Invert = reader.readBool();
+    return config;
+}
+
+void writeAnalyzerConfig(BinaryWriter& writer, const analysis::AnalyzerConfig& config)
+{
+    writer.writeString(entryName(config.implementation));
+    writer.writeInt32(config.MinPolygonSize);
+    writer.writeInt32(config.MaxPolygonSize);
+    writer.writeInt16(config.MaxPolygonError);
+    writer.writeBool(config.AllowNestedObjects);
+    writer.writeBool(config.PerformLensCorrection);
+    for (const std::int32_t k : config.LensCorrectionParams.K1) {
+        writer.writeInt32(k);
+    }
+    writeSide(writer, config.ClippingFrame.Top);
+    writeSide(writer, config.ClippingFrame.Right);
+    writeSide(writer, config.ClippingFrame.Bottom);
+    writeSide(writer, config.ClippingFrame.Left);
+    writer.writeInt16(config.ROI.X);
+    writer.writeInt16(config.ROI.Y);
+    writer.writeInt16(config.ROI.Width);
+    writer.writeInt16(config.ROI.Height);
+}
+
+analysis::AnalyzerConfig readAnalyzerConfig(BinaryReader& reader)
+{
+    analysis::AnalyzerConfig config;
+    config.implementation = findEntry(analysis::extraction::PolygonExtractorFactory::singleton(),
+                                      reader.readString(), "polygon extractor");
+    config.MinPolygonSize = reader.readInt32();
+    config.MaxPolygonSize = reader.readInt32();
+    config.MaxPolygonError = reader.readInt16();
+    config.AllowNestedObjects = reader.readBool();
+    config.PerformLensCorrection = reader.readBool();
+    for (std::int32_t& k : config.LensCorrectionParams.K1) {
+        k = reader.readInt32();
+    }
+    config.ClippingFrame.Top = readSide(reader);
+    config.ClippingFrame.Right = readSide(reader);
+    config.ClippingFrame.Bottom = readSide(reader);
+    config.ClippingFrame.Left = readSide(reader);
+    config.ROI.X = reader.readInt16();
+    config.ROI.Y = reader.readInt16();
+    config.ROI.Width = reader.readInt16();
+    config.ROI.Height = reader.readInt16();
+    return config;
+}
+
+void writeBreakupConfig(BinaryWriter& writer, const breakup::BreakupConfig& config)
+{
+    writer.writeBool(config.Enabled);
+    writer.writeInt32(config.MaxCutLength);
+}
+
+breakup::BreakupConfig readBreakupConfig(BinaryReader& reader)
+{
+    breakup::BreakupConfig config;
+    config.Enabled = reader.readBool();
+    config.MaxCutLength = reader.readInt32();
+    return config;
+}
+
+void writeTransform(BinaryWriter& writer, const database::Transform& transform)
+{
+    writeMatrix(writer, transform.BaseMatrix);
+    writer.writeInt32(transform.ScaleX);
+    writer.writeInt32(transform.ScaleY);
+    writer.writeInt32(transform.OffsetX);
+    writer.writeInt32(transform.OffsetY);
+    writer.writeInt32(transform.Rotation);
+    writer.writeBool(transform.FlipAxes);
+    writer.writeBool(transform.RotateFirst);
+    writeMatrix(writer, transform.CombinedMatrix);
+}
+
+database::Transform readTransform(BinaryReader& reader)
+{
+    database::Transform transform;
+    transform.BaseMatrix = readMatrix(reader);
+    transform.ScaleX = reader.readInt32();
+    transform.ScaleY = reader.readInt32();
+    transform.OffsetX = reader.readInt32();
+    transform.OffsetY = reader.readInt32();
+    transform.Rotation = reader.readInt32();
+    transform.FlipAxes = reader.readBool();
+    transform.RotateFirst = reader.readBool();
+    transform.CombinedMatrix = readMatrix(reader);
+    return transform;
+}
+
+void writeDatabaseConfig(BinaryWriter& writer, const database::DatabaseConfig& config)
+{
+    writer.writeString(entryName(config.implementation));
+    writeTransform(writer, config.transform);
+}
+
+database::DatabaseConfig readDatabaseConfig(BinaryReader& reader)
+{
+    database::DatabaseConfig config;
+    config.implementation =
+        findEntry(database::ComparatorFactory::singleton(), reader.readString(), "comparator");
+    config.transform = readTransform(reader);
+    return config;
+}
+
+} // namespace quorva::io::serialization

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "vision/analysis/AnalyzerConfig.h"
+#include "vision/breakup/BreakupConfig.h"
+#include "vision/camera/CameraConfig.h"
+#include "vision/database/DatabaseConfig.h"
+#include "vision/database/Transform.h"
+#include "vision/io/serialization/BinaryReader.h"
+#include "vision/io/serialization/BinaryWriter.h"
+
+// Binary bodies of the components' configuration records. Readers start from the record's
+// defaults and return the whole record only when every field was read; a factory name that no
+// entry has is a SerializationException.
+namespace quorva::io::serialization {
+
+// Camera configuration: implementation name (string), TriggerMode i32, ShutterTime i32, Gain,
+// ThresholdLow, ThresholdHigh, LowerValH, GreaterValH, LowerValS, GreaterValS, LowerValV,
+// GreaterValV (u8 each), Invert (bool): 18 bytes after the name.
+void writeCameraConfig(BinaryWriter& writer, const camera::CameraConfig& config);
+camera::CameraConfig readCameraConfig(BinaryReader& reader);
+
+// Analyzer configuration: extractor name, MinPolygonSize i32, MaxPolygonSize i32,
+// MaxPolygonError i16, AllowNestedObjects, PerformLensCorrection, K1[0..3] i32, the clipping
+// frame's Top, Right, Bottom, Left (i16 size, bool active each), ROI X, Y, Width, Height (i16).
+void writeAnalyzerConfig(BinaryWriter& writer, const analysis::AnalyzerConfig& config);
+analysis::AnalyzerConfig readAnalyzerConfig(BinaryReader& reader);
+
+// Polygon divider configuration: Enabled bool, MaxCutLength i32 (5 bytes).
+void writeBreakupConfig(BinaryWriter& writer, const breakup::BreakupConfig& config);
+breakup::BreakupConfig readBreakupConfig(BinaryReader& reader);
+
+// Transform, 70 bytes: BaseMatrix (6 x i32), ScaleX, ScaleY, OffsetX, OffsetY, Rotation (i32),
+// FlipAxes, RotateFirst (bool), CombinedMatrix (6 x i32).
+void writeTransform(BinaryWriter& writer, const database::Transform& transform);
+database::Transform readTransform(BinaryReader& reader);
+
+// Database configuration: comparator name (string), then the transform.
+void writeDatabaseConfig(BinaryWriter& writer, const database::DatabaseConfig& config);
+database::DatabaseConfig readDatabaseConfig(BinaryReader& reader);
+
+} // namespace quorva::io::serialization

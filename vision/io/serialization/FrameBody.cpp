@@ -1,0 +1,160 @@
+#include "vision/io/serialization/FrameBody.h"
+
+#include "vision/io/serialization/BodyLimits.h"
+#include "vision/io/serialization/GeometryBody.h"
+
+#include <algorithm>
+
+namespace quorva::io::serialization {
+
+namespace {
+
+// Counts of a record in memory, kept inside the slots it has, so a damaged record is never
+// written past its arrays.
+std::int16_t usedCount(std::int32_t count, std::int32_t maximum)
+{
+    return static_cast<std::int16_t>(std::clamp(count, 0, maximum));
+}
+
+} // namespace
+
+void writeCut(BinaryWriter& writer, const breakup::Cut& cut)
+{
+    writePoint(writer, cut.Point1);
+    writer.writeInt32(cut.Point1Index);
+    writePoint(writer, cut.Point2);
+    writer.writeInt32(cut.Point2Index);
+    writer.writeInt32(cut.ObjectIndex);
+}
+
+breakup::Cut readCut(BinaryReader& reader)
+{
+    breakup::Cut cut;
+    cut.Point1 = readPoint(reader);
+    cut.Point1Index = reader.readInt32();
+    cut.Point2 = readPoint(reader);
+    cut.Point2Index = reader.readInt32();
+    cut.ObjectIndex = reader.readInt32();
+    return cut;
+}
+
+void writeFrameObject(BinaryWriter& writer, const analysis::FrameObject& object)
+{
+    const std::int32_t innerCount = usedCount(object.InnerContourCount, limits::MaxInnerContours);
+    writer.writeInt32(object.ID);
+    writer.writeBool(object.Cropped);
+    writer.writeBool(object.Clipped);
+    writePolygon(writer, object.Polygon);
+    writeFourierDescriptor(writer, object.FourierDescriptor);
+    writer.writeInt32(innerCount);
+    for (std::int32_t i = 0; i < innerCount; ++i) {
+        writePolygon(writer, object.InnerContours[static_cast<std::size_t>(i)]);
+    }
+}
+
+void readFrameObject(BinaryReader& reader, analysis::FrameObject& target)
+{
+    auto object = std::make_unique<analysis::FrameObject>();
+    object->ID = reader.readInt32();
+    object->Cropped = reader.readBool();
+    object->Clipped = reader.readBool();
+    object->Polygon = readPolygon(reader);
+    object->FourierDescriptor = readFourierDescriptor(reader);
+    object->InnerContourCount = limits::checkedCount(reader.readInt32(), 0,
+                                                     limits::MaxInnerContours, "inner contour count");
+    for (std::int32_t i = 0; i < object->InnerContourCount; ++i) {
+        object->InnerContours[static_cast<std::size_t>(i)] = readPolygon(reader);
+    }
+    target = *object;
+}
+
+void writeFrame(BinaryWriter& writer, const analysis::Frame& frame)
+{
+    const std::int16_t cutCount = usedCount(frame.Cuts.Count, breakup::Cuts::MaxCuts);
+    const std::int16_t objectCount = usedCount(frame.ObjectCount, limits::MaxObjects);
+    writer.writeInt64(frame.ElapsedTime1stRun);
+    writer.writeInt64(frame.ElapsedTime2ndRun);
+    writer.writeBool(frame.BrokenUp);
+    writer.writeBool(frame.ReAnalyzed);
+    writer.writeInt64(frame.Cuts.ElapsedTime);
+    writer.writeInt16(cutCount);
+    for (std::int16_t i = 0; i < cutCount; ++i) {
+        writeCut(writer, frame.Cuts.Cut[static_cast<std::size_t>(i)]);
+    }
+    writer.writeInt16(objectCount);
+    writer.writeInt16(frame.LastObjectCount);
+    for (std::int16_t i = 0; i < objectCount; ++i) {
+        writeFrameObject(writer, frame.Objects[static_cast<std::size_t>(i)]);
+    }
+}
+
+std::unique_ptr<analysis::Frame> readFrame(BinaryReader& reader)
+{
+    auto frame = std::make_unique<analysis::Frame>();
+    frame->ElapsedTime1stRun = reader.readInt64();
+    frame->ElapsedTime2ndRun = reader.readInt64();
+    frame->BrokenUp = reader.readBool();
+    frame->ReAnalyzed = reader.readBool();
+    frame->Cuts.ElapsedTime = reader.readInt64();
+    frame->Cuts.Count = static_cast<std::int16_t>(
+        limits::checkedCount(reader.readInt16(), 0, breakup::Cuts::MaxCuts, "cut count"));
+    for (std::int16_t i = 0; i < frame->Cuts.Count; ++i) {
+        frame->Cuts.Cut[static_cast<std::size_t>(i)] = readCut(reader);
+    }
+    frame->ObjectCount = static_cast<std::int16_t>(
+        limits::checkedCount(reader.readInt16(), 0, limits::MaxObjects, "object count"));
+    frame->LastObjectCount = static_cast<std::int16_t>(
+        limits::checkedCount(reader.readInt16(), 0, limits::MaxObjects, "last object count"));
+    for (std::int16_t i = 0; i < frame->ObjectCount; ++i) {
+        readFrameObject(reader, frame->Objects[static_cast<std::size_t>(i)]);
+    }
+    return frame;
+}
+
+void writeMatching(BinaryWriter& writer, const database::Matching& matching)
+{
+    writer.writeInt16(matching.TemplateID);
+    writer.writeInt32(matching.PositionX);
+    writer.writeInt32(matching.PositionY);
+    writer.writeInt32(matching.Rotation);
+    writer.writeInt16(matching.Confidence);
+    writer.writeInt16(matching.Error);
+    writer.writeInt16(matching.PossibleCuts);
+}
+
+database::Matching readMatching(BinaryReader& reader)
+{
+    database::Matching matching;
+    matching.TemplateID = reader.readInt16();
+    matching.PositionX = reader.readInt32();
+    matching.PositionY = reader.readInt32();
+    matching.Rotation = reader.readInt32();
+    matching.Confidence = reader.readInt16();
+    matching.Error = reader.readInt16();
+    matching.PossibleCuts = reader.readInt16();
+    return matching;
+}
+
+void writeMatchings(BinaryWriter& writer, const database::Matchings& matchings)
+{
+    const std::int16_t count = usedCount(matchings.count, database::Matchings::MaxMatchings);
+    writer.writeInt64(matchings.ElapsedTime);
+    writer.writeInt16(count);
+    for (std::int16_t i = 0; i < count; ++i) {
+        writeMatching(writer, matchings.Matching[static_cast<std::size_t>(i)]);
+    }
+}
+
+database::Matchings readMatchings(BinaryReader& reader)
+{
+    database::Matchings matchings;
+    matchings.ElapsedTime = reader.readInt64();
+    matchings.count = static_cast<std::int16_t>(limits::checkedCount(
+        reader.readInt16(), 0, database::Matchings::MaxMatchings, "matching count"));
+    for (std::int16_t i = 0; i < matchings.count; ++i) {
+        matchings.Matching[static_cast<std::size_t>(i)] = readMatching(reader);
+    }
+    return matchings;
+}
+
+} // namespace quorva::io::serialization

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <memory>
+
+#include "vision/analysis/Frame.h"
+#include "vision/analysis/FrameObject.h"
+#include "vision/breakup/Cut.h"
+#include "vision/database/Matching.h"
+#include "vision/database/Matchings.h"
+#include "vision/io/serialization/BinaryReader.h"
+#include "vision/io/serialization/BinaryWriter.h"
+
+// Binary bodies of the analysed frame and its matchings.
+namespace quorva::io::serialization {
+
+// Cut, 20 bytes: Point1 (point), Point1Index i32, Point2 (point), Point2Index i32,
+// ObjectIndex i32.
+void writeCut(BinaryWriter& writer, const breakup::Cut& cut);
+breakup::Cut readCut(BinaryReader& reader);
+
+// Frame object: ID i32, Cropped, Clipped, outer contour (polygon), Fourier descriptor, inner
+// contour count i32 (0..100), the inner contours (polygons).
+void writeFrameObject(BinaryWriter& writer, const analysis::FrameObject& object);
+// Into target, whose outlines become owned copies; target is changed only when the whole
+// object was read.
+void readFrameObject(BinaryReader& reader, analysis::FrameObject& target);
+
+// Frame: ElapsedTime1stRun i64, ElapsedTime2ndRun i64, BrokenUp, ReAnalyzed, cuts ElapsedTime
+// i64, cut count i16 (0..25), the cuts, ObjectCount i16 (0..25), LastObjectCount i16, the
+// objects. An empty frame is 32 bytes.
+void writeFrame(BinaryWriter& writer, const analysis::Frame& frame);
+// A new frame whose outlines own their vertices (the point pool stays unused). Counts outside
+// their bounds are a SerializationException.
+std::unique_ptr<analysis::Frame> readFrame(BinaryReader& reader);
+
+// Matching, 20 bytes: TemplateID i16, Position x i32, Position y i32, Rotation i32,
+// Confidence i16, Error i16, PossibleCuts i16.
+void writeMatching(BinaryWriter& writer, const database::Matching& matching);
+database::Matching readMatching(BinaryReader& reader);
+
+// Matchings: ElapsedTime i64, count i16 (0..25), the matchings.
+void writeMatchings(BinaryWriter& writer, const database::Matchings& matchings);
+database::Matchings readMatchings(BinaryReader& reader);
+
+} // namespace quorva::io::serialization

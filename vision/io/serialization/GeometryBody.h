@@ -1,0 +1,28 @@
+#pragma once
+
+#include "vision/analysis/FourierDescriptor.h"
+#include "vision/analysis/PackedPoint.h"
+#include "vision/analysis/Polygon.h"
+#include "vision/io/serialization/BinaryReader.h"
+#include "vision/io/serialization/BinaryWriter.h"
+
+// Binary bodies of the shapes shared by templates and frames.
+namespace quorva::io::serialization {
+
+// Point: i16 x, i16 y (4 bytes).
+void writePoint(BinaryWriter& writer, analysis::PackedPoint point);
+analysis::PackedPoint readPoint(BinaryReader& reader);
+
+// Polygon: Position (point), Length i32, Left/Top/Right/Bottom i16, point count i32, points
+// (24 + 4 x count bytes).
+void writePolygon(BinaryWriter& writer, const analysis::Polygon& polygon);
+// The polygon gets owned vertices, exactly as many as read; a count outside 0..1024 is a
+// SerializationException before anything is allocated.
+analysis::Polygon readPolygon(BinaryReader& reader);
+
+// Fourier descriptor: count i32 (15), 15 coefficients (i16 re, i16 im each), Rotation i32,
+// PolygonLength i32 (72 bytes). Any count but 15 is a SerializationException.
+void writeFourierDescriptor(BinaryWriter& writer, const analysis::FourierDescriptor& descriptor);
+analysis::FourierDescriptor readFourierDescriptor(BinaryReader& reader);
+
+} // namespace quorva::io::serialization

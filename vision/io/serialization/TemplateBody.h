@@ -1,0 +1,43 @@
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "vision/database/Comparator.h"
+#include "vision/database/Template.h"
+#include "vision/database/comparators/AdvancedComparator.h"
+#include "vision/database/comparators/StereoComparator.h"
+#include "vision/io/serialization/BinaryReader.h"
+#include "vision/io/serialization/BinaryWriter.h"
+
+namespace quorva::io::serialization {
+
+// "Outer and inner contours" parameters, 20 bytes: MaxError i32, CompareLengths,
+// CompareAngles, CompareDistances, CorrectRotation (bool), LengthsMaxDiff, AnglesMaxDiff,
+// DistMaxDiff (i32).
+void writeAdvancedComparator(BinaryWriter& writer,
+                             const database::comparators::AdvancedComparator& comparator);
+database::comparators::AdvancedComparator readAdvancedComparator(BinaryReader& reader);
+
+// "Outer contours" parameters, 4 bytes: MaxError i32.
+void writeStereoComparator(BinaryWriter& writer,
+                           const database::comparators::StereoComparator& comparator);
+database::comparators::StereoComparator readStereoComparator(BinaryReader& reader);
+
+// The parameter body that belongs to the comparator entry's name (nothing for other names),
+// with the values of `comparator` when it is of that type and the defaults otherwise.
+void writeComparatorParameters(BinaryWriter& writer, std::string_view comparatorName,
+                               const database::Comparator* comparator);
+// A comparator of the named entry with the parameters read for it (defaults for a comparator
+// without parameter body). Throws SerializationException for an unknown name.
+std::unique_ptr<database::Comparator> readComparatorParameters(BinaryReader& reader,
+                                                               std::string_view comparatorName);
+
+// Template: ID, GripPoint (point), GripHeight, GripRotation, Rotation, Height, outer contour
+// (polygon), ConsiderInnerContours, InnerContourCount (0..100), per inner contour its polygon,
+// IsActive, Length, Distance, Angle; FirstInnerContourAngle, FourierDescriptor,
+// FourierDescriptorRotated.
+void writeTemplate(BinaryWriter& writer, const database::Template& templ);
+database::Template readTemplate(BinaryReader& reader);
+
+} // namespace quorva::io::serialization

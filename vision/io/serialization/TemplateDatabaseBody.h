@@ -1,0 +1,17 @@
+#pragma once
+
+#include "vision/io/serialization/BinaryReader.h"
+#include "vision/io/serialization/BinaryWriter.h"
+#include "vision/io/serialization/DatabaseContents.h"
+
+namespace quorva::io::serialization {
+
+// Template database (answer of GetDatabase, body of SetDatabase): database configuration
+// (comparator name and transform), the parameters of that comparator, template count i32
+// (0..32), the templates.
+void writeTemplateDatabase(BinaryWriter& writer, const DatabaseContents& contents);
+// Reads and checks the whole body; nothing outside the returned record is touched, so a cut or
+// refused body leaves the live database as it was (commit with DatabaseContents::applyTo).
+DatabaseContents readTemplateDatabase(BinaryReader& reader);
+
+} // namespace quorva::io::serialization

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "vision/io/serialization/BinaryReader.h"
+#include "vision/io/serialization/BinaryWriter.h"
+#include "vision/util/DateTime.h"
+
+namespace quorva::io::serialization {
+
+// Time stamp, 29 bytes: millisecond, second, minute, hour, day, month, year (i32 each), IsUTC.
+void writeTimeStamp(BinaryWriter& writer, const util::DateTime& time);
+util::DateTime readTimeStamp(BinaryReader& reader);
+
+} // namespace quorva::io::serialization
