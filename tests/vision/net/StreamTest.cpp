@@ -46,7 +46,9 @@ public:
     {
         std::vector<std::uint8_t>& packet = packets.front();
         const std::size_t part = std::min(packet.size(), static_cast<std::size_t>(length));
-        std::memcpy(buffer, packet.data(), part);
+        if (part > 0) {
+            std::memcpy(buffer, packet.data(), part);
+        }
         receiveSizes.push_back(part);
         packet.erase(packet.begin(), packet.begin() + static_cast<std::ptrdiff_t>(part));
         if (packet.empty()) {
