@@ -69,7 +69,7 @@ struct mosk__openAuthenticatedResponse { int mosk__token; };
 struct mosk__keepAliveResponse { };
 struct mosk__closeResponse { };
 
-int mosk__list(void *_, struct mosk__listResponse &response);
+int mosk__list(struct mosk__listResponse &response);
 int mosk__open(int mosk__id, enum mosk__eAccess mosk__accessMode, struct mosk__openResponse &response);
 int mosk__openAuthenticated(int mosk__id, mosk__Credentials *mosk__credentials,
                             enum mosk__eAccess mosk__accessMode,

@@ -119,7 +119,7 @@ bool DeviceManager::isReachable()
     try {
         SoapItemLease lease(*m_private->m_pool, false);
         mosk__listResponse response;
-        const int result = soap_call_mosk__list(lease.soap(), lease.url(), "", nullptr, response);
+        const int result = soap_call_mosk__list(lease.soap(), lease.url(), "", response);
         lease.finish();
         return result == SOAP_OK;
     } catch (const WebServiceException&) {
@@ -132,7 +132,7 @@ void DeviceManager::updateDeviceList()
     m_private->m_devices.clear();
     SoapItemLease lease(*m_private->m_pool, true);
     mosk__listResponse response;
-    soap_call_mosk__list(lease.soap(), lease.url(), "", nullptr, response);
+    soap_call_mosk__list(lease.soap(), lease.url(), "", response);
     lease.finish();
     for (const mosk__Descriptor& descriptor : response.mosk__devices)
         m_private->m_devices.push_back(toDescriptor(descriptor));

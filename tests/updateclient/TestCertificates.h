@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+
+namespace kelm::test {
+
+// A test CA and server certificates, made with the openssl command line in a temporary folder
+// that is removed again at destruction.
+class TestCertificates {
+public:
+    TestCertificates();
+    ~TestCertificates();
+    TestCertificates(const TestCertificates&) = delete;
+    TestCertificates& operator=(const TestCertificates&) = delete;
+
+    // The CA that signs the "trusted" and "wrongHost" certificates.
+    std::string caFile() const { return m_dir + "/ca.pem"; }
+    // Signed by the CA, for localhost and 127.0.0.1.
+    std::string trustedCert() const { return m_dir + "/trusted.pem"; }
+    std::string trustedKey() const { return m_dir + "/trusted.key"; }
+    // Signed by the CA, for another host name.
+    std::string wrongHostCert() const { return m_dir + "/wronghost.pem"; }
+    std::string wrongHostKey() const { return m_dir + "/wronghost.key"; }
+    // Self-signed for localhost: not trusted.
+    std::string untrustedCert() const { return m_dir + "/untrusted.pem"; }
+    std::string untrustedKey() const { return m_dir + "/untrusted.key"; }
+
+private:
+    void run(const std::string& arguments) const;
+    void makeSigned(const std::string& name, const std::string& subjectAltName) const;
+
+    std::string m_dir;
+};
+
+} // namespace kelm::test
