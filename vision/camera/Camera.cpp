@@ -6,13 +6,36 @@
 
 #include "vision/camera/CameraException.h"
 #include "vision/camera/CameraFactory.h"
-#include "vision/concurrent/Lock.h"
 #include "vision/logging/Logging.h"
 
 namespace quorva::camera {
 
-using quorva::concurrent::Lock;
 using quorva::image::Image;
+
+class Camera::Guard {
+public:
+    explicit Guard(const Camera& camera) : m_camera(camera) { m_camera.m_mutex.lock(); }
+
+    ~Guard()
+    {
+        CameraImpl::LogQueue entries;
+        entries.swap(m_camera.m_logQueue);
+        m_camera.m_mutex.unlock();
+        try {
+            for (auto& entry : entries) {
+                m_camera.m_logger.log(std::move(entry));
+            }
+        } catch (const std::exception&) {
+            // Nothing sensible is left to do with a log entry that cannot be logged.
+        }
+    }
+
+    Guard(const Guard&) = delete;
+    Guard& operator=(const Guard&) = delete;
+
+private:
+    const Camera& m_camera;
+};
 
 namespace {
 
@@ -54,7 +77,7 @@ Camera::~Camera()
 
 void Camera::setPendingStreamingApplier(PendingStreamingApplier* applier)
 {
-    Lock lock(m_mutex);
+    Guard guard(*this);
     m_applier = applier;
 }
 
@@ -71,7 +94,7 @@ void Camera::open(const CameraConfig* config)
 void Camera::openLocked(const CameraConfig* config)
 {
     {
-        Lock lock(m_mutex);
+        Guard guard(*this);
         if (m_implementation) {
             throw CameraException("Camera already open.");
         }
@@ -81,13 +104,14 @@ void Camera::openLocked(const CameraConfig* config)
 
     std::string name;
     {
-        Lock lock(m_mutex);
+        Guard guard(*this);
         const CameraConfig defaults;
         const CameraConfig::Entry* entry = entryOf(config != nullptr ? *config : defaults);
         std::unique_ptr<CameraImpl> impl = CameraFactory::singleton().create(entry);
         if (!impl) {
             throw CameraException("Could not instanciate camera.");
         }
+        impl->setLogQueue(&m_logQueue);
         if (config != nullptr) {
             impl->applyConfig(*config);
         }
@@ -112,14 +136,14 @@ void Camera::openLocked(const CameraConfig* config)
 void Camera::close()
 {
     if (isCurrentThread()) {
-        Lock lock(m_mutex);
+        Guard guard(*this);
         m_running = false;
         return;
     }
 
     std::lock_guard<std::mutex> lifecycle(m_lifecycleMutex);
     {
-        Lock lock(m_mutex);
+        Guard guard(*this);
         m_running = false;
     }
     m_wake.notify_all();
@@ -127,7 +151,7 @@ void Camera::close()
 
     bool closed;
     {
-        Lock lock(m_mutex);
+        Guard guard(*this);
         closed = shutDownImplementation();
     }
     if (closed) {
@@ -137,13 +161,13 @@ void Camera::close()
 
 bool Camera::isOpen() const
 {
-    Lock lock(m_mutex);
+    Guard guard(*this);
     return m_implementation && m_implementation->isOpen();
 }
 
 CameraConfig Camera::getConfig() const
 {
-    Lock lock(m_mutex);
+    Guard guard(*this);
     return implementation().getConfig();
 }
 
@@ -155,7 +179,7 @@ void Camera::setConfig(const CameraConfig& config)
         lifecycle.lock();
     }
     {
-        Lock lock(m_mutex);
+        Guard guard(*this);
         if (m_implementation || onCaptureThread) {
             m_pendingConfig = config;
             m_configPending = true;
@@ -176,7 +200,7 @@ std::uint8_t Camera::overrideImageSource(const Image* image)
     std::optional<std::string> refusal;
     std::uint8_t counter = NoOverride;
     {
-        Lock lock(m_mutex);
+        Guard guard(*this);
         if (copy && m_implementation) {
             refusal = overrideRefusal(*copy, *m_implementation);
         }
@@ -202,25 +226,25 @@ std::uint8_t Camera::overrideImageSource(const Image* image)
 
 bool Camera::isImageSourceOverridden() const
 {
-    Lock lock(m_mutex);
+    Guard guard(*this);
     return implementation().isImageSourceOverridden();
 }
 
 void Camera::setOriginalImageEnabled(bool enabled)
 {
-    Lock lock(m_mutex);
+    Guard guard(*this);
     implementation().setOriginalImageEnabled(enabled);
 }
 
 std::int16_t Camera::imageWidth() const
 {
-    Lock lock(m_mutex);
+    Guard guard(*this);
     return implementation().getWidth();
 }
 
 std::int16_t Camera::imageHeight() const
 {
-    Lock lock(m_mutex);
+    Guard guard(*this);
     return implementation().getHeight();
 }
 
@@ -228,7 +252,7 @@ void Camera::run()
 {
     for (;;) {
         {
-            Lock lock(m_mutex);
+            Guard guard(*this);
             if (!m_running) {
                 break;
             }
@@ -245,7 +269,7 @@ void Camera::run()
 
     bool closed;
     {
-        Lock lock(m_mutex);
+        Guard guard(*this);
         closed = shutDownImplementation();
     }
     if (closed) {
@@ -262,7 +286,7 @@ void Camera::captureOnce()
     Image* binarized = nullptr;
     std::uint8_t counter;
     {
-        Lock lock(m_mutex);
+        Guard guard(*this);
         if (!m_running) {
             return;
         }
@@ -298,7 +322,7 @@ void Camera::applyPendingConfig()
 {
     std::string failure;
     {
-        Lock lock(m_mutex);
+        Guard guard(*this);
         if (!m_configPending) {
             return;
         }
@@ -320,6 +344,7 @@ void Camera::applyPendingConfig()
                 if (!impl) {
                     throw CameraException("Could not instanciate camera.");
                 }
+                impl->setLogQueue(&m_logQueue);
                 impl->applyConfig(config);
                 impl->setOriginalImageEnabled(originalImageEnabled);
                 impl->open();
@@ -343,7 +368,7 @@ void Camera::applyPendingOverride()
         PendingStreamingApplier* applier;
         std::uint32_t requests;
         {
-            Lock lock(m_mutex);
+            Guard guard(*this);
             if (!m_overridePending) {
                 return;
             }
@@ -359,7 +384,7 @@ void Camera::applyPendingOverride()
 
         std::string failure;
         {
-            Lock lock(m_mutex);
+            Guard guard(*this);
             if (!m_overridePending) {
                 return;
             }
@@ -387,7 +412,7 @@ void Camera::applyPendingOverride()
 
 void Camera::releaseGrab()
 {
-    Lock lock(m_mutex);
+    Guard guard(*this);
     if (m_implementation) {
         m_implementation->release();
     }
@@ -396,7 +421,7 @@ void Camera::releaseGrab()
 void Camera::reportFailure(const std::string& text)
 {
     {
-        Lock lock(m_mutex);
+        Guard guard(*this);
         if (!m_running) {
             return;
         }

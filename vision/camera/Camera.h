@@ -89,6 +89,10 @@ protected:
     void run() override;
 
 private:
+    // Scoped hold of the camera mutex that writes the implementation's queued log entries after
+    // releasing it.
+    class Guard;
+
     void openLocked(const CameraConfig* config);
     void captureOnce();
     void applyPendingConfig();
@@ -109,6 +113,7 @@ private:
 
     mutable quorva::concurrent::Mutex m_mutex;
     std::condition_variable_any m_wake;
+    mutable CameraImpl::LogQueue m_logQueue;
     std::unique_ptr<CameraImpl> m_implementation;
     CameraConfig m_pendingConfig;
     bool m_configPending = false;

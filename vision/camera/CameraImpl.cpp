@@ -13,6 +13,16 @@ void CameraImpl::applyConfig(const CameraConfig& config)
     configChanged(previous, m_config);
 }
 
+void CameraImpl::log(std::int32_t level, std::string text)
+{
+    auto entry = std::make_unique<quorva::logging::LogEntry>(std::move(text), level);
+    if (m_logQueue != nullptr) {
+        m_logQueue->push_back(std::move(entry));
+    } else {
+        m_logger.log(std::move(entry));
+    }
+}
+
 void CameraImpl::configChanged(const CameraConfig& /*oldConfig*/, const CameraConfig& /*newConfig*/)
 {
 }

@@ -1,8 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "vision/camera/CameraConfig.h"
+#include "vision/logging/LogEntry.h"
 #include "vision/logging/Logger.h"
 
 namespace quorva::image {
@@ -55,13 +59,23 @@ public:
     // the new values.
     void applyConfig(const CameraConfig& config);
 
+    using LogQueue = std::vector<std::unique_ptr<quorva::logging::LogEntry>>;
+    // With a queue, entries of log() wait there and the owner writes them to the logger once it
+    // has released its lock, so that log listeners never run under the camera mutex. Without one
+    // (the default) they are logged at once.
+    void setLogQueue(LogQueue* queue) { m_logQueue = queue; }
+
 protected:
     // Called by applyConfig() after the new record is stored; nothing to do in the base.
     virtual void configChanged(const CameraConfig& oldConfig, const CameraConfig& newConfig);
 
+    // Logs on the "Camera" logger, or queues the entry (see setLogQueue).
+    void log(std::int32_t level, std::string text);
+
     quorva::logging::Logger& m_logger;
 
 private:
+    LogQueue* m_logQueue = nullptr;
     CameraConfig m_config;
     bool m_originalImageEnabled = false;
 };

@@ -517,4 +517,48 @@ TEST_F(CameraTest, StreamingApplierRunsBeforeOverrideWithoutTheCameraMutex)
     camera.setPendingStreamingApplier(nullptr);
 }
 
+// Log listeners (the servers push log entries to their peers and take their own locks) never
+// run under the camera mutex, also for what the implementation logs on the capture thread.
+TEST_F(CameraTest, LogListenersRunWithoutTheCameraMutex)
+{
+    struct Probe : quorva::util::Listener<quorva::logging::LogEvent> {
+        Camera* camera = nullptr;
+        std::atomic<int> probed{0};
+        std::atomic<int> blocked{0};
+        void onEvent(const quorva::logging::LogEvent& event) override
+        {
+            if (*event.loggerName != "Camera") {
+                return;
+            }
+            auto other = std::async(std::launch::async, [this] { return camera->imageWidth(); });
+            if (other.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+                ++blocked;
+            }
+            try {
+                other.get();
+            } catch (const CameraException&) {
+                // closed meanwhile
+            }
+            ++probed;
+        }
+    } probe;
+    probe.camera = &camera;
+    quorva::logging::Logging::singleton().addListener(&probe);
+
+    camera.open();
+    const Image white = greyImage(255);
+    const std::uint8_t counter = camera.overrideImageSource(&white);
+    ASSERT_TRUE(recorder.waitForLog("Image source overriden by user-defined image."));
+    ASSERT_TRUE(recorder.waitForFrameWithCounter(counter));
+    CameraConfig config;
+    config.Invert = true;
+    camera.setConfig(config);
+    ASSERT_TRUE(recorder.waitForLog("Config changed."));
+    camera.close();
+    quorva::logging::Logging::singleton().removeListener(&probe);
+
+    EXPECT_GE(probe.probed, 4); // opened, overridden, config changed, closed
+    EXPECT_EQ(probe.blocked, 0);
+}
+
 } // namespace

@@ -19,7 +19,7 @@ void StillImgCam::open()
         m_stillImage = std::move(still);
         m_binarizedImage = std::move(binarized);
     } catch (const std::exception& e) {
-        m_logger.fatal(std::string("Error on opening camera: ") + e.what());
+        log(quorva::logging::FATAL, std::string("Error on opening camera: ") + e.what());
         throw CameraException("Couldn't open camera.");
     }
 }
@@ -55,7 +55,7 @@ void StillImgCam::overrideImage(const Image* image)
             m_stillImage = std::make_unique<Image>(Image::Init::Cleared);
         } catch (const std::exception& e) {
             const std::string text = std::string("Couldn't reset image source: ") + e.what();
-            m_logger.fatal(text);
+            log(quorva::logging::FATAL, text);
             throw CameraException(text);
         }
         return;
@@ -63,7 +63,7 @@ void StillImgCam::overrideImage(const Image* image)
 
     if (image->channels() == 0) {
         const std::string text = "New still image has no pixel data.";
-        m_logger.fatal(text);
+        log(quorva::logging::FATAL, text);
         throw CameraException(text);
     }
     if (image->width() != Width || image->height() != Height) {
@@ -73,7 +73,7 @@ void StillImgCam::overrideImage(const Image* image)
                       static_cast<unsigned>(static_cast<std::uint16_t>(image->width())),
                       static_cast<unsigned>(static_cast<std::uint16_t>(image->height())),
                       static_cast<unsigned>(Width), static_cast<unsigned>(Height));
-        m_logger.fatal(text);
+        log(quorva::logging::FATAL, text);
         throw CameraException(text);
     }
 
@@ -82,10 +82,10 @@ void StillImgCam::overrideImage(const Image* image)
         m_stillImage = std::move(copy);
     } catch (const std::exception& e) {
         const std::string text = std::string("Error overriding image source: ") + e.what();
-        m_logger.fatal(text);
+        log(quorva::logging::FATAL, text);
         throw CameraException(text);
     }
-    m_logger.fine("Image source overriden by user-defined image.");
+    log(quorva::logging::FINE, "Image source overriden by user-defined image.");
 }
 
 void StillImgCam::binarize(const Image& still, Image& binarized, const CameraConfig& config)
