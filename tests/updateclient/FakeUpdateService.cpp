@@ -4,6 +4,8 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/time.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -169,6 +171,7 @@ void FakeUpdateService::acceptLoop()
             ::close(fd);
             return;
         }
+        ++m_accepted;
         m_connections.push_back(fd);
         m_connectionThreads.emplace_back(&FakeUpdateService::serve, this, fd);
     }
@@ -176,6 +179,13 @@ void FakeUpdateService::acceptLoop()
 
 void FakeUpdateService::serve(int fd)
 {
+    // The fake's own TLS writes to a client that gave up must not end the test process; the
+    // client side is left to protect itself.
+    sigset_t sigPipe;
+    sigemptyset(&sigPipe);
+    sigaddset(&sigPipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &sigPipe, nullptr);
+
     std::unique_ptr<SSL, decltype(&SSL_free)> ssl(nullptr, &SSL_free);
     bool ok = true;
     if (m_tls) {

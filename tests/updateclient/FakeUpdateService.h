@@ -79,6 +79,8 @@ public:
                  std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
     // Connections whose TLS handshake failed.
     int failedHandshakes() const { return m_failedHandshakes; }
+    // Connections accepted so far.
+    int connectionsAccepted() const { return m_accepted; }
 
     // SOAP answer helpers.
     static SoapAnswer fault(const std::optional<std::string>& code,
@@ -101,6 +103,7 @@ private:
     std::uint16_t m_port = 0;
     std::atomic<bool> m_stopping{false};
     std::atomic<int> m_failedHandshakes{0};
+    std::atomic<int> m_accepted{0};
     std::thread m_acceptThread;
 
     mutable std::mutex m_mutex;

@@ -6,6 +6,8 @@
 #include "updateclient/webservice/client/SoapBindings.h"
 #include "updateclient/webservice/client/SoapItemLease.h"
 
+#include <sys/socket.h>
+
 #include <atomic>
 #include <cctype>
 #include <cstdio>
@@ -76,6 +78,7 @@ DeviceManager::DeviceManager(const std::string& endpoint, bool useSystemConnecti
     base->recv_timeout = ReceiveTimeoutSeconds;
     base->connect_timeout = ConnectTimeoutSeconds;
     base->send_timeout = 0;
+    base->socket_flags = MSG_NOSIGNAL; // a closed peer fails the call instead of raising SIGPIPE
     int (*expected)(struct soap*, const char*, const char*) = nullptr;
     g_postHeader.compare_exchange_strong(expected, base->fposthdr);
     base->fposthdr = postHeader;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "updateclient/webservice/client/SigPipeBlocker.h"
+
 #include <string>
 
 struct soap;
@@ -33,6 +35,7 @@ public:
 private:
     void giveBack(bool failed) noexcept;
 
+    SigPipeBlocker m_sigPipeBlocker;
     SoapCache& m_pool;
     SoapItem* m_item;
     bool m_checkFault;
