@@ -288,8 +288,7 @@ void BM_OpenCvBaseline(benchmark::State& state)
 }
 BENCHMARK(BM_OpenCvBaseline)->Unit(benchmark::kMicrosecond);
 
-template <typename F>
-double microseconds(F&& f)
+template <typename F> double microseconds(F&& f)
 {
     const auto start = std::chrono::steady_clock::now();
     f();
@@ -315,7 +314,8 @@ void printRatio()
     for (int r = 0; r < Rounds; ++r) {
         for (const image::Image& grey : w.greys) {
             ours.push_back(microseconds([&] { pipeline->process(grey); }));
-            theirs.push_back(microseconds([&] { benchmark::DoNotOptimize(baseline.process(grey)); }));
+            theirs.push_back(
+                microseconds([&] { benchmark::DoNotOptimize(baseline.process(grey)); }));
         }
     }
     const double o = median(ours);

@@ -132,7 +132,8 @@ void learnTemplate(Template& templ, std::int32_t id, const analysis::FrameObject
         const std::int64_t y = util::pointY(contour.Position);
         templ.Length[k] = contour.Length;
         templ.Distance[k] = util::truncInt32(util::lengthFromSquared(x * x + y * y, 28));
-        angles[k] = util::fixedAtan2(util::pointY(contour.Position), util::pointX(contour.Position), 14);
+        angles[k] =
+            util::fixedAtan2(util::pointY(contour.Position), util::pointX(contour.Position), 14);
     }
     std::sort(templ.Length.begin(), templ.Length.begin() + n);
     std::sort(templ.Distance.begin(), templ.Distance.begin() + n);

@@ -84,7 +84,8 @@ void PolygonDivider::onBreakupEvent(const database::BreakupEvent& event)
             m_scratch = object;
             m_currentObject = j;
             m_outputSlot = j;
-            std::vector<std::int32_t> indices(static_cast<std::size_t>(m_scratch.Polygon.count - 1));
+            std::vector<std::int32_t> indices(
+                static_cast<std::size_t>(m_scratch.Polygon.count - 1));
             for (std::size_t k = 0; k < indices.size(); ++k) {
                 indices[k] = static_cast<std::int32_t>(k);
             }
@@ -200,7 +201,8 @@ void PolygonDivider::makeObject(analysis::Frame& frame, const std::vector<std::i
     outline.update();
     outline.Position = addPoints(outline.Position, source.Position);
 
-    const std::int32_t inner = std::clamp(m_scratch.InnerContourCount, 0, analysis::MaxInnerContours);
+    const std::int32_t inner =
+        std::clamp(m_scratch.InnerContourCount, 0, analysis::MaxInnerContours);
     for (std::int32_t k = 0; k < inner && piece.InnerContourCount < analysis::MaxInnerContours;
          ++k) {
         const analysis::Polygon& contour = m_scratch.InnerContours[static_cast<std::size_t>(k)];

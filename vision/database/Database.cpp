@@ -139,7 +139,8 @@ void Database::copyFrom(const Database& other)
     m_entry = entry;
     m_comparator = std::move(comparator);
     for (std::int32_t i = 0; i < count; ++i) {
-        m_templates[static_cast<std::size_t>(i)] = std::move(templates[static_cast<std::size_t>(i)]);
+        m_templates[static_cast<std::size_t>(i)] =
+            std::move(templates[static_cast<std::size_t>(i)]);
     }
     m_templateCount = count;
 }
@@ -159,8 +160,8 @@ void Database::setConfig(const DatabaseConfig& config)
                 throw Exception("Unknown comparator.");
             }
             m_comparator = std::move(comparator);
-            advanced = dynamic_cast<const comparators::AdvancedComparator*>(m_comparator.get()) !=
-                       nullptr;
+            advanced =
+                dynamic_cast<const comparators::AdvancedComparator*>(m_comparator.get()) != nullptr;
         }
         // Published under the configuration mutex, which keeps successive changes in order.
         util::Observable<ComparatorNotificationEvent>::notifyListeners(
@@ -291,10 +292,10 @@ bool Database::match(const analysis::FrameObject& object, Matching& matching)
     // The coefficient of order 0 is the outline's position in Q15.
     const analysis::PackedComplex centre =
         object.FourierDescriptor.coefficients[static_cast<std::size_t>(analysis::MaxOrder)];
-    bool inRange = transformPoint(util::shiftLeft(util::complexReal(centre), 15),
-                                  util::shiftLeft(util::complexImag(centre), 15),
-                                  m_transform.CombinedMatrix, matching.PositionX,
-                                  matching.PositionY);
+    bool inRange =
+        transformPoint(util::shiftLeft(util::complexReal(centre), 15),
+                       util::shiftLeft(util::complexImag(centre), 15), m_transform.CombinedMatrix,
+                       matching.PositionX, matching.PositionY);
     matching.Rotation = object.FourierDescriptor.Rotation;
     if (object.Clipped) {
         return inRange;
@@ -367,7 +368,8 @@ std::int64_t Database::finishMatch(const analysis::FrameObject& object, const Te
     const std::int64_t objectRotation = object.FourierDescriptor.Rotation;
 
     // Grip point turned into the object's orientation.
-    const std::int32_t sinCos = util::fixedSinCos(util::truncInt32(objectRotation + rotationCorrection));
+    const std::int32_t sinCos =
+        util::fixedSinCos(util::truncInt32(objectRotation + rotationCorrection));
     const std::int64_t s = util::packedSin(sinCos);
     const std::int64_t c = util::packedCos(sinCos);
     const std::int64_t gx = util::pointX(templ.GripPoint);

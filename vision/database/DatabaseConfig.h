@@ -8,7 +8,8 @@ namespace quorva::database {
 // The database's configuration: which comparator it uses and the image-to-robot transform.
 struct DatabaseConfig {
     // Entry of ComparatorFactory (travels by its name); the first registered entry by default.
-    const ComparatorFactory::Implementation* implementation = ComparatorFactory::singleton().first();
+    const ComparatorFactory::Implementation* implementation =
+        ComparatorFactory::singleton().first();
     database::Transform transform;
 };
 

@@ -13,10 +13,10 @@ struct Matching {
     // World position of the grip point (of the object's centre when nothing matched), Q21.
     std::int32_t PositionX = 0;
     std::int32_t PositionY = 0;
-    std::int32_t Rotation = 0;        // Q15 radians, in world orientation
-    std::int16_t Confidence = 0;      // Q15, 0 to 32767
-    std::int16_t Error = NoError;     // comparison error >> 15, saturated at 32767
-    std::int16_t PossibleCuts = -1;   // carried for the clients, not written by the matching
+    std::int32_t Rotation = 0;      // Q15 radians, in world orientation
+    std::int16_t Confidence = 0;    // Q15, 0 to 32767
+    std::int16_t Error = NoError;   // comparison error >> 15, saturated at 32767
+    std::int16_t PossibleCuts = -1; // carried for the clients, not written by the matching
 
     friend bool operator==(const Matching&, const Matching&) = default;
 };

@@ -25,7 +25,7 @@ struct Template {
     analysis::PackedPoint GripPoint = 0;
     std::int32_t GripHeight = 0;
     std::int32_t GripRotation = DefaultGripRotation; // Q15 radians
-    analysis::Polygon Polygon;                         // owned points
+    analysis::Polygon Polygon;                       // owned points
     std::array<analysis::Polygon, MaxInnerContours> InnerContours{};
     std::array<bool, MaxInnerContours> IsActive{};
     std::array<std::int32_t, MaxInnerContours> Length{};   // Q15, ascending

@@ -18,8 +18,8 @@ namespace {
 using Points = std::vector<std::pair<double, double>>;
 
 // An asymmetric plate (relative to its centre) and two holes in it.
-const Points Plate = {{-0.30, -0.20}, {0.25, -0.20}, {0.30, -0.05}, {0.30, 0.20},
-                      {-0.10, 0.20},  {-0.30, 0.05}};
+const Points Plate = {{-0.30, -0.20}, {0.25, -0.20}, {0.30, -0.05},
+                      {0.30, 0.20},   {-0.10, 0.20}, {-0.30, 0.05}};
 const Points Holes = {{-0.15, -0.05}, {0.15, 0.08}};
 
 analysis::Polygon makePolygon(const Points& points)
@@ -53,10 +53,13 @@ analysis::FrameObject makeObject(double cx, double cy, double angle, const Point
     analysis::FourierDescriptor::compute(object.Polygon, object.FourierDescriptor);
     const Points holeSquare = {{-0.03, -0.03}, {0.03, -0.03}, {0.03, 0.03}, {-0.03, 0.03}};
     for (const auto& centre : placed(holes, cx, cy, angle)) {
-        analysis::Polygon hole = makePolygon(placed(holeSquare, centre.first, centre.second, angle));
-        hole.Position = util::packPoint(
-            static_cast<std::int16_t>(util::pointX(hole.Position) - util::pointX(object.Polygon.Position)),
-            static_cast<std::int16_t>(util::pointY(hole.Position) - util::pointY(object.Polygon.Position)));
+        analysis::Polygon hole =
+            makePolygon(placed(holeSquare, centre.first, centre.second, angle));
+        hole.Position =
+            util::packPoint(static_cast<std::int16_t>(util::pointX(hole.Position) -
+                                                      util::pointX(object.Polygon.Position)),
+                            static_cast<std::int16_t>(util::pointY(hole.Position) -
+                                                      util::pointY(object.Polygon.Position)));
         object.InnerContours[static_cast<std::size_t>(object.InnerContourCount++)] = hole;
     }
     return object;
@@ -130,8 +133,8 @@ TEST(TemplateLearningTest, DescriptorsAsLearnedAndTurnedByAHalfTurn)
         analysis::FourierDescriptor learned;
         analysis::FourierDescriptor::compute(t.Polygon, learned);
         const std::int32_t residual = learned.Rotation;
-        const bool aligned = std::abs(residual) < 400 ||
-                             std::abs(std::abs(residual) - util::PiQ15) < 400;
+        const bool aligned =
+            std::abs(residual) < 400 || std::abs(std::abs(residual) - util::PiQ15) < 400;
         EXPECT_TRUE(aligned) << residual;
 
         // The same plate turned by a half turn matches the turned descriptor.
@@ -159,8 +162,8 @@ TEST(TemplateLearningTest, FeaturesDoNotDependOnTheObjectsOrientation)
         comparator.compare(result, object, t);
         ASSERT_TRUE(result.matched) << result.error;
         // Rotation of the object against the template's orientation.
-        const std::int32_t rotation = util::wrappedAngle(
-            object.FourierDescriptor.Rotation + result.rotationCorrection);
+        const std::int32_t rotation =
+            util::wrappedAngle(object.FourierDescriptor.Rotation + result.rotationCorrection);
         const std::int32_t expected =
             util::wrappedAngle(t.FourierDescriptor.Rotation + util::toQ15(turn));
         EXPECT_NEAR(util::wrappedAngle(rotation - expected), 0, 300);

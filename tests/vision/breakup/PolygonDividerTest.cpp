@@ -30,7 +30,9 @@ analysis::Polygon makePolygon(const Points& points)
 
 Points square(double cx, double cy, double half)
 {
-    return {{cx - half, cy - half}, {cx + half, cy - half}, {cx + half, cy + half},
+    return {{cx - half, cy - half},
+            {cx + half, cy - half},
+            {cx + half, cy + half},
             {cx - half, cy + half}};
 }
 
@@ -38,24 +40,29 @@ Points square(double cx, double cy, double half)
 // high, shifted by dx. Cuts: vertices 2-9 and 3-8 (0.02 apart).
 Points dumbbell(double dx = 0.0)
 {
-    Points p = {{-0.4, -0.15}, {-0.1, -0.15}, {-0.1, -0.01}, {0.1, -0.01}, {0.1, -0.15},
-                {0.4, -0.15},  {0.4, 0.15},   {0.1, 0.15},   {0.1, 0.01},  {-0.1, 0.01},
-                {-0.1, 0.15},  {-0.4, 0.15}};
+    Points p = {{-0.4, -0.15}, {-0.1, -0.15}, {-0.1, -0.01}, {0.1, -0.01},
+                {0.1, -0.15},  {0.4, -0.15},  {0.4, 0.15},   {0.1, 0.15},
+                {0.1, 0.01},   {-0.1, 0.01},  {-0.1, 0.15},  {-0.4, 0.15}};
     for (auto& point : p) {
         point.first += dx;
     }
     return p;
 }
 
-double absX(const analysis::Polygon& polygon) { return util::pointX(polygon.Position) / 16384.0; }
+double absX(const analysis::Polygon& polygon)
+{
+    return util::pointX(polygon.Position) / 16384.0;
+}
 
 // Adds an inner contour at absolute (x, y) to the object.
 void addHole(analysis::FrameObject& object, double x, double y)
 {
     analysis::Polygon hole = makePolygon(square(x, y, 0.03));
-    hole.Position = util::packPoint(
-        static_cast<std::int16_t>(util::pointX(hole.Position) - util::pointX(object.Polygon.Position)),
-        static_cast<std::int16_t>(util::pointY(hole.Position) - util::pointY(object.Polygon.Position)));
+    hole.Position =
+        util::packPoint(static_cast<std::int16_t>(util::pointX(hole.Position) -
+                                                  util::pointX(object.Polygon.Position)),
+                        static_cast<std::int16_t>(util::pointY(hole.Position) -
+                                                  util::pointY(object.Polygon.Position)));
     object.InnerContours[static_cast<std::size_t>(object.InnerContourCount)] = hole;
     ++object.InnerContourCount;
 }
@@ -106,7 +113,8 @@ protected:
         frame->Objects[i].ID = static_cast<std::int32_t>(100 + i);
         frame->Objects[i].Polygon = makePolygon(outline);
         matchings.Matching[i].TemplateID = matched ? 1 : -1;
-        frame->ObjectCount = std::max<std::int16_t>(frame->ObjectCount, static_cast<std::int16_t>(i + 1));
+        frame->ObjectCount =
+            std::max<std::int16_t>(frame->ObjectCount, static_cast<std::int16_t>(i + 1));
         matchings.count = frame->ObjectCount;
     }
 
@@ -202,7 +210,7 @@ TEST_F(PolygonDividerTest, NeckIsCutAndPiecesReplaceAndFollowTheObjects)
     }
     EXPECT_FALSE(frame->Objects[1].Cropped);
     EXPECT_EQ(frame->Objects[1].ID, 101);
-    EXPECT_EQ(left.Polygon.count, 7);  // 6 vertices closed
+    EXPECT_EQ(left.Polygon.count, 7); // 6 vertices closed
     EXPECT_EQ(bridge.Polygon.count, 5);
     EXPECT_EQ(right.Polygon.count, 7);
 

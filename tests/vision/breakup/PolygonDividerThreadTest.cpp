@@ -31,11 +31,12 @@ TEST(PolygonDividerThreadTest, ConfigurationChangesWhileFramesPass)
     frame->ObjectCount = 1;
     analysis::Polygon outline(5);
     const std::int16_t h = util::toQ14(0.1);
-    const std::int16_t points[5][2] = {{static_cast<std::int16_t>(-h), static_cast<std::int16_t>(-h)},
-                                       {h, static_cast<std::int16_t>(-h)},
-                                       {h, h},
-                                       {static_cast<std::int16_t>(-h), h},
-                                       {static_cast<std::int16_t>(-h), static_cast<std::int16_t>(-h)}};
+    const std::int16_t points[5][2] = {
+        {static_cast<std::int16_t>(-h), static_cast<std::int16_t>(-h)},
+        {h, static_cast<std::int16_t>(-h)},
+        {h, h},
+        {static_cast<std::int16_t>(-h), h},
+        {static_cast<std::int16_t>(-h), static_cast<std::int16_t>(-h)}};
     for (int i = 0; i < 5; ++i) {
         outline.points[i] = util::packPoint(points[i][0], points[i][1]);
     }

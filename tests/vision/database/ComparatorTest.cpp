@@ -276,7 +276,7 @@ TEST(ComparatorTest, AdvancedComparesSortedDistancesAgainstTheLimit)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         InnerCase c;
-        c.setContour(0, 0.5, 0.30, 0);  // largest distance first in object order
+        c.setContour(0, 0.5, 0.30, 0); // largest distance first in object order
         c.setContour(1, 2.0, 0.125, 0);
         c.setContour(2, -2.0, 0.125, 0);
         AdvancedComparator comparator;
@@ -309,7 +309,8 @@ TEST(ComparatorTest, AdvancedFindsTheAngleGapShift)
     std::array<std::int32_t, 3> angles{};
     for (int i = 0; i < 3; ++i) {
         const auto p = probe.object.InnerContours[static_cast<std::size_t>(i)].Position;
-        angles[static_cast<std::size_t>(i)] = util::fixedAtan2(util::pointY(p), util::pointX(p), 14);
+        angles[static_cast<std::size_t>(i)] =
+            util::fixedAtan2(util::pointY(p), util::pointX(p), 14);
     }
     // Sorted: contour 2 (-2.28), contour 0 (0), contour 1 (2.0).
     const std::int32_t sorted[3] = {angles[2], angles[0], angles[1]};
@@ -340,7 +341,8 @@ TEST(ComparatorTest, AdvancedFindsTheAngleGapShift)
         c.object.FourierDescriptor.Rotation = 500;
         c.templ.FirstInnerContourAngle = 1000;
         for (int k = 0; k < 3; ++k) {
-            c.templ.Angle[static_cast<std::size_t>(k)] = row.templateGaps[static_cast<std::size_t>(k)];
+            c.templ.Angle[static_cast<std::size_t>(k)] =
+                row.templateGaps[static_cast<std::size_t>(k)];
         }
         AdvancedComparator comparator;
         comparator.CompareLengths = false;
@@ -350,9 +352,9 @@ TEST(ComparatorTest, AdvancedFindsTheAngleGapShift)
         comparator.compare(result, c.object, c.templ);
         EXPECT_EQ(result.matched, row.matched);
         if (row.matched) {
-            EXPECT_EQ(result.rotationCorrection,
-                      sorted[row.shift] - c.templ.FirstInnerContourAngle -
-                          c.object.FourierDescriptor.Rotation);
+            EXPECT_EQ(result.rotationCorrection, sorted[row.shift] -
+                                                     c.templ.FirstInnerContourAngle -
+                                                     c.object.FourierDescriptor.Rotation);
         }
     }
 }

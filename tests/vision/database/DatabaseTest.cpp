@@ -11,6 +11,7 @@
 #include "vision/analysis/FrameObject.h"
 #include "vision/database/comparators/AdvancedComparator.h"
 #include "vision/database/comparators/StereoComparator.h"
+#include "vision/logging/Logging.h"
 #include "vision/util/FixedPoint.h"
 
 namespace quorva::database {
@@ -146,7 +147,9 @@ TEST(DatabaseTest, BestOfSeveralTemplatesAndItsConfidence)
         {"two matches", {makeTemplate(1, 1200), makeTemplate(2, 1100)}, 2, 24576},
         {"equal errors go to the later slot", {makeTemplate(1, 1100), makeTemplate(2, 900)}, 2, 0},
         {"perfect best", {makeTemplate(1, 1000), makeTemplate(2, 1100)}, 1, 32767},
-        {"one of two matches", {makeTemplate(1, -9000), makeTemplate(2, 1100)}, 2,
+        {"one of two matches",
+         {makeTemplate(1, -9000), makeTemplate(2, 1100)},
+         2,
          static_cast<std::int16_t>(((std::int64_t{2147483647} - 10000) << 30) / 2147483647 >> 15)},
         {"none matches", {makeTemplate(1, -9000), makeTemplate(2, 9000)}, -1, 0},
     };
@@ -309,6 +312,29 @@ TEST(DatabaseTest, CopiesKeepTheComparatorTypeAndParameters)
     assigned = db;
     EXPECT_EQ(dynamic_cast<const StereoComparator&>(assigned.comparator()).MaxError, 4242);
     EXPECT_EQ(assigned.templateCount(), 2);
+}
+
+TEST(DatabaseTest, WorldPositionBeyondTheResultRangeSaturatesAndWarns)
+{
+    Database db;
+    // A scale of 64000 sends x = 0.5 far beyond the 32-bit Q21 range.
+    db.setConfig(configWith("Outer and inner contours", {2097152000, 0, 0, 32768, 0, 0}));
+    auto frame = std::make_unique<analysis::Frame>();
+    frame->ObjectCount = 2;
+    frame->Objects[0] = makeObject(16384, 0, 1000);
+    frame->Objects[1] = makeObject(-16384, 0, 1000);
+    analysis::FrameEvent event;
+    event.frame = frame.get();
+    db.onFrameEvent(event);
+    EXPECT_EQ(db.matchings().Matching[0].PositionX, INT32_MAX);
+    EXPECT_EQ(db.matchings().Matching[1].PositionX, INT32_MIN);
+    EXPECT_EQ(db.matchings().Matching[0].PositionY, 0);
+
+    const auto snapshot = logging::Logging::singleton().getLogger("Database").snapshot();
+    ASSERT_FALSE(snapshot.entries.empty());
+    const logging::LogEntry& last = snapshot.entries.back();
+    EXPECT_EQ(last.level, logging::WARNING);
+    EXPECT_NE(last.text.find("saturated"), std::string::npos);
 }
 
 TEST(DatabaseTest, FrameEventMatchesEveryObjectAndPublishesTheMatchings)

@@ -24,7 +24,6 @@
 
 namespace quorva::database::recognition {
 
-
 using test::Scene;
 using test::Shape;
 using test::Vec2;
@@ -48,7 +47,10 @@ inline Shape triangle()
     return shape;
 }
 
-inline Shape disc() { return Shape::disc(40); }
+inline Shape disc()
+{
+    return Shape::disc(40);
+}
 
 // World transform of the tests: turn by 30 degrees, scale by 1.5, move by (2, -1).
 inline Transform::Matrix worldMatrix()
@@ -56,8 +58,8 @@ inline Transform::Matrix worldMatrix()
     const double s = 1.5;
     const double a = s * std::cos(30 * Degree);
     const double b = -s * std::sin(30 * Degree);
-    return {util::toQ15(a), util::toQ15(b), util::toQ15(-b), util::toQ15(a), util::toQ15(2.0),
-            util::toQ15(-1.0)};
+    return {util::toQ15(a), util::toQ15(b),   util::toQ15(-b),
+            util::toQ15(a), util::toQ15(2.0), util::toQ15(-1.0)};
 }
 
 // World position (Q21) of a point given in image units.

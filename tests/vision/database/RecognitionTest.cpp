@@ -30,7 +30,8 @@ TEST_F(RecognitionTest, TurnedPlateIsRecognisedWithRotationAndGripPoint)
         ASSERT_GE(plateIndex, 0);
         ASSERT_GE(triangleIndex, 0);
         ASSERT_GE(discIndex, 0);
-        const Matching& plateMatch = result.matchings.Matching[static_cast<std::size_t>(plateIndex)];
+        const Matching& plateMatch =
+            result.matchings.Matching[static_cast<std::size_t>(plateIndex)];
         EXPECT_EQ(plateMatch.TemplateID, 1);
         EXPECT_GT(plateMatch.Confidence, 0);
         EXPECT_EQ(result.matchings.Matching[static_cast<std::size_t>(triangleIndex)].TemplateID, 2);

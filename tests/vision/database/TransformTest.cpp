@@ -67,8 +67,10 @@ TEST(TransformTest, OutOfRangeResultsSaturate)
 TEST(TransformTest, AngleOfTheCombinedMatrix)
 {
     EXPECT_EQ(Database::transformAngle(Transform::Identity), 0);
-    EXPECT_EQ(Database::transformAngle({0, -32768, 32768, 0, 0, 0}), util::toQ15(-1.5707963267948966));
-    EXPECT_EQ(Database::transformAngle({-32768, 0, 0, -32768, 0, 0}), util::toQ15(3.1415927410125732));
+    EXPECT_EQ(Database::transformAngle({0, -32768, 32768, 0, 0, 0}),
+              util::toQ15(-1.5707963267948966));
+    EXPECT_EQ(Database::transformAngle({-32768, 0, 0, -32768, 0, 0}),
+              util::toQ15(3.1415927410125732));
 }
 
 TEST(TransformTest, DefaultsAreTheIdentity)

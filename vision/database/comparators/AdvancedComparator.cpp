@@ -103,8 +103,9 @@ void AdvancedComparator::compare(ComparisonResult& result, const analysis::Frame
                 std::stable_sort(angles.begin(), angles.begin() + n);
                 Values gaps{};
                 for (std::int32_t j = 0; j + 1 < n; ++j) {
-                    gaps[static_cast<std::size_t>(j)] = angleGap(
-                        angles[static_cast<std::size_t>(j)], angles[static_cast<std::size_t>(j + 1)]);
+                    gaps[static_cast<std::size_t>(j)] =
+                        angleGap(angles[static_cast<std::size_t>(j)],
+                                 angles[static_cast<std::size_t>(j + 1)]);
                 }
                 gaps[static_cast<std::size_t>(n - 1)] =
                     angleGap(angles[static_cast<std::size_t>(n - 1)], angles[0]);
@@ -134,7 +135,8 @@ void AdvancedComparator::compare(ComparisonResult& result, const analysis::Frame
         }
     }
 
-    const std::int32_t direct = descriptorDistance(object.FourierDescriptor, templ.FourierDescriptor);
+    const std::int32_t direct =
+        descriptorDistance(object.FourierDescriptor, templ.FourierDescriptor);
     const std::int32_t turned =
         descriptorDistance(object.FourierDescriptor, templ.FourierDescriptorRotated);
     result.error = turned < direct ? turned : direct;

@@ -11,14 +11,14 @@ namespace quorva::database::comparators {
 // descriptors of the outlines. The public fields are its parameters.
 class AdvancedComparator final : public Comparator {
 public:
-    std::int32_t MaxError = 10737418;     // Q30 (0.01): largest accepted descriptor distance
+    std::int32_t MaxError = 10737418; // Q30 (0.01): largest accepted descriptor distance
     bool CompareLengths = true;
     bool CompareAngles = false;
     bool CompareDistances = false;
-    bool CorrectRotation = false;         // take the rotation from the inner-contour angles
-    std::int32_t LengthsMaxDiff = 983;    // Q15 (0.03)
-    std::int32_t DistMaxDiff = 8053064;   // Q28 (0.03)
-    std::int32_t AnglesMaxDiff = 1716;    // Q15 radians (about 3 degrees)
+    bool CorrectRotation = false;       // take the rotation from the inner-contour angles
+    std::int32_t LengthsMaxDiff = 983;  // Q15 (0.03)
+    std::int32_t DistMaxDiff = 8053064; // Q28 (0.03)
+    std::int32_t AnglesMaxDiff = 1716;  // Q15 radians (about 3 degrees)
 
     AdvancedComparator() = default;
     AdvancedComparator(const AdvancedComparator&) = default;

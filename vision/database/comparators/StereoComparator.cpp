@@ -20,7 +20,8 @@ bool StereoComparator::copyParameters(const Comparator& parameters)
 void StereoComparator::compare(ComparisonResult& result, const analysis::FrameObject& object,
                                const Template& templ) const
 {
-    const std::int32_t direct = descriptorDistance(object.FourierDescriptor, templ.FourierDescriptor);
+    const std::int32_t direct =
+        descriptorDistance(object.FourierDescriptor, templ.FourierDescriptor);
     const std::int32_t turned =
         descriptorDistance(object.FourierDescriptor, templ.FourierDescriptorRotated);
     // A tie keeps the unturned descriptor.
