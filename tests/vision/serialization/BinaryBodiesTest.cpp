@@ -169,15 +169,14 @@ TEST(BinaryBodies, AnalyzerConfigGoldenBytes)
     config.ClippingFrame.Bottom = {-0x23, true};
     config.ClippingFrame.Left = {0x24, false};
     config.ROI = {0x31, 0x32, 0x33, -0x34};
-    const Bytes expected = Layout()
-                               .str("SoftwarePolygonExtractor")
-                               .raw({0x04, 0x03, 0x02, 0x01, 0xfe, 0xff, 0xff, 0xff, 0x06, 0x05,
-                                     0x01, 0x00})
-                               .raw({0x11, 0, 0, 0, 0xee, 0xff, 0xff, 0xff, 0x13, 0, 0, 0, 0x14,
-                                     0, 0, 0})
-                               .raw({0x21, 0, 1, 0x22, 0, 0, 0xdd, 0xff, 1, 0x24, 0, 0})
-                               .raw({0x31, 0, 0x32, 0, 0x33, 0, 0xcc, 0xff})
-                               .bytes();
+    const Bytes expected =
+        Layout()
+            .str("SoftwarePolygonExtractor")
+            .raw({0x04, 0x03, 0x02, 0x01, 0xfe, 0xff, 0xff, 0xff, 0x06, 0x05, 0x01, 0x00})
+            .raw({0x11, 0, 0, 0, 0xee, 0xff, 0xff, 0xff, 0x13, 0, 0, 0, 0x14, 0, 0, 0})
+            .raw({0x21, 0, 1, 0x22, 0, 0, 0xdd, 0xff, 1, 0x24, 0, 0})
+            .raw({0x31, 0, 0x32, 0, 0x33, 0, 0xcc, 0xff})
+            .bytes();
     ASSERT_EQ(expected.size(), 76u);
     EXPECT_EQ(written([&](BinaryWriter& w) { writeAnalyzerConfig(w, config); }), expected);
     const auto read = readAll(expected, readAnalyzerConfig);
@@ -188,11 +187,10 @@ TEST(BinaryBodies, AnalyzerConfigGoldenBytes)
 TEST(BinaryBodies, SmallRecordsGoldenBytes)
 {
     const Bytes transform = {
-        0x11, 0, 0, 0, 0x12, 0, 0, 0, 0x13, 0, 0, 0, 0x14, 0, 0, 0, 0x15, 0, 0, 0, 0x16, 0, 0, 0,
-        0x21, 0, 0, 0, 0x22, 0, 0, 0, 0xff, 0xff, 0xff, 0xff, 0x24, 0, 0, 0, 0x25, 0, 0, 0,
-        0x01, 0x00,
-        0x31, 0, 0, 0, 0x32, 0, 0, 0, 0x33, 0, 0, 0, 0x34, 0, 0, 0, 0x35, 0, 0, 0, 0xca, 0xff,
-        0xff, 0xff,
+        0x11, 0, 0,    0, 0x12, 0, 0,    0, 0x13, 0,    0,    0, 0x14, 0,    0,    0,    0x15, 0,
+        0,    0, 0x16, 0, 0,    0, 0x21, 0, 0,    0,    0x22, 0, 0,    0,    0xff, 0xff, 0xff, 0xff,
+        0x24, 0, 0,    0, 0x25, 0, 0,    0, 0x01, 0x00, 0x31, 0, 0,    0,    0x32, 0,    0,    0,
+        0x33, 0, 0,    0, 0x34, 0, 0,    0, 0x35, 0,    0,    0, 0xca, 0xff, 0xff, 0xff,
     };
     ASSERT_EQ(transform.size(), 70u);
     EXPECT_EQ(written([](BinaryWriter& w) { writeTransform(w, distinctTransform()); }), transform);
@@ -203,8 +201,8 @@ TEST(BinaryBodies, SmallRecordsGoldenBytes)
     EXPECT_EQ(written([&](BinaryWriter& w) { writeBreakupConfig(w, breakup); }), divider);
     EXPECT_EQ(readAll(divider, readBreakupConfig), breakup);
 
-    const Bytes stamp = {0x7b, 0, 0, 0, 0x2d, 0, 0, 0, 0x1e, 0, 0, 0, 0x0d, 0, 0, 0,
-                         0x1a, 0, 0, 0, 0x0c, 0, 0, 0, 0xea, 0x07, 0, 0, 0x00};
+    const Bytes stamp = {0x7b, 0,    0, 0, 0x2d, 0,    0, 0, 0x1e, 0,    0,    0, 0x0d, 0,   0,
+                         0,    0x1a, 0, 0, 0,    0x0c, 0, 0, 0,    0xea, 0x07, 0, 0,    0x00};
     ASSERT_EQ(stamp.size(), 29u);
     const auto time = quorva::util::DateTime::fromFields(123, 45, 30, 13, 26, 12, 2026, false);
     EXPECT_EQ(written([&](BinaryWriter& w) { writeTimeStamp(w, time); }), stamp);
@@ -219,8 +217,8 @@ TEST(BinaryBodies, SmallRecordsGoldenBytes)
     advanced.LengthsMaxDiff = 0x11;
     advanced.AnglesMaxDiff = 0x12;
     advanced.DistMaxDiff = 0x13;
-    const Bytes advancedBytes = {0x04, 0x03, 0x02, 0x01, 0, 1, 0, 1, 0x11, 0, 0, 0,
-                                 0x12, 0,    0,    0,    0x13, 0, 0, 0};
+    const Bytes advancedBytes = {0x04, 0x03, 0x02, 0x01, 0, 1, 0,    1, 0x11, 0,
+                                 0,    0,    0x12, 0,    0, 0, 0x13, 0, 0,    0};
     EXPECT_EQ(written([&](BinaryWriter& w) { writeAdvancedComparator(w, advanced); }),
               advancedBytes);
     EXPECT_EQ(readAll(advancedBytes, readAdvancedComparator), advanced);
@@ -245,8 +243,8 @@ TEST(BinaryBodies, StreamingFlags)
         std::int32_t mask;
         Bytes bytes;
     };
-    const std::vector<Row> rows = {{0, {0, 0, 0, 0}},  {15, {1, 1, 1, 1}}, {12, {0, 0, 1, 1}},
-                                   {5, {1, 0, 1, 0}},  {1, {1, 0, 0, 0}},  {8, {0, 0, 0, 1}},
+    const std::vector<Row> rows = {{0, {0, 0, 0, 0}},   {15, {1, 1, 1, 1}}, {12, {0, 0, 1, 1}},
+                                   {5, {1, 0, 1, 0}},   {1, {1, 0, 0, 0}},  {8, {0, 0, 0, 1}},
                                    {0xf0, {0, 0, 0, 0}}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.mask);
@@ -294,14 +292,104 @@ TEST(BinaryBodies, TemplateInnerContoursTravelContourByContour)
 TEST(BinaryBodies, TemplateDatabaseGoldenBytes)
 {
     const Bytes expected = {
-        0x0e, 0x00, 0x00, 0x00, 'O', 'u', 't', 'e', 'r', ' ', 'c', 'o', 'n', 't', 'o', 'u', 'r',
+        0x0e,
+        0x00,
+        0x00,
+        0x00,
+        'O',
+        'u',
+        't',
+        'e',
+        'r',
+        ' ',
+        'c',
+        'o',
+        'n',
+        't',
+        'o',
+        'u',
+        'r',
         's',
         // identity transform
-        0x00, 0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-        0x00, 0x80, 0, 0, 0x00, 0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x00,
-        0x00, 0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+        0x00,
+        0x80,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0x00,
+        0x80,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0x00,
+        0x80,
+        0,
+        0,
+        0x00,
+        0x80,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0x00,
+        0x00,
+        0x00,
+        0x80,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0x00,
+        0x80,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
         // MaxError 0.01 in Q30, no templates
-        0x0a, 0xd7, 0xa3, 0x00, 0x00, 0x00, 0x00, 0x00,
+        0x0a,
+        0xd7,
+        0xa3,
+        0x00,
+        0x00,
+        0x00,
+        0x00,
+        0x00,
     };
     ASSERT_EQ(expected.size(), 96u);
     DatabaseContents contents;
@@ -343,9 +431,8 @@ TEST(BinaryBodies, TemplateDatabaseWithTemplatesRoundTrips)
         dynamic_cast<const quorva::database::comparators::AdvancedComparator*>(
             read.comparator.get());
     ASSERT_NE(readAdvanced, nullptr);
-    EXPECT_EQ(*readAdvanced,
-              dynamic_cast<const quorva::database::comparators::AdvancedComparator&>(
-                  *contents.comparator));
+    EXPECT_EQ(*readAdvanced, dynamic_cast<const quorva::database::comparators::AdvancedComparator&>(
+                                 *contents.comparator));
     ASSERT_EQ(read.templates.size(), 32u);
     for (std::size_t i = 0; i < 32; ++i) {
         SCOPED_TRACE("template " + std::to_string(i));
@@ -490,7 +577,8 @@ TEST(BinaryBodies, LoggerWritesAtMostTheNewest512Entries)
     for (std::int32_t i = 0; i < 600; ++i) {
         logger.entries.push_back(entry(i, 1, std::to_string(i)));
     }
-    const auto read = readAll(written([&](BinaryWriter& w) { writeLogger(w, logger); }), readLogger);
+    const auto read =
+        readAll(written([&](BinaryWriter& w) { writeLogger(w, logger); }), readLogger);
     ASSERT_EQ(read.entries.size(), 512u);
     EXPECT_EQ(read.entries.front().text, "88");
     EXPECT_EQ(read.entries.back().text, "599");
@@ -532,9 +620,9 @@ TEST(BinaryBodies, ExtremesRoundTrip)
     transform.Rotation = L32::min();
     transform.CombinedMatrix = {L32::max(), L32::max(), L32::min(), L32::min(), 0, -1};
     transform.RotateFirst = true;
-    EXPECT_EQ(readAll(written([&](BinaryWriter& w) { writeTransform(w, transform); }),
-                      readTransform),
-              transform);
+    EXPECT_EQ(
+        readAll(written([&](BinaryWriter& w) { writeTransform(w, transform); }), readTransform),
+        transform);
 
     const auto time = quorva::util::DateTime::fromFields(L32::min(), L32::max(), -1, 0, L32::max(),
                                                          L32::min(), L32::max(), true);
@@ -550,9 +638,8 @@ TEST(BinaryBodies, ExtremesRoundTrip)
     big.Polygon.Length = L32::min();
     big.ID = L32::max();
     big.FourierDescriptor.coefficients[0] = packComplex(L16::min(), L16::max());
-    expectSameTemplate(readAll(written([&](BinaryWriter& w) { writeTemplate(w, big); }),
-                               readTemplate),
-                       big);
+    expectSameTemplate(
+        readAll(written([&](BinaryWriter& w) { writeTemplate(w, big); }), readTemplate), big);
 
     // A full frame: 25 objects with 100 inner contours each and 25 cuts.
     auto frame = std::make_unique<quorva::analysis::Frame>();

@@ -251,12 +251,9 @@ std::vector<Row> hostileRows()
     add("four channels", imageHead(4, 0, 0, 4, 4).i32(64), readAnImage);
     add("unknown format", imageHead(3, 3, 1, 4, 4).i32(48), readAnImage);
     add("unknown colour space", imageHead(3, 1, 3, 4, 4).i32(48), readAnImage);
-    add("byte count one too many", imageHead(1, 0, 0, 4, 4).i32(17).raw(Bytes(17, 0)),
-        readAnImage);
-    add("byte count one too few", imageHead(1, 0, 0, 4, 4).i32(15).raw(Bytes(15, 0)),
-        readAnImage);
-    add("byte count beyond a small buffer", imageHead(1, 0, 0, 2, 2).i32(0x7fffffff),
-        readAnImage);
+    add("byte count one too many", imageHead(1, 0, 0, 4, 4).i32(17).raw(Bytes(17, 0)), readAnImage);
+    add("byte count one too few", imageHead(1, 0, 0, 4, 4).i32(15).raw(Bytes(15, 0)), readAnImage);
+    add("byte count beyond a small buffer", imageHead(1, 0, 0, 2, 2).i32(0x7fffffff), readAnImage);
     add("negative byte count", imageHead(1, 0, 0, 4, 4).i32(-16), readAnImage);
     add("image above the byte cap", imageHead(3, 1, 1, 8192, 8192).i32(201326592), readAnImage);
     add("largest image, pixels missing",
@@ -370,7 +367,7 @@ TEST(HostileBodies, RefusedImageLeavesTheTargetAsItWas)
     target.fill(42);
     const std::uint8_t* buffer = target.data();
     const std::vector<Bytes> bodies = {
-        imageHead(1, 0, 0, 3, 3).i32(9).raw(Bytes(5, 1)).bytes(),  // cut in the pixels
+        imageHead(1, 0, 0, 3, 3).i32(9).raw(Bytes(5, 1)).bytes(),   // cut in the pixels
         imageHead(1, 0, 0, 3, 3).i32(10).raw(Bytes(10, 1)).bytes(), // wrong byte count
         imageHead(3, 1, 1, 2, 2).i32(12).raw(Bytes(11, 1)).bytes(), // same size, cut
     };

@@ -14,10 +14,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
-#include <stdexcept>
 #include <functional>
+#include <iostream>
 #include <locale>
+#include <stdexcept>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -113,8 +113,7 @@ TEST(XmlWriter, NumberTexts)
         {"Q15 half", [](XmlWriter& w) { w.writeFixed("V", 16384, 15); }, "0.500000"},
         {"Q14 minus quarter", [](XmlWriter& w) { w.writeFixed("V", -4096, 14); }, "-0.250000"},
         {"Q28 0.03", [](XmlWriter& w) { w.writeFixed("V", 8053064, 28); }, "0.030000"},
-        {"Q15 int32 min", [](XmlWriter& w) { w.writeFixed("V", INT32_MIN, 15); },
-         "-65536.000000"},
+        {"Q15 int32 min", [](XmlWriter& w) { w.writeFixed("V", INT32_MIN, 15); }, "-65536.000000"},
         {"int32 min", [](XmlWriter& w) { w.writeInt32("V", INT32_MIN); }, "-2147483648"},
         {"uint32 max", [](XmlWriter& w) { w.writeUInt32("V", 4294967295U); }, "4294967295"},
         {"int16 min", [](XmlWriter& w) { w.writeInt16("V", -32768); }, "-32768"},
@@ -151,9 +150,9 @@ TEST(XmlWriter, DocumentShape)
 
 TEST(XmlReader, FixedPointReadsBackUnchangedAndStaysStable)
 {
-    const std::vector<std::int32_t> values = {0,      1,      -1,     -4096, 4096,  16384,
-                                              -16384, 32767,  -32768, 1550,  -1550, 12345,
-                                              -12345, 819,    -819,   51472, -51472};
+    const std::vector<std::int32_t> values = {0,      1,     -1,     -4096, 4096,  16384,
+                                              -16384, 32767, -32768, 1550,  -1550, 12345,
+                                              -12345, 819,   -819,   51472, -51472};
     for (const int bits : {14, 15}) {
         for (const std::int32_t value : values) {
             SCOPED_TRACE(std::to_string(value) + " Q" + std::to_string(bits));
@@ -166,9 +165,9 @@ TEST(XmlReader, FixedPointReadsBackUnchangedAndStaysStable)
     }
     // Q28 and Q30 carry more bits than six decimals: the first read settles on a value that every
     // later save and load keeps.
-    const std::vector<std::int32_t> fine = {10737418,   -10737418, 53687091,   -53687091,
-                                            8053064,    -8053064,  1073741823, -1073741824,
-                                            2147483647, -2147483647 - 1,       123456789};
+    const std::vector<std::int32_t> fine = {10737418,   -10737418,       53687091,   -53687091,
+                                            8053064,    -8053064,        1073741823, -1073741824,
+                                            2147483647, -2147483647 - 1, 123456789};
     for (const int bits : {28, 30}) {
         for (const std::int32_t value : fine) {
             SCOPED_TRACE(std::to_string(value) + " Q" + std::to_string(bits));
@@ -197,13 +196,25 @@ TEST(XmlReader, ValueTexts)
     // Texts are read in single precision, so 65535.99997 is 65536.0, a hair past INT32_MAX in
     // Q15, which is taken as the bound.
     const std::vector<Row> rows = {
-        {"-0.25", 14, -4096},     {"-0.250000", 14, -4096}, {"0.25", 14, 4096},
-        {"  0.5", 15, 16384},     {"+0.5", 15, 16384},      {"1e-2", 30, 10737418},
-        {"0.0000152", 15, 0},     {"0.0000153", 15, 1},     {"-0.0000153", 15, -1},
-        {"abc", 15, 7},           {"", 15, 7},              {"70000", 15, 7},
-        {"nan", 15, 7},           {"inf", 15, 7},           {"-65536", 15, INT32_MIN},
-        {"65535.99997", 15, INT32_MAX},    {"65536.000001", 15, INT32_MAX},
-        {"-65536.000001", 15, INT32_MIN}, {"65540", 15, 7},
+        {"-0.25", 14, -4096},
+        {"-0.250000", 14, -4096},
+        {"0.25", 14, 4096},
+        {"  0.5", 15, 16384},
+        {"+0.5", 15, 16384},
+        {"1e-2", 30, 10737418},
+        {"0.0000152", 15, 0},
+        {"0.0000153", 15, 1},
+        {"-0.0000153", 15, -1},
+        {"abc", 15, 7},
+        {"", 15, 7},
+        {"70000", 15, 7},
+        {"nan", 15, 7},
+        {"inf", 15, 7},
+        {"-65536", 15, INT32_MIN},
+        {"65535.99997", 15, INT32_MAX},
+        {"65536.000001", 15, INT32_MAX},
+        {"-65536.000001", 15, INT32_MIN},
+        {"65540", 15, 7},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.text);
@@ -260,8 +271,7 @@ TEST(XmlReader, StrictOrderErrorTexts)
         const char* message;
     };
     const std::vector<Row> rows = {
-        {"wrong element",
-         [](XmlReader& r) { r.beginElement("Analyzer"); },
+        {"wrong element", [](XmlReader& r) { r.beginElement("Analyzer"); },
          "Invalid element. Expected: <Analyzer> Found: <Quorva>."},
         {"missing inside",
          [](XmlReader& r) {
@@ -406,18 +416,22 @@ TEST(XmlReader, PointArrays)
 
 TEST(XmlReader, UnreadableDocumentsAreIOExceptions)
 {
-    const std::vector<std::string> texts = {
-        "", "<Data>", "<Data></Other>", "not xml at all", "<?xml version=\"1.0\" ?>",
-        std::string(300, '<') + "a>", [] {
-            std::string deep;
-            for (int i = 0; i < 1000; ++i) {
-                deep += "<a>";
-            }
-            for (int i = 0; i < 1000; ++i) {
-                deep += "</a>";
-            }
-            return deep;
-        }()};
+    const std::vector<std::string> texts = {"",
+                                            "<Data>",
+                                            "<Data></Other>",
+                                            "not xml at all",
+                                            "<?xml version=\"1.0\" ?>",
+                                            std::string(300, '<') + "a>",
+                                            [] {
+                                                std::string deep;
+                                                for (int i = 0; i < 1000; ++i) {
+                                                    deep += "<a>";
+                                                }
+                                                for (int i = 0; i < 1000; ++i) {
+                                                    deep += "</a>";
+                                                }
+                                                return deep;
+                                            }()};
     for (const std::string& text : texts) {
         SCOPED_TRACE(text.substr(0, 40));
         XmlReader reader;

@@ -24,8 +24,8 @@ inline std::int32_t checkedCount(std::int64_t value, std::int64_t minimum, std::
                                  const char* what)
 {
     if (value < minimum || value > maximum) {
-        throw SerializationException(std::string("Invalid ") + what + ": " +
-                                     std::to_string(value) + ".");
+        throw SerializationException(std::string("Invalid ") + what + ": " + std::to_string(value) +
+                                     ".");
     }
     return static_cast<std::int32_t>(value);
 }

@@ -60,8 +60,8 @@ void readFrameObject(BinaryReader& reader, analysis::FrameObject& target)
     object->Clipped = reader.readBool();
     object->Polygon = readPolygon(reader);
     object->FourierDescriptor = readFourierDescriptor(reader);
-    object->InnerContourCount = limits::checkedCount(reader.readInt32(), 0,
-                                                     limits::MaxInnerContours, "inner contour count");
+    object->InnerContourCount = limits::checkedCount(
+        reader.readInt32(), 0, limits::MaxInnerContours, "inner contour count");
     for (std::int32_t i = 0; i < object->InnerContourCount; ++i) {
         object->InnerContours[static_cast<std::size_t>(i)] = readPolygon(reader);
     }

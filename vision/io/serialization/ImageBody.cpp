@@ -52,12 +52,10 @@ void readImage(BinaryReader& reader, image::Image& target)
     const std::int32_t height =
         limits::checkedCount(reader.readUInt16(), 1, limits::MaxImageSide, "image height");
     checkHeader(channels, format, colourSpace);
-    const std::int64_t expected = image::Image::byteCount(static_cast<std::int16_t>(width),
-                                                          static_cast<std::int16_t>(height),
-                                                          channels);
+    const std::int64_t expected = image::Image::byteCount(
+        static_cast<std::int16_t>(width), static_cast<std::int16_t>(height), channels);
     if (expected > image::Image::MaxByteCount) {
-        throw SerializationException("Image too large: " + std::to_string(expected) +
-                                     " bytes.");
+        throw SerializationException("Image too large: " + std::to_string(expected) + " bytes.");
     }
     const std::int32_t byteCount = reader.readInt32();
     if (byteCount != expected) {

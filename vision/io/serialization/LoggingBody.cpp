@@ -49,8 +49,8 @@ logging::LoggerSnapshot readLogger(BinaryReader& reader)
 void writeLoggingState(BinaryWriter& writer, const logging::LoggingSnapshot& state)
 {
     if (state.loggers.size() > static_cast<std::size_t>(limits::MaxLoggers)) {
-        throw SerializationException("Invalid logger count: " +
-                                     std::to_string(state.loggers.size()) + ".");
+        throw SerializationException(
+            "Invalid logger count: " + std::to_string(state.loggers.size()) + ".");
     }
     writer.writeBool(state.logToConsole);
     writer.writeInt32(static_cast<std::int32_t>(state.loggers.size()));

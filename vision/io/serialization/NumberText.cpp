@@ -64,9 +64,8 @@ std::optional<std::int64_t> parseInteger(std::string_view text, std::int64_t min
     }
     std::int64_t value = 0;
     if (negative) {
-        value = magnitude == (std::uint64_t{1} << 63)
-                    ? INT64_MIN
-                    : -static_cast<std::int64_t>(magnitude);
+        value = magnitude == (std::uint64_t{1} << 63) ? INT64_MIN
+                                                      : -static_cast<std::int64_t>(magnitude);
     } else {
         if (magnitude > static_cast<std::uint64_t>(INT64_MAX)) {
             return std::nullopt;
@@ -95,8 +94,8 @@ std::optional<std::int64_t> parseFixed(std::string_view text, int fractionBits,
 {
     text = skipPlus(skipSpace(text));
     float number = 0.0F;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), number,
-                                        std::chars_format::general);
+    const auto result =
+        std::from_chars(text.data(), text.data() + text.size(), number, std::chars_format::general);
     if (result.ec != std::errc() || !std::isfinite(number)) {
         return std::nullopt;
     }

@@ -73,8 +73,7 @@ std::unique_ptr<database::Comparator> readComparatorParameters(BinaryReader& rea
         return std::make_unique<StereoComparator>(readStereoComparator(reader));
     }
     const auto* entry = ComparatorFactory::singleton().find(comparatorName);
-    std::unique_ptr<database::Comparator> comparator =
-        entry != nullptr ? entry->create() : nullptr;
+    std::unique_ptr<database::Comparator> comparator = entry != nullptr ? entry->create() : nullptr;
     if (comparator == nullptr) {
         throw SerializationException("Unknown comparator: \"" + std::string(comparatorName) +
                                      "\".");
@@ -118,8 +117,8 @@ database::Template readTemplate(BinaryReader& reader)
     templ.Height = reader.readInt32();
     templ.Polygon = readPolygon(reader);
     templ.ConsiderInnerContours = reader.readBool();
-    templ.InnerContourCount = limits::checkedCount(reader.readInt32(), 0,
-                                                   limits::MaxInnerContours, "inner contour count");
+    templ.InnerContourCount = limits::checkedCount(reader.readInt32(), 0, limits::MaxInnerContours,
+                                                   "inner contour count");
     for (std::int32_t i = 0; i < templ.InnerContourCount; ++i) {
         const auto slot = static_cast<std::size_t>(i);
         templ.InnerContours[slot] = readPolygon(reader);

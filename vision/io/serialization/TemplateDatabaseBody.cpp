@@ -10,8 +10,8 @@ namespace quorva::io::serialization {
 void writeTemplateDatabase(BinaryWriter& writer, const DatabaseContents& contents)
 {
     if (contents.templates.size() > static_cast<std::size_t>(limits::MaxTemplates)) {
-        throw SerializationException("Invalid template count: " +
-                                     std::to_string(contents.templates.size()) + ".");
+        throw SerializationException(
+            "Invalid template count: " + std::to_string(contents.templates.size()) + ".");
     }
     writeDatabaseConfig(writer, contents.config);
     const std::string_view name = contents.config.implementation != nullptr

@@ -113,8 +113,7 @@ void XmlReader::beginElement(std::string_view name)
             throw SerializationException("Element <" + expected + "> not found.");
         }
         throw SerializationException("Element <" + expected + "> not found inside <" +
-                                     nameOf(m_entered[static_cast<std::size_t>(m_depth)]) +
-                                     ">.");
+                                     nameOf(m_entered[static_cast<std::size_t>(m_depth)]) + ">.");
     }
     const std::string found = nameOf(element);
     if (std::strncmp(found.c_str(), expected.c_str(), NameLength) != 0) {
@@ -154,8 +153,7 @@ std::string XmlReader::readText() const
     const TiXmlElement* element = m_entered[static_cast<std::size_t>(m_depth)];
     const char* text = element->GetText();
     if (text == nullptr) {
-        throw SerializationException("Couldn't read element text of: <" + nameOf(element) +
-                                     ">.");
+        throw SerializationException("Couldn't read element text of: <" + nameOf(element) + ">.");
     }
     return text;
 }

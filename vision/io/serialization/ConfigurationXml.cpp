@@ -1,0 +1,215 @@
+#include "vision/io/serialization/ConfigurationXml.h"
+
+#include "vision/analysis/extraction/PolygonExtractorFactory.h"
+#include "vision/camera/CameraFactory.h"
+#include "vision/io/serialization/SerializationException.h"
+
+#include <string>
+
+namespace quorva::io::serialization {
+
+namespace {
+
+template <typename Entry> std::string entryName(const Entry* entry)
+{
+    return entry != nullptr ? entry->name() : std::string();
+}
+
+template <typename Factory>
+auto findEntry(const Factory& factory, const std::string& name, const char* what)
+{
+    const auto* entry = factory.find(name);
+    if (entry == nullptr) {
+        throw SerializationException(std::string("Unknown ") + what + ": \"" + name + "\".");
+    }
+    return entry;
+}
+
+void writeMatrix(XmlWriter& writer, const char* name, const database::Transform::Matrix& matrix)
+{
+    static const char* const columns[] = {"column0", "column1", "column2"};
+    writer.beginElement(name);
+    for (std::size_t c = 0; c < 3; ++c) {
+        writer.beginElement(columns[c]);
+        writer.writeFixed("x", matrix[2 * c], 15);
+        writer.writeFixed("y", matrix[2 * c + 1], 15);
+        writer.endElement();
+    }
+    writer.endElement();
+}
+
+void readMatrix(XmlReader& reader, const char* name, database::Transform::Matrix& matrix)
+{
+    static const char* const columns[] = {"column0", "column1", "column2"};
+    reader.beginElement(name);
+    for (std::size_t c = 0; c < 3; ++c) {
+        reader.beginElement(columns[c]);
+        reader.readFixed("x", matrix[2 * c], 15);
+        reader.readFixed("y", matrix[2 * c + 1], 15);
+        reader.endElement();
+    }
+    reader.endElement();
+}
+
+const char* const SideNames[] = {"Top", "Right", "Bottom", "Left"};
+
+} // namespace
+
+void writeCameraConfig(XmlWriter& writer, const camera::CameraConfig& config)
+{
+    writer.writeString("Implementation", entryName(config.implementation));
+    writer.writeInt32("TriggerMode", config.TriggerMode);
+    writer.writeUInt32("ShutterTime", static_cast<std::uint32_t>(config.ShutterTime));
+    writer.writeUInt8("Gain", config.Gain);
+    writer.writeUInt8("ThresholdLow", config.ThresholdLow);
+    writer.writeUInt8("ThresholdHigh", config.ThresholdHigh);
+    writer.writeUInt8("LowerValH", config.LowerValH);
+    writer.writeUInt8("GreaterValH", config.GreaterValH);
+    writer.writeUInt8("LowerValS", config.LowerValS);
+    writer.writeUInt8("GreaterValS", config.GreaterValS);
+    writer.writeUInt8("LowerValV", config.LowerValV);
+    writer.writeUInt8("GreaterValV", config.GreaterValV);
+    writer.writeBool("Invert", config.Invert);
+}
+
+camera::CameraConfig readCameraConfig(XmlReader& reader)
+{
+    camera::CameraConfig config;
+    std::string name;
+    reader.readString("Implementation", name);
+    config.implementation = findEntry(camera::CameraFactory::singleton(), name, "camera");
+    reader.readInt32("TriggerMode", config.TriggerMode);
+    auto shutter = static_cast<std::uint32_t>(config.ShutterTime);
+    reader.readUInt32("ShutterTime", shutter);
+    config.ShutterTime = static_cast<std::int32_t>(shutter);
+    reader.readUInt8("Gain", config.Gain);
+    reader.readUInt8("ThresholdLow", config.ThresholdLow);
+    reader.readUInt8("ThresholdHigh", config.ThresholdHigh);
+    reader.readUInt8("LowerValH", config.LowerValH);
+    reader.readUInt8("GreaterValH", config.GreaterValH);
+    reader.readUInt8("LowerValS", config.LowerValS);
+    reader.readUInt8("GreaterValS", config.GreaterValS);
+    reader.readUInt8("LowerValV", config.LowerValV);
+    reader.readUInt8("GreaterValV", config.GreaterValV);
+    reader.readBool("Invert", config.Invert);
+    return config;
+}
+
+void writeAnalyzerConfig(XmlWriter& writer, const analysis::AnalyzerConfig& config)
+{
+    writer.writeString("PolygonExtractor", entryName(config.implementation));
+    writer.writeFixed("MinPolygonSize", config.MinPolygonSize, 15);
+    writer.writeFixed("MaxPolygonSize", config.MaxPolygonSize, 15);
+    writer.writeFixed("MaxPolygonError", config.MaxPolygonError, 15);
+    writer.writeBool("AllowNestedObjects", config.AllowNestedObjects);
+    writer.writeBool("PerformLensCorrection", config.PerformLensCorrection);
+    writer.beginElement("LensCorrectionParams");
+    writer.beginElement("K1");
+    writer.writeFixed("Q1", config.LensCorrectionParams.K1[0], 30);
+    writer.writeFixed("Q2", config.LensCorrectionParams.K1[1], 30);
+    writer.writeFixed("Q3", config.LensCorrectionParams.K1[2], 30);
+    writer.writeFixed("Q4", config.LensCorrectionParams.K1[3], 30);
+    writer.endElement();
+    writer.endElement();
+    writer.beginElement("ClippingFrame");
+    const analysis::ClippingFrameSide* sides[] = {
+        &config.ClippingFrame.Top, &config.ClippingFrame.Right, &config.ClippingFrame.Bottom,
+        &config.ClippingFrame.Left};
+    for (std::size_t i = 0; i < 4; ++i) {
+        writer.beginElement(SideNames[i]);
+        writer.writeFixed("Size", sides[i]->Size, 14);
+        writer.writeBool("Active", sides[i]->Active);
+        writer.endElement();
+    }
+    writer.endElement();
+    writer.beginElement("ROI");
+    writer.writeInt16("X", config.ROI.X);
+    writer.writeInt16("Y", config.ROI.Y);
+    writer.writeInt16("Width", config.ROI.Width);
+    writer.writeInt16("Height", config.ROI.Height);
+    writer.endElement();
+}
+
+analysis::AnalyzerConfig readAnalyzerConfig(XmlReader& reader)
+{
+    analysis::AnalyzerConfig config;
+    std::string name;
+    reader.readString("PolygonExtractor", name);
+    config.implementation = findEntry(analysis::extraction::PolygonExtractorFactory::singleton(),
+                                      name, "polygon extractor");
+    reader.readFixed("MinPolygonSize", config.MinPolygonSize, 15);
+    reader.readFixed("MaxPolygonSize", config.MaxPolygonSize, 15);
+    reader.readFixed("MaxPolygonError", config.MaxPolygonError, 15);
+    reader.readBool("AllowNestedObjects", config.AllowNestedObjects);
+    reader.readBool("PerformLensCorrection", config.PerformLensCorrection);
+    reader.beginElement("LensCorrectionParams");
+    reader.beginElement("K1");
+    reader.readFixed("Q1", config.LensCorrectionParams.K1[0], 30);
+    reader.readFixed("Q2", config.LensCorrectionParams.K1[1], 30);
+    reader.readFixed("Q3", config.LensCorrectionParams.K1[2], 30);
+    reader.readFixed("Q4", config.LensCorrectionParams.K1[3], 30);
+    reader.endElement();
+    reader.endElement();
+    reader.beginElement("ClippingFrame");
+    analysis::ClippingFrameSide* sides[] = {&config.ClippingFrame.Top, &config.ClippingFrame.Right,
+                                            &config.ClippingFrame.Bottom,
+                                            &config.ClippingFrame.Left};
+    for (std::size_t i = 0; i < 4; ++i) {
+        reader.beginElement(SideNames[i]);
+        reader.readFixed("Size", sides[i]->Size, 14);
+        reader.readBool("Active", sides[i]->Active);
+        reader.endElement();
+    }
+    reader.endElement();
+    reader.beginElement("ROI");
+    reader.readInt16("X", config.ROI.X);
+    reader.readInt16("Y", config.ROI.Y);
+    reader.readInt16("Width", config.ROI.Width);
+    reader.readInt16("Height", config.ROI.Height);
+    reader.endElement();
+    return config;
+}
+
+void writeBreakupConfig(XmlWriter& writer, const breakup::BreakupConfig& config)
+{
+    writer.writeBool("Enabled", config.Enabled);
+    writer.writeFixed("MaxCutLength", config.MaxCutLength, 30);
+}
+
+breakup::BreakupConfig readBreakupConfig(XmlReader& reader)
+{
+    breakup::BreakupConfig config;
+    reader.readBool("Enabled", config.Enabled);
+    reader.readFixed("MaxCutLength", config.MaxCutLength, 30);
+    return config;
+}
+
+void writeTransform(XmlWriter& writer, const database::Transform& transform)
+{
+    writeMatrix(writer, "BaseMatrix", transform.BaseMatrix);
+    writer.writeFixed("ScaleX", transform.ScaleX, 15);
+    writer.writeFixed("ScaleY", transform.ScaleY, 15);
+    writer.writeFixed("OffsetX", transform.OffsetX, 15);
+    writer.writeFixed("OffsetY", transform.OffsetY, 15);
+    writer.writeFixed("Rotation", transform.Rotation, 15);
+    writer.writeBool("FlipAxes", transform.FlipAxes);
+    writer.writeBool("RotateFirst", transform.RotateFirst);
+    writeMatrix(writer, "CombinedMatrix", transform.CombinedMatrix);
+}
+
+database::Transform readTransform(XmlReader& reader)
+{
+    database::Transform transform;
+    readMatrix(reader, "BaseMatrix", transform.BaseMatrix);
+    reader.readFixed("ScaleX", transform.ScaleX, 15);
+    reader.readFixed("ScaleY", transform.ScaleY, 15);
+    reader.readFixed("OffsetX", transform.OffsetX, 15);
+    reader.readFixed("OffsetY", transform.OffsetY, 15);
+    reader.readFixed("Rotation", transform.Rotation, 15);
+    reader.readBool("FlipAxes", transform.FlipAxes);
+    reader.readBool("RotateFirst", transform.RotateFirst);
+    readMatrix(reader, "CombinedMatrix", transform.CombinedMatrix);
+    return transform;
+}
+
+} // namespace quorva::io::serialization

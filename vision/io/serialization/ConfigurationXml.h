@@ -1,0 +1,37 @@
+#pragma once
+
+#include "vision/analysis/AnalyzerConfig.h"
+#include "vision/breakup/BreakupConfig.h"
+#include "vision/camera/CameraConfig.h"
+#include "vision/database/Transform.h"
+#include "vision/io/serialization/XmlReader.h"
+#include "vision/io/serialization/XmlWriter.h"
+
+// XML of the components' configuration sections. Writers put the fields into the current
+// element; readers start from the record's defaults and return the record only when the whole
+// section has been read, so a broken section changes nothing. A factory name that no entry has
+// is a SerializationException.
+namespace quorva::io::serialization {
+
+// Implementation (text), TriggerMode, ShutterTime ("%u"), Gain, ThresholdLow, ThresholdHigh,
+// LowerValH, GreaterValH, LowerValS, GreaterValS, LowerValV, GreaterValV ("%u"), Invert.
+void writeCameraConfig(XmlWriter& writer, const camera::CameraConfig& config);
+camera::CameraConfig readCameraConfig(XmlReader& reader);
+
+// PolygonExtractor (text), MinPolygonSize, MaxPolygonSize, MaxPolygonError (Q15),
+// AllowNestedObjects, PerformLensCorrection, LensCorrectionParams (K1: Q1..Q4, Q30),
+// ClippingFrame (Top, Right, Bottom, Left: Size Q14, Active), ROI (X, Y, Width, Height).
+void writeAnalyzerConfig(XmlWriter& writer, const analysis::AnalyzerConfig& config);
+analysis::AnalyzerConfig readAnalyzerConfig(XmlReader& reader);
+
+// Enabled, MaxCutLength (Q30).
+void writeBreakupConfig(XmlWriter& writer, const breakup::BreakupConfig& config);
+breakup::BreakupConfig readBreakupConfig(XmlReader& reader);
+
+// The children of "Transform": BaseMatrix (column0..2: x, y Q15), ScaleX, ScaleY, OffsetX,
+// OffsetY, Rotation (Q15), FlipAxes, RotateFirst, CombinedMatrix. Column i holds the matrix
+// values 2i (x) and 2i + 1 (y), the order of the binary body.
+void writeTransform(XmlWriter& writer, const database::Transform& transform);
+database::Transform readTransform(XmlReader& reader);
+
+} // namespace quorva::io::serialization

@@ -1,0 +1,211 @@
+#include "vision/io/serialization/DatabaseXml.h"
+
+#include "vision/database/ComparatorFactory.h"
+#include "vision/database/comparators/AdvancedComparator.h"
+#include "vision/database/comparators/StereoComparator.h"
+#include "vision/io/serialization/BodyLimits.h"
+#include "vision/io/serialization/ConfigurationXml.h"
+#include "vision/io/serialization/GeometryXml.h"
+#include "vision/io/serialization/SerializationException.h"
+
+#include <string>
+
+namespace quorva::io::serialization {
+
+using database::ComparatorFactory;
+using database::comparators::AdvancedComparator;
+using database::comparators::StereoComparator;
+
+namespace {
+
+// A count element that must hold a number within its bounds.
+std::int32_t readCount(XmlReader& reader, const char* name, std::int32_t maximum, const char* what)
+{
+    std::int32_t value = -1; // stays when the text is no number
+    reader.readInt32(name, value);
+    return limits::checkedCount(value, 0, maximum, what);
+}
+
+void writePolygonElement(XmlWriter& writer, const analysis::Polygon& polygon)
+{
+    writer.beginElement("Polygon");
+    writePolygon(writer, polygon);
+    writer.endElement();
+}
+
+analysis::Polygon readPolygonElement(XmlReader& reader)
+{
+    reader.beginElement("Polygon");
+    analysis::Polygon polygon = readPolygon(reader);
+    reader.endElement();
+    return polygon;
+}
+
+void writeDescriptorElement(XmlWriter& writer, const char* name,
+                            const analysis::FourierDescriptor& descriptor)
+{
+    writer.beginElement(name);
+    writeFourierDescriptor(writer, descriptor);
+    writer.endElement();
+}
+
+analysis::FourierDescriptor readDescriptorElement(XmlReader& reader, const char* name)
+{
+    reader.beginElement(name);
+    analysis::FourierDescriptor descriptor = readFourierDescriptor(reader);
+    reader.endElement();
+    return descriptor;
+}
+
+} // namespace
+
+void writeTemplate(XmlWriter& writer, const database::Template& templ)
+{
+    const std::int32_t innerCount = templ.usedInnerContours();
+    writer.writeInt32("ID", templ.ID);
+    writer.writePoint("GripPoint", templ.GripPoint, 15);
+    writer.writeFixed("GripHeight", templ.GripHeight, 15);
+    writer.writeFixed("GripRotation", templ.GripRotation, 15);
+    writer.writeFixed("Rotation", templ.Rotation, 15);
+    writer.writeFixed("Height", templ.Height, 15);
+    writePolygonElement(writer, templ.Polygon);
+    writer.beginElement("InnerContours");
+    writer.writeBool("ConsiderInnerContours", templ.ConsiderInnerContours);
+    writer.writeInt32("InnerContourCount", innerCount);
+    for (std::int32_t i = 0; i < innerCount; ++i) {
+        const auto slot = static_cast<std::size_t>(i);
+        writer.beginElement("InnerContour");
+        writePolygonElement(writer, templ.InnerContours[slot]);
+        writer.endElement();
+        writer.writeBool("IsActive", templ.IsActive[slot]);
+        writer.writeFixed("Length", templ.Length[slot], 15);
+        writer.writeFixed("Distance", templ.Distance[slot], 28);
+        writer.writeFixed("Angle", templ.Angle[slot], 15);
+    }
+    writer.writeFixed("FirstInnerContourAngle", templ.FirstInnerContourAngle, 15);
+    writer.endElement();
+    writeDescriptorElement(writer, "FourierDescriptor", templ.FourierDescriptor);
+    writeDescriptorElement(writer, "FourierDescriptorRotated", templ.FourierDescriptorRotated);
+}
+
+database::Template readTemplate(XmlReader& reader)
+{
+    database::Template templ;
+    reader.readInt32("ID", templ.ID);
+    reader.readPoint("GripPoint", templ.GripPoint, 15);
+    reader.readFixed("GripHeight", templ.GripHeight, 15);
+    reader.readFixed("GripRotation", templ.GripRotation, 15);
+    reader.readFixed("Rotation", templ.Rotation, 15);
+    reader.readFixed("Height", templ.Height, 15);
+    templ.Polygon = readPolygonElement(reader);
+    reader.beginElement("InnerContours");
+    reader.readBool("ConsiderInnerContours", templ.ConsiderInnerContours);
+    templ.InnerContourCount =
+        readCount(reader, "InnerContourCount", limits::MaxInnerContours, "inner contour count");
+    for (std::int32_t i = 0; i < templ.InnerContourCount; ++i) {
+        const auto slot = static_cast<std::size_t>(i);
+        reader.beginElement("InnerContour");
+        templ.InnerContours[slot] = readPolygonElement(reader);
+        reader.endElement();
+        reader.readBool("IsActive", templ.IsActive[slot]);
+        reader.readFixed("Length", templ.Length[slot], 15);
+        reader.readFixed("Distance", templ.Distance[slot], 28);
+        reader.readFixed("Angle", templ.Angle[slot], 15);
+    }
+    reader.readFixed("FirstInnerContourAngle", templ.FirstInnerContourAngle, 15);
+    reader.endElement();
+    templ.FourierDescriptor = readDescriptorElement(reader, "FourierDescriptor");
+    templ.FourierDescriptorRotated = readDescriptorElement(reader, "FourierDescriptorRotated");
+    return templ;
+}
+
+void writeDatabaseSection(XmlWriter& writer, const DatabaseContents& contents)
+{
+    if (contents.templates.size() > static_cast<std::size_t>(limits::MaxTemplates)) {
+        throw SerializationException(
+            "Invalid template count: " + std::to_string(contents.templates.size()) + ".");
+    }
+    writer.beginElement("Configuration");
+    writer.writeString("ComparatorName", contents.config.implementation != nullptr
+                                             ? contents.config.implementation->name()
+                                             : std::string());
+    writer.beginElement("Transform");
+    writeTransform(writer, contents.config.transform);
+    writer.endElement();
+    writer.endElement();
+
+    if (const auto* advanced = dynamic_cast<const AdvancedComparator*>(contents.comparator.get())) {
+        writer.beginElement("Comparator");
+        writer.writeFixed("MaxError", advanced->MaxError, 30);
+        writer.writeBool("CompareLengths", advanced->CompareLengths);
+        writer.writeBool("CompareAngles", advanced->CompareAngles);
+        writer.writeBool("CompareDistances", advanced->CompareDistances);
+        writer.writeBool("CorrectRotation", advanced->CorrectRotation);
+        writer.writeFixed("LengthsMaxDiff", advanced->LengthsMaxDiff, 15);
+        writer.writeFixed("AnglesMaxDiff", advanced->AnglesMaxDiff, 15);
+        writer.writeFixed("DistMaxDiff", advanced->DistMaxDiff, 28);
+        writer.endElement();
+    } else if (const auto* stereo =
+                   dynamic_cast<const StereoComparator*>(contents.comparator.get())) {
+        writer.beginElement("Comparator");
+        writer.writeFixed("MaxError", stereo->MaxError, 30);
+        writer.endElement();
+    }
+
+    writer.writeInt32("TemplateCount", static_cast<std::int32_t>(contents.templates.size()));
+    for (const database::Template& templ : contents.templates) {
+        writer.beginElement("Template");
+        writeTemplate(writer, templ);
+        writer.endElement();
+    }
+}
+
+DatabaseContents readDatabaseSection(XmlReader& reader)
+{
+    DatabaseContents contents;
+    reader.beginElement("Configuration");
+    std::string name;
+    reader.readString("ComparatorName", name);
+    contents.config.implementation = ComparatorFactory::singleton().find(name);
+    if (contents.config.implementation == nullptr) {
+        throw SerializationException("Unknown comparator: \"" + name + "\".");
+    }
+    reader.beginElement("Transform");
+    contents.config.transform = readTransform(reader);
+    reader.endElement();
+    reader.endElement();
+
+    if (name == ComparatorFactory::AdvancedName) {
+        auto advanced = std::make_unique<AdvancedComparator>();
+        reader.beginElement("Comparator");
+        reader.readFixed("MaxError", advanced->MaxError, 30);
+        reader.readBool("CompareLengths", advanced->CompareLengths);
+        reader.readBool("CompareAngles", advanced->CompareAngles);
+        reader.readBool("CompareDistances", advanced->CompareDistances);
+        reader.readBool("CorrectRotation", advanced->CorrectRotation);
+        reader.readFixed("LengthsMaxDiff", advanced->LengthsMaxDiff, 15);
+        reader.readFixed("AnglesMaxDiff", advanced->AnglesMaxDiff, 15);
+        reader.readFixed("DistMaxDiff", advanced->DistMaxDiff, 28);
+        reader.endElement();
+        contents.comparator = std::move(advanced);
+    } else if (name == ComparatorFactory::StereoName) {
+        auto stereo = std::make_unique<StereoComparator>();
+        reader.beginElement("Comparator");
+        reader.readFixed("MaxError", stereo->MaxError, 30);
+        reader.endElement();
+        contents.comparator = std::move(stereo);
+    } else {
+        contents.comparator = contents.config.implementation->create();
+    }
+
+    const std::int32_t count =
+        readCount(reader, "TemplateCount", limits::MaxTemplates, "template count");
+    for (std::int32_t i = 0; i < count; ++i) {
+        reader.beginElement("Template");
+        contents.templates.push_back(readTemplate(reader));
+        reader.endElement();
+    }
+    return contents;
+}
+
+} // namespace quorva::io::serialization

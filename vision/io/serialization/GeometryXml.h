@@ -1,0 +1,21 @@
+#pragma once
+
+#include "vision/analysis/FourierDescriptor.h"
+#include "vision/analysis/Polygon.h"
+#include "vision/io/serialization/XmlReader.h"
+#include "vision/io/serialization/XmlWriter.h"
+
+// XML of outlines and Fourier descriptors: the children of the element that names them.
+namespace quorva::io::serialization {
+
+// Position (x, y Q14), Length (Q15), Left, Top, Right, Bottom (Q14), Points (Size, e: x, y Q14).
+void writePolygon(XmlWriter& writer, const analysis::Polygon& polygon);
+// An outline with owned vertices; at most 1024 points.
+analysis::Polygon readPolygon(XmlReader& reader);
+
+// Frequencies (Size 15, e: x, y Q15), Rotation (Q15), PolygonLength (Q15). A Size other than 15
+// is a SerializationException.
+void writeFourierDescriptor(XmlWriter& writer, const analysis::FourierDescriptor& descriptor);
+analysis::FourierDescriptor readFourierDescriptor(XmlReader& reader);
+
+} // namespace quorva::io::serialization
