@@ -78,7 +78,7 @@ void PolygonDivider::onBreakupEvent(const database::BreakupEvent& event)
                 continue;
             }
             const analysis::FrameObject& object = frame.Objects[static_cast<std::size_t>(j)];
-            if (object.Polygon.count < 2) {
+            if (object.Polygon.count < 2 || object.Polygon.points == nullptr) {
                 continue; // nothing to rebuild from
             }
             m_scratch = object;
