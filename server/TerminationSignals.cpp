@@ -52,7 +52,7 @@ void TerminationSignals::onReadable()
     char bytes[16];
     while (::read(g_pipe[0], bytes, sizeof bytes) > 0) {
     }
-    emit terminationRequested();
+    Q_EMIT terminationRequested();
 }
 
 } // namespace quorva::com::server

@@ -9,7 +9,7 @@ using quorva::com::server::MyLogView;
 
 class MyLogViewTest : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void closeWhileRunningStopsTheServerAndIsRefused()
     {
         bool running = true;

@@ -1,0 +1,81 @@
+#include "server/ClientChannel.h"
+
+#include <exception>
+
+#include "vision/Version.h"
+#include "vision/concurrent/Lock.h"
+
+namespace quorva::com::server {
+
+using quorva::concurrent::Lock;
+
+ClientChannel::ClientChannel() = default;
+
+void ClientChannel::acceptPeer(std::uint16_t port, const std::function<bool()>& keepGoing,
+                               const std::function<std::int32_t()>& imageWidth,
+                               const std::function<std::int32_t()>& imageHeight)
+{
+    m_acceptor.listen(port);
+    if (!keepGoing()) {
+        m_acceptor.close();
+        return;
+    }
+    const int connection = m_acceptor.accept();
+    Lock gate(m_pushGate);
+    m_com.reset();
+    m_com.adopt(connection);
+    try {
+        const quorva::Version& version = quorva::Version::singleton();
+        m_com.sendHelloValue(version.major());
+        m_com.sendHelloValue(version.minor());
+        m_com.sendHelloValue(version.patch());
+        m_com.sendHelloValue(version.build());
+        m_com.sendHelloValue(imageWidth());
+        m_com.sendHelloValue(imageHeight());
+    } catch (...) {
+        m_com.reset();
+        throw;
+    }
+    m_connected.store(true);
+}
+
+std::optional<std::string> ClientChannel::push(std::unique_ptr<quorva::io::com::Message> message)
+{
+    Lock gate(m_pushGate);
+    if (!m_connected.load()) {
+        return std::nullopt;
+    }
+    try {
+        m_com.send(std::move(message));
+        return std::nullopt;
+    } catch (const std::exception& e) {
+        m_connected.store(false);
+        m_com.shutdown();
+        return std::string(e.what());
+    }
+}
+
+bool ClientChannel::drop()
+{
+    // Shut down first: a push blocked in a send to this peer fails at once and frees the gate.
+    m_com.shutdown();
+    Lock gate(m_pushGate);
+    const bool was = m_connected.exchange(false);
+    m_com.shutdown();
+    return was;
+}
+
+void ClientChannel::reset()
+{
+    Lock gate(m_pushGate);
+    m_connected.store(false);
+    m_com.reset();
+}
+
+void ClientChannel::wake()
+{
+    m_acceptor.shutdown();
+    m_com.shutdown();
+}
+
+} // namespace quorva::com::server

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "server/TcpAcceptor.h"
+#include "vision/concurrent/Mutex.h"
+#include "vision/io/com/Com.h"
+
+namespace quorva::com::server {
+
+// One server end of a message channel and its single peer: accepting with the hello record,
+// pushes from any thread, and the end of the connection. A push that fails (also one that hit the
+// send time-out of a peer that stopped reading) drops the peer at once; the thread that receives
+// then notices the closed socket and cleans up.
+//
+// Lock order: the push gate, then the channel's send mutex. Nothing that logs runs inside the
+// gate, so a logging thread that pushes a LogUpdate cannot deadlock with a failing push.
+class ClientChannel {
+public:
+    ClientChannel();
+
+    quorva::io::com::Com& com() { return m_com; }
+
+    // Listens on port, returns when keepGoing() is false right after the listen, else accepts one
+    // peer, sends the hello record (the four version values, then the image width and height
+    // from imageSize, which may throw: the peer then has 16 bytes and is dropped) and marks it
+    // connected. Throws on failure; the channel is then reset.
+    void acceptPeer(std::uint16_t port, const std::function<bool()>& keepGoing,
+                    const std::function<std::int32_t()>& imageWidth,
+                    const std::function<std::int32_t()>& imageHeight);
+
+    bool isConnected() const { return m_connected.load(); }
+
+    // Sends a push while a peer is connected. Returns the failure text when the send failed and
+    // the peer was dropped; the caller logs it (outside any lock).
+    std::optional<std::string> push(std::unique_ptr<quorva::io::com::Message> message);
+
+    // Takes the peer off: no more pushes, its socket shut down. True when it was connected.
+    bool drop();
+
+    // Closes the socket and empties both streams (after the receiving thread has given up).
+    void reset();
+
+    // Wakes a thread waiting in accept or receive (stop).
+    void wake();
+
+    // The port being listened on while waiting for a peer, 0 otherwise.
+    std::uint16_t listeningPort() const { return m_acceptor.localPort(); }
+
+private:
+    quorva::io::com::Com m_com{true};
+    TcpAcceptor m_acceptor;
+    quorva::concurrent::Mutex m_pushGate;
+    std::atomic<bool> m_connected{false};
+};
+
+} // namespace quorva::com::server

@@ -1,0 +1,448 @@
+#include "server/Server.h"
+
+#include <exception>
+#include <typeinfo>
+
+#include "server/ComponentSections.h"
+#include "server/ResultCollector.h"
+#include "server/messages/HandlerMessage.h"
+#include "server/messages/LogUpdate.h"
+#include "server/messages/Stream.h"
+#include "vision/Version.h"
+#include "vision/concurrent/Lock.h"
+#include "vision/database/comparators/AdvancedComparator.h"
+#include "vision/database/comparators/StereoComparator.h"
+#include "vision/io/serialization/ConfigurationBody.h"
+#include "vision/io/serialization/DatabaseContents.h"
+#include "vision/io/serialization/LoggingBody.h"
+#include "vision/io/serialization/StreamingFlagsBody.h"
+#include "vision/io/serialization/TemplateBody.h"
+#include "vision/io/serialization/TemplateDatabaseBody.h"
+#include "vision/io/serialization/TimeStampBody.h"
+#include "vision/logging/Logging.h"
+
+namespace quorva::com::server {
+
+using messages::HandlerMessage;
+using quorva::concurrent::Lock;
+using quorva::io::com::Message;
+using quorva::io::serialization::BinaryReader;
+using quorva::io::serialization::BinaryWriter;
+namespace body = quorva::io::serialization;
+
+Server& Server::singleton()
+{
+    static Server instance;
+    return instance;
+}
+
+Server::Server(ServerOptions options)
+    : m_options(std::move(options)),
+      m_logger(quorva::logging::Logging::singleton().getLogger("Server")),
+      m_udpSender(m_options.udpLocalPort), m_analyzer(&m_camera),
+      m_configFile(std::filesystem::path(m_options.workingDirectory) / "config.xml", m_logger),
+      m_selection([this](bool on) { m_camera.setOriginalImageEnabled(on); })
+{
+    UDPSenderConfig udp;
+    udp.DestinationPort = m_options.udpDestinationPort;
+    m_udpSender.setConfig(udp);
+    m_telnetServer = std::make_unique<TelnetServer>(m_database, [this] { return isRunning(); });
+    TelnetConfig telnet;
+    telnet.Port = m_options.telnetPort;
+    m_telnetServer->setConfig(telnet);
+    m_tirselServer = std::make_unique<TirselServer>(m_camera, m_divider, m_options.tirselPort,
+                                                    [this] { return isRunning(); });
+    m_camera.setPendingStreamingApplier(m_tirselServer.get());
+    registerMessages();
+}
+
+Server::~Server()
+{
+    try {
+        stop();
+    } catch (...) {
+    }
+    // Closed before the test-tool server, which the capture thread calls back.
+    try {
+        m_camera.close();
+    } catch (...) {
+    }
+    m_tirselServer.reset();
+    m_telnetServer.reset();
+}
+
+ServerConfig Server::getServerConfig() const
+{
+    Lock guard(m_lock);
+    return m_config;
+}
+
+UDPSenderConfig Server::getUDPSenderConfig() const
+{
+    Lock guard(m_lock);
+    return m_udpSender.getConfig();
+}
+
+void Server::registerMessages()
+{
+    auto& com = m_channel.com();
+    auto add = [&com](const char* name, std::int32_t type, HandlerMessage::Reader reader,
+                      HandlerMessage::Writer writer = {}) {
+        com.registerMessage(
+            std::make_unique<HandlerMessage>(name, type, std::move(reader), std::move(writer)));
+    };
+    const std::int32_t Request = Message::Request;
+    const std::int32_t Answered = Message::RequestWithResponse;
+
+    add("GetAnalyzerConfig", Answered, {},
+        [this](BinaryWriter& w) { body::writeAnalyzerConfig(w, m_analyzer.getConfig()); });
+    add("SetAnalyzerConfig", Request, [this](BinaryReader& r) {
+        const auto config = body::readAnalyzerConfig(r);
+        Lock guard(m_lock);
+        m_analyzer.setConfig(config);
+    });
+    add("GetCameraConfig", Answered, {}, [this](BinaryWriter& w) {
+        quorva::camera::CameraConfig config;
+        try {
+            config = m_camera.getConfig();
+        } catch (const std::exception&) {
+            // Not open: the defaults it would be opened with.
+        }
+        body::writeCameraConfig(w, config);
+    });
+    add("SetCameraConfig", Request, [this](BinaryReader& r) {
+        const auto config = body::readCameraConfig(r);
+        Lock guard(m_lock);
+        m_camera.setConfig(config);
+    });
+    add("GetBreakupConfig", Answered, {},
+        [this](BinaryWriter& w) { body::writeBreakupConfig(w, m_divider.getConfig()); });
+    add("SetBreakupConfig", Request, [this](BinaryReader& r) {
+        const auto config = body::readBreakupConfig(r);
+        Lock guard(m_lock);
+        m_divider.setConfig(config);
+    });
+    add("GetDatabase", Answered, {}, [this](BinaryWriter& w) {
+        body::writeTemplateDatabase(w, body::DatabaseContents::capture(m_database));
+    });
+    add("SetDatabase", Request, [this](BinaryReader& r) {
+        const body::DatabaseContents contents = body::readTemplateDatabase(r);
+        Lock guard(m_lock);
+        contents.applyTo(m_database);
+    });
+    add("SetDatabaseConfig", Request, [this](BinaryReader& r) {
+        const auto config = body::readDatabaseConfig(r);
+        Lock guard(m_lock);
+        m_database.setConfig(config);
+    });
+    add("SetDatabaseComparator", Request, [this](BinaryReader& r) {
+        // The body is the parameter record of the comparator selected now.
+        const std::unique_ptr<quorva::database::Comparator> current = m_database.comparatorCopy();
+        using quorva::database::comparators::AdvancedComparator;
+        using quorva::database::comparators::StereoComparator;
+        if (dynamic_cast<const AdvancedComparator*>(current.get()) != nullptr) {
+            const AdvancedComparator parameters = body::readAdvancedComparator(r);
+            Lock guard(m_lock);
+            m_database.setComparatorConfig(parameters);
+        } else if (dynamic_cast<const StereoComparator*>(current.get()) != nullptr) {
+            const StereoComparator parameters = body::readStereoComparator(r);
+            Lock guard(m_lock);
+            m_database.setComparatorConfig(parameters);
+        }
+    });
+    add("TestConnection", Request, {});
+    add("ConfigStreaming", Request,
+        [this](BinaryReader& r) { setStreaming(body::readStreamingFlags(r)); });
+    auto logStreaming = std::make_shared<bool>(false);
+    add("ConfigLogging", Answered, [logStreaming](BinaryReader& r) { *logStreaming = r.readBool(); },
+        [this, logStreaming](BinaryWriter& w) {
+            // The rings first, then the entries that follow them.
+            body::writeLoggingState(w, quorva::logging::Logging::singleton().snapshot());
+            m_logStreaming.store(*logStreaming);
+        });
+    add("SetSystemTime", Request, [this](BinaryReader& r) {
+        body::readTimeStamp(r);
+        m_logger.fine("Received system time from Dolvane.");
+        m_logger.fine("Ignoring system time from Dolvane on non-embedded platforms.");
+    });
+    // Only asks for the stop: the server thread stops once the handler has returned, outside
+    // every lock.
+    add("ServerShutdown", Request, [this](BinaryReader&) { m_shutdownRequested.store(true); });
+    add("SyncConfig", Request, [this](BinaryReader&) { saveConfig(); });
+}
+
+ConfigFile::Settings Server::currentSettings() const
+{
+    ConfigFile::Settings settings;
+    settings.server = m_config;
+    settings.udp = m_udpSender.getConfig();
+    settings.telnet = m_telnetServer->getConfig();
+    settings.logToConsole = quorva::logging::Logging::singleton().logToConsole();
+    return settings;
+}
+
+ConfigFile::Components Server::componentSections()
+{
+    ConfigFile::Components components;
+    components.camera = ComponentSections::camera(m_camera);
+    components.analyzer = ComponentSections::analyzer(m_analyzer);
+    components.database = ComponentSections::database(m_database);
+    components.divider = ComponentSections::divider(m_divider);
+    return components;
+}
+
+void Server::loadConfig()
+{
+    Lock guard(m_lock);
+    ConfigFile::Settings settings = currentSettings();
+    m_configFile.load(settings, componentSections());
+    m_config = settings.server;
+    m_udpSender.setConfig(settings.udp);
+    m_telnetServer->setConfig(settings.telnet);
+    quorva::logging::Logging::singleton().setLogToConsole(settings.logToConsole);
+    if (!m_camera.isOpen()) {
+        m_camera.open();
+    }
+}
+
+bool Server::saveConfig()
+{
+    Lock guard(m_lock);
+    return m_configFile.save(currentSettings(), componentSections());
+}
+
+void Server::hookListeners()
+{
+    quorva::logging::Logging::singleton().addListener(this);
+    m_camera.addListener(&m_analyzer);
+    m_divider.util::Observable<quorva::breakup::ReAnalyzeEvent>::addListener(&m_analyzer);
+    m_database.util::Observable<quorva::database::ComparatorNotificationEvent>::addListener(
+        &m_analyzer);
+    m_analyzer.addListener(&m_database);
+    m_database.util::Observable<quorva::database::BreakupEvent>::addListener(&m_divider);
+    m_divider.util::Observable<quorva::breakup::FrameProcessedEvent>::addListener(this);
+    m_divider.util::Observable<quorva::breakup::FrameProcessedEvent>::addListener(
+        m_telnetServer.get());
+}
+
+void Server::unhookListeners()
+{
+    using quorva::breakup::FrameProcessedEvent;
+    using quorva::breakup::ReAnalyzeEvent;
+    using quorva::database::BreakupEvent;
+    using quorva::database::ComparatorNotificationEvent;
+    m_divider.util::Observable<FrameProcessedEvent>::removeListenerAndWait(this);
+    m_divider.util::Observable<FrameProcessedEvent>::removeListenerAndWait(m_telnetServer.get());
+    m_database.util::Observable<BreakupEvent>::removeListener(&m_divider);
+    m_analyzer.removeListener(&m_database);
+    m_database.util::Observable<ComparatorNotificationEvent>::removeListener(&m_analyzer);
+    m_divider.util::Observable<ReAnalyzeEvent>::removeListener(&m_analyzer);
+    m_camera.removeListener(&m_analyzer);
+    quorva::logging::Logging::singleton().removeListenerAndWait(this);
+    quorva::com::ConnectionTester::singleton().removeListener(this);
+}
+
+void Server::start()
+{
+    if (m_started.exchange(true)) {
+        return;
+    }
+    {
+        Lock guard(m_lock);
+        m_running.store(true);
+        m_logger.info("Starting Quorva Server...");
+        m_autoSaveTimer.start();
+        quorva::com::ConnectionTester::singleton().addListener(this);
+        loadConfig();
+        hookListeners();
+    }
+    const UDPSenderConfig udp = m_udpSender.getConfig();
+    m_udpSender.openSocket();
+    m_logger.fine("Created UDP Socket (target host " + udp.DestinationAddress + ", port " +
+                  std::to_string(udp.DestinationPort) + ").");
+    m_logger.info(std::string("Auto delivering results via UDP is ") +
+                  (udp.AutoDistribute ? "active" : "disabled") + ".");
+    Thread::start();
+    m_logger.fine("Quorva Server " + quorva::Version::singleton().text() + " started.");
+    m_telnetServer->start();
+    m_tirselServer->start();
+}
+
+void Server::stop()
+{
+    std::unique_lock<std::mutex> stopping(m_stopMutex, std::defer_lock);
+    if (isCurrentThread()) {
+        // Another thread is stopping and will join this one: just let the thread end.
+        if (!stopping.try_lock()) {
+            return;
+        }
+    } else {
+        stopping.lock();
+    }
+    if (!m_running.exchange(false)) {
+        return;
+    }
+    m_logger.info("Stopping Quorva Server...");
+    {
+        std::lock_guard<std::mutex> guard(m_pauseMutex);
+    }
+    m_pauseWake.notify_all();
+    const bool hadClient = m_channel.isConnected();
+    m_channel.wake();
+    unhookListeners();
+    if (isCurrentThread()) {
+        if (hadClient) {
+            disconnect();
+        }
+    } else {
+        join();
+    }
+    if (!hadClient) {
+        saveConfig();
+    }
+    m_udpSender.close();
+    m_logger.fine("UDP Socket closed.");
+    m_tirselServer->stop();
+    m_telnetServer->stop();
+    quorva::com::ConnectionTester::singleton().waitForTickToEnd();
+    m_camera.close();
+    m_logger.fine("Quorva Server stopped.");
+    m_stopped.store(true);
+}
+
+void Server::pause(std::int32_t millis)
+{
+    std::unique_lock<std::mutex> lock(m_pauseMutex);
+    m_pauseWake.wait_for(lock, std::chrono::milliseconds(millis),
+                         [this] { return !m_running.load(); });
+}
+
+void Server::run()
+{
+    while (isRunning()) {
+        if (!m_channel.isConnected()) {
+            acceptClient();
+            continue;
+        }
+        try {
+            m_channel.com().receive();
+            m_configDirty.store(true);
+        } catch (const std::exception& e) {
+            const bool wasConnected = m_channel.drop();
+            if (isRunning() && wasConnected) {
+                m_logger.warning(std::string("Lost connection to Dolvane. ") + e.what());
+            }
+            disconnect();
+        }
+        if (m_shutdownRequested.exchange(false)) {
+            stop();
+        }
+    }
+    if (m_channel.isConnected() || m_channel.com().isOpen()) {
+        m_channel.drop();
+        disconnect();
+    }
+}
+
+void Server::acceptClient()
+{
+    try {
+        m_channel.acceptPeer(
+            m_options.configPort, [this] { return isRunning(); },
+            [this] { return static_cast<std::int32_t>(m_camera.imageWidth()); },
+            [this] { return static_cast<std::int32_t>(m_camera.imageHeight()); });
+        if (m_channel.isConnected()) {
+            m_logger.info("Connected to Dolvane.");
+        }
+    } catch (const std::exception& e) {
+        if (isRunning()) {
+            m_logger.warning(std::string("Error while connecting to Dolvane: ") + e.what());
+            pause(500);
+        }
+    }
+}
+
+void Server::disconnect()
+{
+    m_channel.reset();
+    {
+        Lock guard(m_lock);
+        m_selection.select(0, true);
+        m_logStreaming.store(false);
+        m_configFile.save(currentSettings(), componentSections());
+    }
+    m_logger.fine("Disconnected from Dolvane.");
+}
+
+void Server::setStreaming(std::int32_t flags)
+{
+    m_selection.select(flags, !m_channel.isConnected());
+}
+
+void Server::push(std::unique_ptr<Message> message)
+{
+    if (auto failure = m_channel.push(std::move(message))) {
+        if (isRunning()) {
+            m_logger.warning("Error sending data. " + *failure);
+        }
+    }
+}
+
+void Server::onEvent(const quorva::breakup::FrameProcessedEvent& event)
+{
+    if (m_channel.isConnected()) {
+        push(std::make_unique<messages::Stream>(m_selection.current(), event.originalImage,
+                                                event.binarizedImage, event.frame,
+                                                event.matchings));
+        m_selection.applyPending();
+    }
+    distribute(event);
+}
+
+void Server::distribute(const quorva::breakup::FrameProcessedEvent& event)
+{
+    if (!m_udpSender.getConfig().AutoDistribute || event.matchings == nullptr) {
+        return;
+    }
+    try {
+        m_udpSender.sendResults(ResultCollector::collect(*event.matchings, m_database));
+        if (m_udpFailing.exchange(false)) {
+            m_logger.info("Delivering results via UDP works again.");
+        }
+    } catch (const std::exception& e) {
+        // Logged once per run of failures: a receiver that is gone must not flood the log.
+        if (isRunning() && !m_udpFailing.exchange(true)) {
+            m_logger.warning(std::string("Error distributing results via UDP. ") + e.what());
+        }
+    }
+}
+
+void Server::onEvent(const quorva::logging::LogEvent& event)
+{
+    if (!m_channel.isConnected() || !m_logStreaming.load() || event.entry == nullptr ||
+        event.loggerName == nullptr) {
+        return;
+    }
+    push(std::make_unique<messages::LogUpdate>(*event.loggerName, event.loggerIndex,
+                                               *event.entry));
+}
+
+void Server::onEvent(const quorva::com::ConnectionTester::TickEvent&)
+{
+    if (!isRunning() || !m_configDirty.load()) {
+        return;
+    }
+    Lock guard(m_lock);
+    const std::uint32_t interval = m_config.AutoSaveInterval;
+    if (interval == 0) {
+        return;
+    }
+    const std::int64_t minutes = m_autoSaveTimer.elapsedMicros() / 60000000;
+    if (minutes >= static_cast<std::int64_t>(interval)) {
+        m_configDirty.store(false);
+        m_configFile.save(currentSettings(), componentSections());
+        m_autoSaveTimer.start();
+    }
+}
+
+} // namespace quorva::com::server
