@@ -345,6 +345,30 @@ TEST(SoftwarePolygonExtractor, RegionOfInterestIsNormalisedAndItsBorderCleared)
     }
 }
 
+TEST(SoftwarePolygonExtractor, OutlinesDoNotDependOnTheRegionAroundThem)
+{
+    // Regions of every alignment against the 32-bit words of the bit image give the same
+    // absolute outline as the whole image.
+    Scene scene;
+    scene.add(Shape::disc(30).addHole(Shape::rectangle(20, 12)).placed(0.2, {100.3, 150.6}));
+    image::Image whole = scene.binarized();
+    const auto reference = traceAll(whole, {}, 0);
+    ASSERT_EQ(reference.size(), 2U);
+    for (const std::int16_t x : {0, 1, 7, 31, 33, 50, 67}) {
+        for (const std::int16_t width : {97, 130, 161, 203}) {
+            if (x + 3 > 100 - 30 || x + width < 140) {
+                continue; // keep the disc inside the region
+            }
+            SCOPED_TRACE(testing::Message() << x << " " << width);
+            image::Image image = scene.binarized();
+            const auto contours = traceAll(image, {x, 100, width, 110}, 0);
+            ASSERT_EQ(contours.size(), 2U);
+            EXPECT_EQ(contours[0].points, reference[0].points);
+            EXPECT_EQ(contours[1].points, reference[1].points);
+        }
+    }
+}
+
 TEST(SoftwarePolygonExtractor, MeasuredCentreAndLengthMatchTheDrawnDisc)
 {
     const Vec2 centres[] = {{250.25, 190.75}, {320, 240}, {80.5, 60.5}, {560.2, 420.7}};

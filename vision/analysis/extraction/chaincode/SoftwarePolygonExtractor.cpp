@@ -3,6 +3,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "vision/Exception.h"
 #include "vision/image/Image.h"
 #include "vision/util/FixedPoint.h"
@@ -182,6 +186,22 @@ void SoftwarePolygonExtractor::packImage(const std::uint8_t* data, std::int32_t 
     for (std::int32_t row = 0; row < m_roiHeight; ++row) {
         const std::uint8_t* p = data + static_cast<std::size_t>(m_roiY + row) * stride + m_roiX;
         std::int32_t x = 0;
+#if defined(__SSE2__)
+        // 32 pixels per step: one output word, the accumulator keeps its fill.
+        const __m128i zero = _mm_setzero_si128();
+        for (; x + 32 <= m_roiWidth; x += 32) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + x));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + x + 16));
+            const auto zeroA =
+                static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, zero)));
+            const auto zeroB =
+                static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, zero)));
+            const std::uint32_t set = ~(zeroA | (zeroB << 16));
+            acc |= static_cast<std::uint64_t>(set) << filled;
+            *out++ = static_cast<std::uint32_t>(acc);
+            acc >>= 32;
+        }
+#endif
         for (; x + 8 <= m_roiWidth; x += 8) {
             std::uint64_t v;
             std::memcpy(&v, p + x, sizeof v);

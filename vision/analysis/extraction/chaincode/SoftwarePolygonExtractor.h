@@ -18,8 +18,9 @@ namespace quorva::analysis::extraction::chaincode {
 // pixel joins two parts (an inverted V) is traced as one outline. Runs of equal moves become
 // vertices, and the vertex list is thinned with a maximum-error test.
 //
-// A hole separated from the background only by a one-pixel wall is not reported: every pixel
-// above it already belongs to the outer contour and is visited when the scan reaches it.
+// A hole is not reported when every pixel directly above it also lies on the outer contour (an
+// upper wall one pixel thick): the outer trace has visited those pixels, so none of them can
+// start the hole's inner contour.
 class SoftwarePolygonExtractor : public ChainCodePolygonExtractor {
 public:
     SoftwarePolygonExtractor() = default;
