@@ -4,8 +4,7 @@ namespace kelm::update::client {
 
 bool ConnectionParameters::operator==(const ConnectionParameters& other) const
 {
-    return endpoint == other.endpoint && userName == other.userName &&
-           password == other.password &&
+    return endpoint == other.endpoint && userName == other.userName && password == other.password &&
            useSystemConnectionSettings == other.useSystemConnectionSettings &&
            proxyHost == other.proxyHost && proxyPort == other.proxyPort &&
            proxyUserName == other.proxyUserName && proxyPassword == other.proxyPassword;

@@ -9,11 +9,11 @@ namespace kelm::update::client {
 
 // How to reach the update web service. The caller fills it; the library keeps a copy.
 struct KELM_UPDATE_CLIENT_EXPORT ConnectionParameters {
-    std::string endpoint;      // URL of the service
-    std::string userName;      // empty: anonymous open
-    std::string password;      // the user's password (sent only over HTTPS)
+    std::string endpoint;                     // URL of the service
+    std::string userName;                     // empty: anonymous open
+    std::string password;                     // the user's password (sent only over HTTPS)
     bool useSystemConnectionSettings = false; // carry HTTP with the system's connection settings
-    std::string proxyHost;     // explicit proxy, used when non-empty and the port is not 0
+    std::string proxyHost; // explicit proxy, used when non-empty and the port is not 0
     std::uint16_t proxyPort = 0;
     std::string proxyUserName; // Basic proxy authorisation when user and password are set
     std::string proxyPassword;

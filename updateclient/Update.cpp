@@ -99,8 +99,8 @@ int Update::getVersionInfo2(const std::string& id, int* major, int* minor, int* 
     if (!isConnected())
         return -1;
     try {
-        return m_private->m_device->getVersionInfo2(id, major, minor, patch, build, link,
-                                                    password, changes);
+        return m_private->m_device->getVersionInfo2(id, major, minor, patch, build, link, password,
+                                                    changes);
     } catch (const WebServiceException&) {
         return -1;
     }

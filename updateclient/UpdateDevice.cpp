@@ -64,9 +64,9 @@ int UpdateDevice::getVersionInfo2(const std::string& id, int* major, int* minor,
     return status;
 }
 
-int UpdateDevice::setVersionInfo2(const std::string& id, int major, int minor, int patch,
-                                  int build, const std::string& link,
-                                  const std::string& password, const std::string& changes)
+int UpdateDevice::setVersionInfo2(const std::string& id, int major, int minor, int patch, int build,
+                                  const std::string& link, const std::string& password,
+                                  const std::string& changes)
 {
     SoapItemLease lease(pool(), true);
     zentu__setVersionInfo2Data data;

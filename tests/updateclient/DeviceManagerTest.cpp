@@ -55,8 +55,7 @@ protected:
 
     std::unique_ptr<DeviceManager> manager(const std::string& endpoint) const
     {
-        auto result =
-            std::make_unique<DeviceManager>(endpoint, GetParam().system, "", 0, "", "");
+        auto result = std::make_unique<DeviceManager>(endpoint, GetParam().system, "", 0, "", "");
         result->addDeviceType("Brakso", &createUpdateDevice);
         return result;
     }
@@ -76,6 +75,8 @@ TEST_P(DeviceManagerTest, ListRequestIsAnEmptyDocumentLiteralElementWithTheExpec
     EXPECT_EQ(request.header("SOAPAction"), "\"\"");
     EXPECT_EQ(request.header("User-Agent"), "gSOAP/2.7");
     EXPECT_EQ(request.header("Connection"), "keep-alive");
+    // libcurl announces "Accept: */*", gSOAP's own transport sends no Accept header.
+    EXPECT_EQ(request.header("Accept") == "*/*", GetParam().system);
     EXPECT_NE(request.body.find("xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\""),
               std::string::npos);
     EXPECT_NE(request.body.find("xmlns:mosk=\"urn:kelm:webservice:devicemanager\""),
@@ -149,8 +150,8 @@ TEST(DeviceManagerListTest, FailedListEmptiesTheListAndThrows)
 TEST(DeviceManagerListTest, CreateDeviceTakesTheFirstDescriptorOfTheTypeOnly)
 {
     FakeUpdateService service;
-    service.setDevices({FakeDevice{1, "Braksox"}, FakeDevice{2, "brakso"},
-                        FakeDevice{3, "Brakso"}, FakeDevice{4, "Brakso"}});
+    service.setDevices({FakeDevice{1, "Braksox"}, FakeDevice{2, "brakso"}, FakeDevice{3, "Brakso"},
+                        FakeDevice{4, "Brakso"}});
     DeviceManager dm(service.endpoint(), false, "", 0, "", "");
     dm.addDeviceType("Brakso", &createUpdateDevice);
     const std::shared_ptr<Device> device = dm.createDevice("Brakso");

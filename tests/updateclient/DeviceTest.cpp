@@ -62,10 +62,10 @@ private:
 class DeviceTest : public ::testing::Test {
 protected:
     explicit DeviceTest(bool tls = false)
-        : m_service(tls ? std::make_unique<FakeUpdateService>(
-                              kelm::test::certificates().trustedCert(),
-                              kelm::test::certificates().trustedKey())
-                        : std::make_unique<FakeUpdateService>()),
+        : m_service(
+              tls ? std::make_unique<FakeUpdateService>(kelm::test::certificates().trustedCert(),
+                                                        kelm::test::certificates().trustedKey())
+                  : std::make_unique<FakeUpdateService>()),
           m_manager(m_service->endpoint(), false, "", 0, "", "")
     {
     }

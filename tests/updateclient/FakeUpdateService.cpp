@@ -2,10 +2,10 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <sys/socket.h>
-#include <sys/time.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -50,8 +50,8 @@ public:
         while (sent < data.size()) {
             const int n =
                 m_ssl ? SSL_write(m_ssl, data.data() + sent, static_cast<int>(data.size() - sent))
-                      : static_cast<int>(::send(m_fd, data.data() + sent, data.size() - sent,
-                                                MSG_NOSIGNAL));
+                      : static_cast<int>(
+                            ::send(m_fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL));
             if (n <= 0)
                 return false;
             sent += static_cast<std::size_t>(n);
@@ -101,8 +101,7 @@ FakeUpdateService::FakeUpdateService()
     start();
 }
 
-FakeUpdateService::FakeUpdateService(const std::string& certificateFile,
-                                     const std::string& keyFile)
+FakeUpdateService::FakeUpdateService(const std::string& certificateFile, const std::string& keyFile)
 {
     m_tls.reset(SSL_CTX_new(TLS_server_method()));
     if (!m_tls || SSL_CTX_use_certificate_chain_file(m_tls.get(), certificateFile.c_str()) != 1 ||
@@ -289,8 +288,7 @@ SoapAnswer FakeUpdateService::answer(const HttpRequest& request)
                 << d.description << "</mosk:description><mosk:versionMajor>" << d.versionMajor
                 << "</mosk:versionMajor><mosk:versionMinor>" << d.versionMinor
                 << "</mosk:versionMinor><mosk:maxTimeout>" << d.maxTimeout
-                << "</mosk:maxTimeout><mosk:status>" << d.status
-                << "</mosk:status></mosk:devices>";
+                << "</mosk:maxTimeout><mosk:status>" << d.status << "</mosk:status></mosk:devices>";
         out << "</mosk:listResponse>";
         reply.bodyContent = out.str();
     } else if (op == "mosk:open" || op == "mosk:openAuthenticated") {
@@ -364,9 +362,9 @@ bool FakeUpdateService::waitFor(const std::string& operation, std::size_t n,
     std::unique_lock lock(m_mutex);
     return m_received.wait_for(lock, timeout, [&] {
         return static_cast<std::size_t>(
-                   std::count_if(m_requests.begin(), m_requests.end(),
-                                 [&](const HttpRequest& r) { return r.operation == operation; })) >=
-               n;
+                   std::count_if(m_requests.begin(), m_requests.end(), [&](const HttpRequest& r) {
+                       return r.operation == operation;
+                   })) >= n;
     });
 }
 
@@ -394,11 +392,10 @@ SoapAnswer FakeUpdateService::versionInfo(const std::string& status, int major, 
     SoapAnswer reply;
     std::ostringstream out;
     out << "<zentu:getVersionInfo2Response><zentu:major>" << major << "</zentu:major><zentu:minor>"
-        << minor << "</zentu:minor><zentu:patch>" << patch << "</zentu:patch><zentu:build>"
-        << build << "</zentu:build><zentu:link>" << link << "</zentu:link><zentu:password>"
-        << password << "</zentu:password><zentu:changes>" << changes
-        << "</zentu:changes><zentu:status>" << status
-        << "</zentu:status></zentu:getVersionInfo2Response>";
+        << minor << "</zentu:minor><zentu:patch>" << patch << "</zentu:patch><zentu:build>" << build
+        << "</zentu:build><zentu:link>" << link << "</zentu:link><zentu:password>" << password
+        << "</zentu:password><zentu:changes>" << changes << "</zentu:changes><zentu:status>"
+        << status << "</zentu:status></zentu:getVersionInfo2Response>";
     reply.bodyContent = out.str();
     return reply;
 }

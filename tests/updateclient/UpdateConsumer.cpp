@@ -21,8 +21,8 @@ int main(int argc, char** argv)
     int major = 0, minor = 0, patch = 0, build = 0;
     std::string link, password, changes;
     const int status = connected && update.isConnected()
-                           ? update.getVersionInfo2(argv[2], &major, &minor, &patch, &build,
-                                                    &link, &password, &changes)
+                           ? update.getVersionInfo2(argv[2], &major, &minor, &patch, &build, &link,
+                                                    &password, &changes)
                            : -1;
     update.disconnect();
     std::printf("connected=%d status=%d version=%d.%d.%d.%d link=%s changes=%s closed=%d\n",

@@ -144,9 +144,15 @@ TEST_P(UpdateTest, GetVersionInfo2PassesEveryStatusAndWritesOutputsOnlyOnSuccess
         int expected;
     };
     const Row rows[] = {
-        {"BRAKSO-SUCCESS", 0},       {"BRAKSO-DATABASEERROR", 1}, {"BRAKSO-NOTFOUND", 2},
-        {"BRAKSO-TARGETNOTFOUND", 3}, {"BRAKSO-ALREADYEXISTS", 4}, {"BRAKSO-ACCESSDENIED", 5},
-        {"BRAKSO-DATAERROR", 6},     {"BRAKSO-FORMATERROR", 7},   {"2", 2},
+        {"BRAKSO-SUCCESS", 0},
+        {"BRAKSO-DATABASEERROR", 1},
+        {"BRAKSO-NOTFOUND", 2},
+        {"BRAKSO-TARGETNOTFOUND", 3},
+        {"BRAKSO-ALREADYEXISTS", 4},
+        {"BRAKSO-ACCESSDENIED", 5},
+        {"BRAKSO-DATAERROR", 6},
+        {"BRAKSO-FORMATERROR", 7},
+        {"2", 2},
         {"0", 0},
     };
     m_service->setToken(4242);
@@ -425,8 +431,8 @@ TEST(UpdateLibraryTest, OnlyTheUpdateClassAndTheGsoapHostHooksAreExported)
             ++updateSymbols;
             continue;
         }
-        const bool gsoapHook = name == "namespaces" ||
-                               (name.rfind("soap_", 0) == 0 && name.find("::") == std::string::npos);
+        const bool gsoapHook = name == "namespaces" || (name.rfind("soap_", 0) == 0 &&
+                                                        name.find("::") == std::string::npos);
         EXPECT_TRUE(gsoapHook) << name;
     }
     pclose(pipe);

@@ -12,8 +12,7 @@ namespace kelm::core::memory {
 
 // A pool of items copied from a prototype. acquire() hands out the most recently returned item
 // (or a new copy when none is free; there is no upper bound); release() takes it back.
-template <typename Item>
-class Cache {
+template <typename Item> class Cache {
 public:
     static constexpr std::size_t InitialItems = 4;
 
@@ -50,8 +49,7 @@ Cache<Item>::Cache(std::unique_ptr<Item> prototype) : m_prototype(std::move(prot
         m_free.push_back(std::make_unique<Item>(*m_prototype));
 }
 
-template <typename Item>
-Item* Cache<Item>::acquire()
+template <typename Item> Item* Cache<Item>::acquire()
 {
     std::lock_guard lock(m_mutex);
     std::unique_ptr<Item> item;
@@ -66,8 +64,7 @@ Item* Cache<Item>::acquire()
     return raw;
 }
 
-template <typename Item>
-std::unique_ptr<Item> Cache<Item>::takeBack(Item* item)
+template <typename Item> std::unique_ptr<Item> Cache<Item>::takeBack(Item* item)
 {
     auto found = m_inUse.find(item);
     if (found == m_inUse.end())
@@ -77,15 +74,13 @@ std::unique_ptr<Item> Cache<Item>::takeBack(Item* item)
     return owned;
 }
 
-template <typename Item>
-void Cache<Item>::release(Item* item)
+template <typename Item> void Cache<Item>::release(Item* item)
 {
     std::lock_guard lock(m_mutex);
     m_free.push_front(takeBack(item));
 }
 
-template <typename Item>
-void Cache<Item>::replace(Item* item)
+template <typename Item> void Cache<Item>::replace(Item* item)
 {
     std::unique_ptr<Item> old; // finalised outside the pool's lock
     std::lock_guard lock(m_mutex);
@@ -96,15 +91,13 @@ void Cache<Item>::replace(Item* item)
     m_free.push_front(std::move(fresh));
 }
 
-template <typename Item>
-std::size_t Cache<Item>::freeCount() const
+template <typename Item> std::size_t Cache<Item>::freeCount() const
 {
     std::lock_guard lock(m_mutex);
     return m_free.size();
 }
 
-template <typename Item>
-std::size_t Cache<Item>::inUseCount() const
+template <typename Item> std::size_t Cache<Item>::inUseCount() const
 {
     std::lock_guard lock(m_mutex);
     return m_inUse.size();

@@ -58,8 +58,8 @@ void Device::openAuthenticated(const std::string& userId, const std::string& pas
     credentials.mosk__user_id = userId;
     credentials.mosk__user_password = password;
     mosk__openAuthenticatedResponse response;
-    soap_call_mosk__openAuthenticated(lease.soap(), lease.url(), "", m_descriptor.id,
-                                      &credentials, SERVICE_READ, response);
+    soap_call_mosk__openAuthenticated(lease.soap(), lease.url(), "", m_descriptor.id, &credentials,
+                                      SERVICE_READ, response);
     lease.finish();
     opened(response.mosk__token);
 }

@@ -88,8 +88,8 @@ DeviceManager::DeviceManager(const std::string& endpoint, bool useSystemConnecti
         std::call_once(tlsInit, [] { soap_ssl_init(); });
         // No CA file or directory given: the system's trusted authorities (and the usual
         // SSL_CERT_FILE / SSL_CERT_DIR overrides) are used. The host name is checked too.
-        if (soap_ssl_client_context(base, SOAP_SSL_REQUIRE_SERVER_AUTHENTICATION, nullptr,
-                                    nullptr, nullptr, nullptr, nullptr) != SOAP_OK) {
+        if (soap_ssl_client_context(base, SOAP_SSL_REQUIRE_SERVER_AUTHENTICATION, nullptr, nullptr,
+                                    nullptr, nullptr, nullptr) != SOAP_OK) {
             const std::string fault = SoapItemLease::faultText(base);
             soap_print_fault(base, stderr);
             throw WebServiceException(fault);
