@@ -6,7 +6,12 @@ dir="${1:-build-fuzz}"
 seconds="${2:-20}"
 CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DQUORVA_FUZZERS=ON -DQUORVA_SANITIZE=ON -DQUORVA_GUI=OFF >/dev/null
-cmake --build "$dir" -j "$(nproc)" >/dev/null
+# Only the harnesses (and what they link) are built here.
+targets=$(ninja -C "$dir" -t targets all | grep -oE '^fuzz_[A-Za-z0-9_]+' | sort -u)
+if [ -z "$targets" ]; then echo "fuzzers run: 0"; exit 0; fi
+# shellcheck disable=SC2086
+cmake --build "$dir" -j "$(nproc)" --target $targets >"$dir/fuzz-build.log" 2>&1 ||
+    { tail -50 "$dir/fuzz-build.log"; exit 1; }
 ran=0
 for exe in $(find "$dir/fuzz" -type f -name "fuzz_*" -executable | sort); do
     name="$(basename "$exe")"
