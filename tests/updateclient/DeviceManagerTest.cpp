@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -239,6 +240,20 @@ TEST(DeviceManagerProxyTest, ProxyAuthorisationOnlyWithUserAndPassword)
                   "POST http://update.example.invalid:8080/service HTTP/1.1");
         EXPECT_EQ(requests[0].header("Proxy-Authorization"), row.expectedAuthorization);
     }
+}
+
+TEST(DeviceManagerProxyTest, SystemConnectionSettingsFollowTheProxyEnvironment)
+{
+    FakeUpdateService proxy;
+    const std::string proxyUrl = "http://127.0.0.1:" + std::to_string(proxy.port());
+    setenv("http_proxy", proxyUrl.c_str(), 1);
+    DeviceManager system("http://update.example.invalid:8080/service", true, "", 0, "", "");
+    const bool reached = system.isReachable();
+    unsetenv("http_proxy");
+    EXPECT_TRUE(reached);
+    const auto requests = proxy.requests("mosk:list");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].requestLine, "POST http://update.example.invalid:8080/service HTTP/1.1");
 }
 
 TEST(DeviceManagerProxyTest, ProxyWithoutPortIsNotUsed)

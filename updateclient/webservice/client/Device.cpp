@@ -5,7 +5,6 @@
 #include "updateclient/webservice/client/SoapCache.h"
 #include "updateclient/webservice/client/SoapItemLease.h"
 
-#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <iostream>
@@ -14,7 +13,7 @@ namespace kelm::webservice::client {
 
 namespace {
 
-constexpr std::uint64_t TickMilliseconds = 500;
+constexpr std::uint32_t TickMilliseconds = 500;
 
 } // namespace
 
@@ -118,10 +117,11 @@ bool Device::keepAlive()
 
 void Device::run()
 {
-    const std::uint64_t interval =
-        static_cast<std::uint64_t>(std::max<std::int32_t>(m_descriptor.maxTimeout, 0)) * 1000 / 2;
-    std::uint64_t due = interval;
-    std::uint64_t elapsed = 0;
+    // Half the device's time-out, compared as an unsigned 32-bit count of milliseconds.
+    const std::uint32_t interval =
+        static_cast<std::uint32_t>(static_cast<std::int64_t>(m_descriptor.maxTimeout) * 1000 / 2);
+    std::uint32_t due = interval;
+    std::uint32_t elapsed = 0;
     int failures = 0;
     while (running()) {
         if (elapsed >= due) {
