@@ -51,6 +51,9 @@ std::optional<std::string> ClientChannel::push(std::unique_ptr<quorva::io::com::
     } catch (const std::exception& e) {
         m_connected.store(false);
         m_com.shutdown();
+        if (m_dropping.load()) {
+            return std::nullopt;
+        }
         return std::string(e.what());
     }
 }
@@ -58,10 +61,14 @@ std::optional<std::string> ClientChannel::push(std::unique_ptr<quorva::io::com::
 bool ClientChannel::drop()
 {
     // Shut down first: a push blocked in a send to this peer fails at once and frees the gate.
+    // That failure is ours, so the push reports nothing.
+    m_dropping.store(true);
+    const bool was = m_connected.load();
     m_com.shutdown();
     Lock gate(m_pushGate);
-    const bool was = m_connected.exchange(false);
+    m_connected.store(false);
     m_com.shutdown();
+    m_dropping.store(false);
     return was;
 }
 

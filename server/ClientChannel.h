@@ -57,6 +57,7 @@ private:
     TcpAcceptor m_acceptor;
     quorva::concurrent::Mutex m_pushGate;
     std::atomic<bool> m_connected{false};
+    std::atomic<bool> m_dropping{false};
 };
 
 } // namespace quorva::com::server
