@@ -3,6 +3,7 @@
 #include <atomic>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -189,7 +190,46 @@ TEST(ComChannelTest, UnregisteredMessageEndsTheConnection)
     }
     server.reset();
     EXPECT_FALSE(server.isOpen());
-    EXPECT_EQ(server.bufferedInput(), 0U);
+    EXPECT_TRUE(peerClosed(peer));
+}
+
+// A client that loses its connection while it holds its data lock resets the channel there,
+// while the receive thread may be waiting for that very lock to run a handler.
+TEST(ComChannelTest, ResetDoesNotWaitForAReceiveInProgress)
+{
+    TCPSocket peer;
+    Com client(false);
+    quorva::concurrent::Mutex dataLock;
+    std::promise<void> handlerStarted;
+    client.registerMessage(probe("Stream", Message::Notification, {}, [&](auto& reader) {
+        handlerStarted.set_value();
+        reader.readInt32();
+    }));
+    connectOverLoopback(peer, client);
+
+    const auto stream = static_cast<std::uint32_t>(Message::identifierOf("Stream"));
+    sendRaw(peer, {static_cast<std::uint8_t>(stream), static_cast<std::uint8_t>(stream >> 8),
+                   static_cast<std::uint8_t>(stream >> 16), static_cast<std::uint8_t>(stream >> 24),
+                   1, 0, 0, 0});
+    while (client.available() < 8) {
+        client.waitReadable(50);
+    }
+    std::optional<ReceiveLoop> loop;
+    {
+        quorva::concurrent::Lock holding(dataLock);
+        loop.emplace(client, &dataLock);
+        // Once the socket is drained the receive thread holds the whole message in its buffer
+        // and goes on to wait for dataLock.
+        while (client.available() > 0) {
+            client.waitReadable(1);
+        }
+        std::future<void> reset = std::async(std::launch::async, [&] { client.reset(); });
+        await(reset);
+    }
+    // The handler still runs on what was already buffered, then the closed socket ends the loop.
+    std::future<void> started = handlerStarted.get_future();
+    await(started);
+    EXPECT_FALSE(loop->waitForEnd().empty());
     EXPECT_TRUE(peerClosed(peer));
 }
 

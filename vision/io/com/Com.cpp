@@ -122,6 +122,9 @@ void Com::acceptAnswer(std::int32_t identifier)
 void Com::receive(quorva::concurrent::Mutex* extra)
 {
     quorva::concurrent::Lock lock(m_receiveMutex);
+    if (m_inputStale.exchange(false)) {
+        discardInput();
+    }
     BinaryReader reader(static_cast<InputStream&>(*this));
     const std::int32_t identifier = reader.readInt32();
     const auto found = m_registry.find(identifier);
@@ -183,9 +186,10 @@ std::int32_t Com::receiveHelloValue()
 void Com::reset()
 {
     close();
-    quorva::concurrent::Lock receiving(m_receiveMutex);
+    m_inputStale.store(true);
+    // The send lock is only ever held around a socket write, which the close has ended.
     std::lock_guard<std::mutex> sending(m_sendMutex);
-    resetStreams();
+    discardOutput();
 }
 
 } // namespace quorva::io::com

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <map>
@@ -62,8 +63,10 @@ public:
     // stays empty for the first message). A peer that closes first is a SocketException.
     std::int32_t receiveHelloValue();
 
-    // Ends the connection: closes the socket, waits for a receive in progress to give up, and
-    // drops what both streams hold. The registry stays for the next connection.
+    // Ends the connection: closes the socket (a receive blocked in it fails) and drops what the
+    // streams hold; input still buffered is dropped by the next receive(), so this never waits
+    // for a receive in progress (which may be waiting for a lock the caller holds). The registry
+    // stays for the next connection.
     void reset();
 
     bool answersRequests() const { return m_answersRequests; }
@@ -82,6 +85,7 @@ private:
     std::mutex m_pendingMutex;                  // guards m_pending
     std::condition_variable m_answered;
     std::int32_t m_pending = 0;                 // identifier of the awaited answer, 0 = none
+    std::atomic<bool> m_inputStale{false};      // set by reset(), honoured by receive()
 };
 
 } // namespace quorva::io::com

@@ -7,6 +7,7 @@
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <utility>
 
 #include "vision/io/net/SocketException.h"
 
@@ -22,14 +23,6 @@ namespace {
 [[noreturn]] void throwLastError(const char* message)
 {
     throwErrno(message, errno);
-}
-
-void closeHandle(int handle)
-{
-    if (handle != -1) {
-        ::shutdown(handle, SHUT_RDWR);
-        ::close(handle);
-    }
 }
 
 sockaddr_in anyAddress(std::uint16_t port)
@@ -48,13 +41,37 @@ TCPSocket::~TCPSocket()
     close();
 }
 
-int TCPSocket::handleOrThrow(const char* message) const
+TCPSocket::Handle::~Handle()
 {
-    const int handle = m_handle.load();
-    if (handle == -1) {
+    ::close(fd);
+}
+
+std::shared_ptr<const TCPSocket::Handle> TCPSocket::handleOrThrow(const char* message) const
+{
+    std::lock_guard<std::mutex> lock(m_handleMutex);
+    if (!m_handle) {
         throwErrno(message, EBADF);
     }
-    return handle;
+    return m_handle;
+}
+
+void TCPSocket::replaceHandle(std::shared_ptr<const Handle> handle)
+{
+    std::shared_ptr<const Handle> old;
+    {
+        std::lock_guard<std::mutex> lock(m_handleMutex);
+        old = std::exchange(m_handle, std::move(handle));
+    }
+    if (old) {
+        // Wakes a thread blocked on it; that thread's reference closes it when it lets go.
+        ::shutdown(old->fd, SHUT_RDWR);
+    }
+}
+
+bool TCPSocket::isOpen() const
+{
+    std::lock_guard<std::mutex> lock(m_handleMutex);
+    return m_handle != nullptr;
 }
 
 void TCPSocket::open()
@@ -62,74 +79,76 @@ void TCPSocket::open()
     if (isOpen()) {
         return;
     }
-    const int handle = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
-    if (handle == -1) {
+    const int descriptor = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
+    if (descriptor == -1) {
         throwLastError("Couldn't open socket.");
     }
+    auto handle = std::make_shared<const Handle>(descriptor);
     const int size = SendBufferSize;
-    if (::setsockopt(handle, SOL_SOCKET, SO_SNDBUF, &size, sizeof(size)) != 0) {
-        const int error = errno;
-        ::close(handle);
-        throwErrno("Couldn't set send buffer size.", error);
+    if (::setsockopt(descriptor, SOL_SOCKET, SO_SNDBUF, &size, sizeof(size)) != 0) {
+        throwLastError("Couldn't set send buffer size.");
     }
-    m_handle.store(handle);
+    replaceHandle(std::move(handle));
 }
 
 void TCPSocket::bind(std::uint16_t port)
 {
-    const int handle = handleOrThrow("Binding socket failed.");
+    const auto handle = handleOrThrow("Binding socket failed.");
     const int on = 1;
-    if (::setsockopt(handle, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on)) != 0) {
+    if (::setsockopt(handle->fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on)) != 0) {
         throwLastError("Binding socket failed.");
     }
     const sockaddr_in address = anyAddress(port);
-    if (::bind(handle, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+    if (::bind(handle->fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
         throwLastError("Binding socket failed.");
     }
 }
 
 void TCPSocket::listen()
 {
-    const int handle = handleOrThrow("Error listening.");
-    if (::listen(handle, ListenBacklog) != 0) {
+    const auto handle = handleOrThrow("Error listening.");
+    if (::listen(handle->fd, ListenBacklog) != 0) {
         throwLastError("Error listening.");
     }
 }
 
 void TCPSocket::accept()
 {
-    const int listener = handleOrThrow("Error accepting connection.");
-    int connection = -1;
+    const auto listener = handleOrThrow("Error accepting connection.");
+    int descriptor = -1;
     do {
-        connection = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-    } while (connection == -1 && errno == EINTR);
-    if (connection == -1) {
+        descriptor = ::accept4(listener->fd, nullptr, nullptr, SOCK_CLOEXEC);
+    } while (descriptor == -1 && errno == EINTR);
+    if (descriptor == -1) {
         throwLastError("Error accepting connection.");
     }
-    // Only swap when nobody closed the listener meanwhile; otherwise the connection is dropped.
-    int expected = listener;
-    if (!m_handle.compare_exchange_strong(expected, connection)) {
-        ::close(connection);
-        throwErrno("Error accepting connection.", EBADF);
+    auto connection = std::make_shared<const Handle>(descriptor);
+    {
+        // Only when nobody closed the listener meanwhile; otherwise the connection is dropped.
+        std::lock_guard<std::mutex> lock(m_handleMutex);
+        if (m_handle != listener) {
+            throwErrno("Error accepting connection.", EBADF);
+        }
+        m_handle = std::move(connection);
     }
-    ::close(listener);
+    // The listening socket closes as `listener` lets go, freeing the port.
 }
 
 void TCPSocket::connect(const char* host, std::uint16_t port)
 {
-    const int handle = handleOrThrow("Connecting to host failed.");
+    const auto handle = handleOrThrow("Connecting to host failed.");
     sockaddr_in address = anyAddress(port);
     if (host != nullptr) {
         address.sin_addr.s_addr = ::inet_addr(host);
     }
-    if (::connect(handle, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0) {
+    if (::connect(handle->fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0) {
         return;
     }
     if (errno != EINTR) {
         throwLastError("Connecting to host failed.");
     }
     // An interrupted connect goes on in the background: wait for its outcome.
-    pollfd entry{handle, POLLOUT, 0};
+    pollfd entry{handle->fd, POLLOUT, 0};
     int ready = 0;
     do {
         ready = ::poll(&entry, 1, -1);
@@ -139,7 +158,7 @@ void TCPSocket::connect(const char* host, std::uint16_t port)
     }
     int error = 0;
     socklen_t length = sizeof(error);
-    if (::getsockopt(handle, SOL_SOCKET, SO_ERROR, &error, &length) != 0) {
+    if (::getsockopt(handle->fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) {
         throwLastError("Connecting to host failed.");
     }
     if (error != 0) {
@@ -149,10 +168,10 @@ void TCPSocket::connect(const char* host, std::uint16_t port)
 
 void TCPSocket::send(const void* data, std::size_t length)
 {
-    const int handle = handleOrThrow("Couldn't send data.");
+    const auto handle = handleOrThrow("Couldn't send data.");
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     while (length > 0) {
-        const ssize_t sent = ::send(handle, bytes, length, MSG_NOSIGNAL);
+        const ssize_t sent = ::send(handle->fd, bytes, length, MSG_NOSIGNAL);
         if (sent == -1) {
             if (errno == EINTR) {
                 continue;
@@ -169,13 +188,13 @@ void TCPSocket::send(const void* data, std::size_t length)
 
 std::int32_t TCPSocket::receive(void* buffer, std::int32_t length)
 {
-    const int handle = handleOrThrow("Couldn't read data.");
+    const auto handle = handleOrThrow("Couldn't read data.");
     if (length <= 0) {
         return 0;
     }
     ssize_t received = 0;
     do {
-        received = ::recv(handle, buffer, static_cast<std::size_t>(length), 0);
+        received = ::recv(handle->fd, buffer, static_cast<std::size_t>(length), 0);
     } while (received == -1 && errno == EINTR);
     if (received == -1) {
         throwLastError("Couldn't read data.");
@@ -185,9 +204,9 @@ std::int32_t TCPSocket::receive(void* buffer, std::int32_t length)
 
 std::int32_t TCPSocket::available() const
 {
-    const int handle = handleOrThrow("Error getting number of available bytes.");
+    const auto handle = handleOrThrow("Error getting number of available bytes.");
     int count = 0;
-    if (::ioctl(handle, FIONREAD, &count) != 0) {
+    if (::ioctl(handle->fd, FIONREAD, &count) != 0) {
         throwLastError("Error getting number of available bytes.");
     }
     return static_cast<std::int32_t>(count);
@@ -195,8 +214,8 @@ std::int32_t TCPSocket::available() const
 
 bool TCPSocket::waitReadable(std::int32_t millis) const
 {
-    const int handle = handleOrThrow("Error getting number of available bytes.");
-    pollfd entry{handle, POLLIN, 0};
+    const auto handle = handleOrThrow("Error getting number of available bytes.");
+    pollfd entry{handle->fd, POLLIN, 0};
     const int ready = ::poll(&entry, 1, millis);
     if (ready == -1) {
         if (errno == EINTR) {
@@ -212,23 +231,27 @@ bool TCPSocket::waitReadable(std::int32_t millis) const
 
 void TCPSocket::shutdown()
 {
-    const int handle = m_handle.load();
-    if (handle != -1) {
-        ::shutdown(handle, SHUT_RDWR);
+    std::shared_ptr<const Handle> handle;
+    {
+        std::lock_guard<std::mutex> lock(m_handleMutex);
+        handle = m_handle;
+    }
+    if (handle) {
+        ::shutdown(handle->fd, SHUT_RDWR);
     }
 }
 
 void TCPSocket::close()
 {
-    closeHandle(m_handle.exchange(-1));
+    replaceHandle(nullptr);
 }
 
 std::uint16_t TCPSocket::localPort() const
 {
-    const int handle = handleOrThrow("Couldn't get socket address.");
+    const auto handle = handleOrThrow("Couldn't get socket address.");
     sockaddr_in address{};
     socklen_t length = sizeof(address);
-    if (::getsockname(handle, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    if (::getsockname(handle->fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         throwLastError("Couldn't get socket address.");
     }
     return ntohs(address.sin_port);
@@ -236,7 +259,7 @@ std::uint16_t TCPSocket::localPort() const
 
 void TCPSocket::adopt(int handle)
 {
-    closeHandle(m_handle.exchange(handle));
+    replaceHandle(std::make_shared<const Handle>(handle));
 }
 
 void TCPSocket::resetStreams()

@@ -1,8 +1,9 @@
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 
 #include "vision/io/stream/InputStream.h"
 #include "vision/io/stream/OutputStream.h"
@@ -69,7 +70,7 @@ public:
     // Shuts down and closes the socket; the handle becomes -1. Does nothing when closed.
     void close();
 
-    bool isOpen() const { return m_handle.load() != -1; }
+    bool isOpen() const;
 
     // The local port the socket is bound to (the chosen one after bind(0)).
     std::uint16_t localPort() const;
@@ -82,9 +83,24 @@ public:
     void resetStreams();
 
 private:
-    int handleOrThrow(const char* message) const;
+    // An operating-system socket, closed when the last user lets go of it. A call in progress
+    // keeps its handle alive, so a close from another thread can never pull the descriptor
+    // away under it (nor let the number be reused meanwhile).
+    struct Handle {
+        explicit Handle(int descriptor) : fd(descriptor) {}
+        ~Handle();
+        Handle(const Handle&) = delete;
+        Handle& operator=(const Handle&) = delete;
+        const int fd;
+    };
 
-    std::atomic<int> m_handle{-1};
+    // The current handle; a SocketException with `message` and the "not a socket" code when
+    // the socket is closed.
+    std::shared_ptr<const Handle> handleOrThrow(const char* message) const;
+    void replaceHandle(std::shared_ptr<const Handle> handle);
+
+    mutable std::mutex m_handleMutex;
+    std::shared_ptr<const Handle> m_handle;
 };
 
 } // namespace quorva::io::net
