@@ -1,5 +1,7 @@
 #include "vision/logging/Logger.h"
 
+#include <algorithm>
+
 #include "vision/concurrent/Lock.h"
 #include "vision/logging/Logging.h"
 
@@ -80,6 +82,38 @@ std::int32_t Logger::writeIndex() const
 {
     Lock guard(m_mutex);
     return m_writeIndex;
+}
+
+std::unique_ptr<LogEntry> Logger::entryAt(std::int32_t i) const
+{
+    if (i < 0 || i >= RingSize) {
+        return nullptr;
+    }
+    Lock guard(m_mutex);
+    const bool full = m_ring[static_cast<std::size_t>(m_writeIndex)] != nullptr;
+    const std::int32_t slot = full ? (m_writeIndex + i) % RingSize : i;
+    const auto& entry = m_ring[static_cast<std::size_t>(slot)];
+    return entry ? std::make_unique<LogEntry>(*entry) : nullptr;
+}
+
+std::int32_t Logger::entryCount() const
+{
+    Lock guard(m_mutex);
+    return m_ring[static_cast<std::size_t>(m_writeIndex)] != nullptr ? RingSize : m_writeIndex;
+}
+
+void Logger::restore(const std::vector<LogEntry>& entries)
+{
+    const std::size_t kept = std::min(entries.size(), static_cast<std::size_t>(RingSize));
+    const std::size_t first = entries.size() - kept;
+    Lock guard(m_mutex);
+    for (auto& slot : m_ring) {
+        slot.reset();
+    }
+    for (std::size_t i = 0; i < kept; ++i) {
+        m_ring[i] = std::make_unique<LogEntry>(entries[first + i]);
+    }
+    m_writeIndex = static_cast<std::int32_t>(kept % static_cast<std::size_t>(RingSize));
 }
 
 } // namespace quorva::logging

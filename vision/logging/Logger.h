@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "vision/concurrent/Mutex.h"
 #include "vision/logging/LogEntry.h"
@@ -39,6 +40,19 @@ public:
     // Copies the ring, oldest entry first, under the logger's mutex.
     LoggerSnapshot snapshot() const;
     std::int32_t writeIndex() const;
+
+    // A copy of the i-th entry counted from the oldest, under the logger's mutex: the slot
+    // (write index + i) mod 512 once the ring has wrapped, slot i before. Null when that slot
+    // holds no entry (i outside the stored entries).
+    std::unique_ptr<LogEntry> entryAt(std::int32_t i) const;
+
+    // Number of stored entries: 512 once the ring has wrapped, the write index before.
+    std::int32_t entryCount() const;
+
+    // Replaces the ring by the entries, oldest first, without echo or LogEvent (a copy of
+    // another process's logger). Only the newest 512 are kept; the write index becomes the
+    // number kept modulo 512.
+    void restore(const std::vector<LogEntry>& entries);
 
 private:
     mutable quorva::concurrent::Mutex m_mutex;

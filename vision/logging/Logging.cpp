@@ -81,6 +81,22 @@ LoggingSnapshot Logging::snapshot() const
     return state;
 }
 
+void Logging::replaceLoggers(const LoggingSnapshot& state)
+{
+    std::vector<std::unique_ptr<Logger>> fresh;
+    fresh.reserve(state.loggers.size());
+    for (const LoggerSnapshot& logger : state.loggers) {
+        fresh.push_back(std::make_unique<Logger>(logger.name, logger.index, *this));
+        fresh.back()->restore(logger.entries);
+    }
+    Lock guard(m_registryMutex);
+    m_logToConsole.store(state.logToConsole);
+    for (auto& logger : m_loggers) {
+        m_retired.push_back(std::move(logger));
+    }
+    m_loggers = std::move(fresh);
+}
+
 void Logging::echo(const std::string& loggerName, const LogEntry& entry)
 {
     std::lock_guard<std::mutex> guard(m_consoleMutex);

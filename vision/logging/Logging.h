@@ -20,6 +20,11 @@ class Logging : public quorva::util::Observable<LogEvent> {
 public:
     static Logging& singleton();
 
+    // A registry of its own, apart from the process-wide one: no loggers, console echo on (the
+    // clients keep their mirror of a server's loggers in one).
+    Logging() = default;
+    ~Logging() override = default;
+
     // The logger of that name (exact, case-sensitive), created with the next index when new.
     Logger& getLogger(const std::string& name);
 
@@ -37,15 +42,20 @@ public:
     // Writes one echo line: name, " (", level name, "): ", text. Serialised by the console mutex.
     void echo(const std::string& loggerName, const LogEntry& entry);
 
+    // Replaces every logger by those of the state (name, index, entries oldest first) and takes
+    // its echo flag, under the registry mutex; nothing is echoed or published. The replaced
+    // loggers stay alive, unlisted, until the registry is destroyed, so a reference that a
+    // reader still holds never dangles.
+    void replaceLoggers(const LoggingSnapshot& state);
+
     Logging(const Logging&) = delete;
     Logging& operator=(const Logging&) = delete;
 
 private:
-    Logging() = default;
-
     std::atomic<bool> m_logToConsole{true};
     mutable quorva::concurrent::Mutex m_registryMutex;
     std::vector<std::unique_ptr<Logger>> m_loggers;
+    std::vector<std::unique_ptr<Logger>> m_retired; // replaced by replaceLoggers
     std::mutex m_consoleMutex;
 };
 

@@ -1,0 +1,529 @@
+#include "client/Client.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include "client/ClientException.h"
+#include "client/messages/ConfigLogging.h"
+#include "client/messages/ConfigStreaming.h"
+#include "client/messages/GetAnalyzerConfig.h"
+#include "client/messages/GetBreakupConfig.h"
+#include "client/messages/GetCameraConfig.h"
+#include "client/messages/GetDatabase.h"
+#include "client/messages/GetDatabaseComparator.h"
+#include "client/messages/GetDatabaseConfig.h"
+#include "client/messages/LogUpdate.h"
+#include "client/messages/ServerShutdown.h"
+#include "client/messages/SetAnalyzerConfig.h"
+#include "client/messages/SetBreakupConfig.h"
+#include "client/messages/SetCameraConfig.h"
+#include "client/messages/SetDatabase.h"
+#include "client/messages/SetDatabaseComparator.h"
+#include "client/messages/SetDatabaseConfig.h"
+#include "client/messages/SetSysTime.h"
+#include "client/messages/Stream.h"
+#include "client/messages/TestConnection.h"
+#include "vision/Version.h"
+#include "vision/concurrent/Lock.h"
+#include "vision/io/net/SocketException.h"
+#include "vision/io/serialization/BodyLimits.h"
+
+namespace quorva::com::client {
+
+using quorva::concurrent::Lock;
+using quorva::io::net::SocketException;
+
+namespace {
+
+const char* const WrongVersionText =
+    "Wrong server version. Please install a compatible server or update the Dolvane client.";
+
+// Owns a socket handle until the channel adopts it.
+struct Handle {
+    int fd = -1;
+    ~Handle()
+    {
+        if (fd != -1) {
+            ::close(fd);
+        }
+    }
+    int release()
+    {
+        const int released = fd;
+        fd = -1;
+        return released;
+    }
+};
+
+[[noreturn]] void connectFailed(int error)
+{
+    throw SocketException::fromErrno("Connecting to host failed.", error);
+}
+
+void setBlocking(int fd, bool blocking)
+{
+    const int flags = ::fcntl(fd, F_GETFL, 0);
+    if (flags == -1 ||
+        ::fcntl(fd, F_SETFL, blocking ? (flags & ~O_NONBLOCK) : (flags | O_NONBLOCK)) == -1) {
+        connectFailed(errno);
+    }
+}
+
+} // namespace
+
+Client::Client(quorva::com::ConnectionTester* tester)
+    : m_logger(quorva::logging::Logging::singleton().getLogger("Client")), m_tester(tester)
+{
+    namespace m = messages;
+    channel.registerMessage(std::make_unique<m::GetCameraConfig>(cameraConfiguration));
+    channel.registerMessage(std::make_unique<m::GetAnalyzerConfig>(analyzerConfiguration));
+    channel.registerMessage(std::make_unique<m::GetDatabase>(database));
+    channel.registerMessage(std::make_unique<m::GetDatabaseConfig>(database));
+    channel.registerMessage(std::make_unique<m::GetDatabaseComparator>(database));
+    channel.registerMessage(std::make_unique<m::GetBreakupConfig>(breakupConfiguration));
+    channel.registerMessage(std::make_unique<m::Stream>(*this));
+    channel.registerMessage(std::make_unique<m::TestConnection>());
+    channel.registerMessage(std::make_unique<m::ConfigLogging>(true, serverLogMirror));
+    channel.registerMessage(std::make_unique<m::LogUpdate>(serverLogMirror));
+}
+
+Client::~Client()
+{
+    disconnect();
+    try {
+        join();
+    } catch (const std::exception& e) {
+        // Destroyed from its own receive thread: the thread is left to end by itself.
+        m_logger.fatal(e.what());
+    }
+    unregisterKeepAlive();
+    if (m_testerUsed) {
+        // A tick that began before the removal may still be calling this client.
+        tester().waitForTickToEnd();
+    }
+    channel.reset();
+}
+
+quorva::com::ConnectionTester& Client::tester()
+{
+    return m_tester != nullptr ? *m_tester : quorva::com::ConnectionTester::singleton();
+}
+
+void Client::openConnection(const char* host, std::uint16_t port)
+{
+    Handle handle;
+    handle.fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
+    if (handle.fd == -1) {
+        throw SocketException::fromErrno("Couldn't open socket.", errno);
+    }
+    const int size = quorva::io::net::TCPSocket::SendBufferSize;
+    ::setsockopt(handle.fd, SOL_SOCKET, SO_SNDBUF, &size, sizeof(size));
+
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = host != nullptr ? ::inet_addr(host) : htonl(INADDR_ANY);
+
+    // Non-blocking connect, so a silent host fails after the time-out instead of minutes.
+    setBlocking(handle.fd, false);
+    if (::connect(handle.fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+        if (errno != EINPROGRESS && errno != EINTR) {
+            connectFailed(errno);
+        }
+        pollfd entry{handle.fd, POLLOUT, 0};
+        const auto deadline = std::chrono::steady_clock::now() +
+                              std::chrono::milliseconds(m_timeouts.connectMillis);
+        int ready = 0;
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            ready = ::poll(&entry, 1, static_cast<int>(std::max<long long>(0, left.count())));
+            if (ready == -1 && errno == EINTR) {
+                continue;
+            }
+            break;
+        }
+        if (ready == -1) {
+            connectFailed(errno);
+        }
+        if (ready == 0) {
+            connectFailed(ETIMEDOUT);
+        }
+        int error = 0;
+        socklen_t length = sizeof(error);
+        if (::getsockopt(handle.fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) {
+            connectFailed(errno);
+        }
+        if (error != 0) {
+            connectFailed(error);
+        }
+    }
+    setBlocking(handle.fd, true);
+    timeval sendLimit{};
+    sendLimit.tv_sec = m_timeouts.sendMillis / 1000;
+    sendLimit.tv_usec = (m_timeouts.sendMillis % 1000) * 1000;
+    ::setsockopt(handle.fd, SOL_SOCKET, SO_SNDTIMEO, &sendLimit, sizeof(sendLimit));
+    channel.adopt(handle.release());
+}
+
+void Client::readHello(std::int32_t (&values)[6])
+{
+    // Exactly 24 bytes, straight from the socket; the buffered stream stays empty.
+    std::uint8_t bytes[24] = {};
+    std::int32_t received = 0;
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(m_timeouts.helloMillis);
+    while (received < 24) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            throw SocketException::fromErrno("Couldn't read data.", ETIMEDOUT);
+        }
+        if (!channel.waitReadable(static_cast<std::int32_t>(left.count()))) {
+            continue;
+        }
+        const std::int32_t part = channel.receive(bytes + received, 24 - received);
+        if (part <= 0) {
+            throw SocketException::fromErrno("Couldn't read data.", ECONNRESET);
+        }
+        received += part;
+    }
+    for (int i = 0; i < 6; ++i) {
+        const std::uint32_t bits = static_cast<std::uint32_t>(bytes[4 * i]) |
+                                   (static_cast<std::uint32_t>(bytes[4 * i + 1]) << 8) |
+                                   (static_cast<std::uint32_t>(bytes[4 * i + 2]) << 16) |
+                                   (static_cast<std::uint32_t>(bytes[4 * i + 3]) << 24);
+        values[i] = static_cast<std::int32_t>(bits);
+    }
+}
+
+void Client::connect(const char* host, std::uint16_t port)
+{
+    // The previous receive thread has noticed its shut-down socket (or ends now); only then is
+    // the socket closed, so no thread ever polls a handle number that has been reused.
+    join();
+    std::lock_guard<std::mutex> connecting(m_connectMutex);
+    try {
+        m_logger.info("Connecting to server...");
+        connectionState.store(Connecting);
+        channel.reset();
+        openConnection(host, port);
+
+        std::int32_t hello[6] = {};
+        readHello(hello);
+        imageWidth.store(hello[4]);
+        imageHeight.store(hello[5]);
+        const quorva::Version& version = quorva::Version::singleton();
+        if (hello[0] != version.major() || hello[1] != version.minor() ||
+            hello[2] != version.patch()) {
+            disconnect();
+            throw ClientException(WrongVersionText);
+        }
+        namespace limits = quorva::io::serialization::limits;
+        const std::int64_t width = hello[4];
+        const std::int64_t height = hello[5];
+        if (width < 0 || height < 0 || width > limits::MaxImageSide ||
+            height > limits::MaxImageSide ||
+            width * height > quorva::image::Image::MaxByteCount) {
+            throw ClientException("Invalid image size: " + std::to_string(width) + " x " +
+                                  std::to_string(height) + ".");
+        }
+        {
+            quorva::image::Image placeholder(static_cast<std::int16_t>(width),
+                                             static_cast<std::int16_t>(height), 1,
+                                             quorva::image::Image::FormatGrey,
+                                             quorva::image::Image::ColourSpaceGrey,
+                                             quorva::image::Image::Init::Cleared);
+            Lock lock(dataLock);
+            binarizedImage = placeholder;
+        }
+
+        start();
+
+        namespace m = messages;
+        channel.send(std::make_unique<m::GetCameraConfig>(cameraConfiguration));
+        channel.send(std::make_unique<m::GetAnalyzerConfig>(analyzerConfiguration));
+        channel.send(std::make_unique<m::GetDatabase>(database));
+        channel.send(std::make_unique<m::GetBreakupConfig>(breakupConfiguration));
+
+        std::int32_t expected = Connecting;
+        if (!connectionState.compare_exchange_strong(expected, Connected)) {
+            // The receive thread gave the connection up meanwhile.
+            throw SocketException("Connection closed by peer.");
+        }
+        for (const std::int32_t kind :
+             {UpdateEvent::ConnectionChanged, UpdateEvent::CameraConfigChanged,
+              UpdateEvent::AnalyzerConfigChanged, UpdateEvent::DatabaseChanged,
+              UpdateEvent::BreakupConfigChanged}) {
+            notify(kind);
+        }
+        registerKeepAlive();
+        m_logger.fine("Connected to server.");
+    } catch (const std::exception& e) {
+        const std::string text = e.what();
+        disconnect();
+        m_logger.fatal("Error sending request. " + text);
+        if (!isCurrentThread()) {
+            join();
+            channel.reset();
+        }
+        throw ClientException(text);
+    }
+}
+
+void Client::disconnect()
+{
+    const std::int32_t old = connectionState.exchange(Disconnected);
+    if (old == Disconnected) {
+        return;
+    }
+    m_logger.info("Disconnecting from server...");
+    unregisterKeepAlive();
+    if (old == Connected) {
+        notify(UpdateEvent::ConnectionChanged);
+    }
+    // Shut down, not closed: the receive thread may still be polling the handle. It wakes,
+    // fails and ends; the next connect or the destructor closes the socket after joining it.
+    channel.shutdown();
+    m_logger.fine("Disconnected from server.");
+}
+
+void Client::run()
+{
+    while (connectionState.load() != Disconnected) {
+        try {
+            channel.receive(&dataLock);
+        } catch (const std::exception& e) {
+            if (connectionState.load() != Disconnected) {
+                m_logger.fatal(std::string("Error receving response. ") + e.what());
+                disconnect();
+            }
+            break;
+        }
+    }
+}
+
+void Client::onEvent(const quorva::com::ConnectionTester::TickEvent&)
+{
+    if (connectionState.load() == Connected) {
+        sendRequest(std::make_unique<messages::TestConnection>());
+    }
+}
+
+void Client::sendRequest(std::unique_ptr<quorva::io::com::Message> message)
+{
+    try {
+        channel.send(std::move(message));
+    } catch (const std::exception& e) {
+        if (connectionState.load() != Disconnected) {
+            m_logger.fatal(std::string("Error sending request. ") + e.what());
+            disconnect();
+        }
+    }
+}
+
+void Client::registerKeepAlive()
+{
+    std::lock_guard<std::mutex> guard(m_keepAliveMutex);
+    if (m_keepAliveRegistered || connectionState.load() != Connected) {
+        return;
+    }
+    quorva::com::ConnectionTester& clock = tester();
+    if (clock.listenerCount() >= quorva::com::ConnectionTester::MaxListeners) {
+        return; // no keep-alives for this client
+    }
+    clock.addListener(this);
+    m_keepAliveRegistered = true;
+    m_testerUsed = true;
+}
+
+void Client::unregisterKeepAlive()
+{
+    std::lock_guard<std::mutex> guard(m_keepAliveMutex);
+    if (m_keepAliveRegistered) {
+        tester().removeListener(this);
+        m_keepAliveRegistered = false;
+    }
+}
+
+void Client::notify(std::int32_t kind)
+{
+    UpdateEvent event;
+    event.source = this;
+    event.kind = kind;
+    notifyListeners(event);
+}
+
+void Client::notifyNewData()
+{
+    notify(UpdateEvent::NewData);
+}
+
+void Client::setCameraConfig(const quorva::camera::CameraConfig& config)
+{
+    Lock lock(dataLock);
+    cameraConfiguration = config;
+    if (connectionState.load() == Connected) {
+        sendRequest(std::make_unique<messages::SetCameraConfig>(cameraConfiguration));
+    }
+    notify(UpdateEvent::CameraConfigChanged);
+}
+
+void Client::setAnalyzerConfig(const quorva::analysis::AnalyzerConfig& config)
+{
+    Lock lock(dataLock);
+    analyzerConfiguration = config;
+    if (connectionState.load() == Connected) {
+        sendRequest(std::make_unique<messages::SetAnalyzerConfig>(analyzerConfiguration));
+    }
+    notify(UpdateEvent::AnalyzerConfigChanged);
+}
+
+void Client::setBreakupConfig(const quorva::breakup::BreakupConfig& config)
+{
+    Lock lock(dataLock);
+    breakupConfiguration = config;
+    if (connectionState.load() == Connected) {
+        sendRequest(std::make_unique<messages::SetBreakupConfig>(breakupConfiguration));
+    }
+    notify(UpdateEvent::BreakupConfigChanged);
+}
+
+void Client::setDatabase(const quorva::database::Database& source)
+{
+    Lock lock(dataLock);
+    if (&source != &database) {
+        database = source;
+    }
+    if (connectionState.load() == Connected) {
+        sendRequest(std::make_unique<messages::SetDatabase>(database));
+    }
+    notify(UpdateEvent::DatabaseChanged);
+}
+
+void Client::setDatabaseConfig(const quorva::database::DatabaseConfig& config)
+{
+    Lock lock(dataLock);
+    try {
+        database.setConfig(config);
+    } catch (const std::exception& e) {
+        m_logger.warning(e.what()); // a configuration without comparator entry is not taken
+    }
+    if (connectionState.load() == Connected) {
+        sendRequest(std::make_unique<messages::SetDatabaseConfig>(database));
+    }
+    notify(UpdateEvent::DatabaseConfigChanged);
+}
+
+void Client::setDatabaseComparator(const quorva::database::Comparator& parameters)
+{
+    Lock lock(dataLock);
+    database.setComparatorConfig(parameters);
+    if (connectionState.load() == Connected) {
+        sendRequest(std::make_unique<messages::SetDatabaseComparator>(database));
+    }
+    notify(UpdateEvent::ComparatorConfigChanged);
+}
+
+void Client::shutdownServer()
+{
+    Lock lock(dataLock);
+    if (connectionState.load() == Connected) {
+        sendRequest(std::make_unique<messages::ServerShutdown>());
+    }
+}
+
+void Client::setStreamingConfig(std::int32_t mask)
+{
+    if (connectionState.load() != Connected) {
+        return;
+    }
+    Lock lock(dataLock);
+    sendRequest(std::make_unique<messages::ConfigStreaming>(mask));
+}
+
+void Client::sendConfiguration()
+{
+    if (connectionState.load() != Connected) {
+        return;
+    }
+    // The bodies are built from the copies as they are sent; the copies are guarded by dataLock
+    // against the setters, which only the calling (GUI) thread uses.
+    Lock lock(dataLock);
+    sendRequest(std::make_unique<messages::SetCameraConfig>(cameraConfiguration));
+    sendRequest(std::make_unique<messages::SetAnalyzerConfig>(analyzerConfiguration));
+    sendRequest(std::make_unique<messages::SetDatabase>(database));
+    sendRequest(std::make_unique<messages::SetBreakupConfig>(breakupConfiguration));
+}
+
+void Client::sendSystemTime()
+{
+    if (connectionState.load() != Connected) {
+        return;
+    }
+    sendRequest(std::make_unique<messages::SetSysTime>());
+    m_logger.fine("Sent system time to Quorva Server.");
+}
+
+void Client::setServerLogging(bool on)
+{
+    if (connectionState.load() != Connected) {
+        return;
+    }
+    // Not under dataLock: the receive thread needs it to read the answer.
+    sendRequest(std::make_unique<messages::ConfigLogging>(on, serverLogMirror));
+}
+
+void Client::showRecordedFrame(const quorva::image::Image& original,
+                               const quorva::image::Image& binarized,
+                               const quorva::analysis::Frame& recordedFrame,
+                               const quorva::database::Matchings& recordedMatchings)
+{
+    showingRecordedFrame.store(1);
+    Lock lock(dataLock);
+    originalImage = original;
+    binarizedImage = binarized;
+    frame = recordedFrame;
+    matchings = recordedMatchings;
+    streamingMask = 15;
+    notifyNewData();
+}
+
+quorva::camera::CameraConfig Client::cameraConfig()
+{
+    Lock lock(dataLock);
+    return cameraConfiguration;
+}
+
+quorva::analysis::AnalyzerConfig Client::analyzerConfig()
+{
+    Lock lock(dataLock);
+    return analyzerConfiguration;
+}
+
+quorva::breakup::BreakupConfig Client::breakupConfig()
+{
+    Lock lock(dataLock);
+    return breakupConfiguration;
+}
+
+quorva::database::DatabaseConfig Client::databaseConfig()
+{
+    Lock lock(dataLock);
+    return database.getConfig();
+}
+
+quorva::logging::LoggingSnapshot Client::serverLogSnapshot()
+{
+    Lock lock(dataLock);
+    return serverLogMirror.snapshot();
+}
+
+} // namespace quorva::com::client

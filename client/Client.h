@@ -1,0 +1,180 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+#include "client/UpdateEvent.h"
+#include "vision/analysis/AnalyzerConfig.h"
+#include "vision/analysis/Frame.h"
+#include "vision/breakup/BreakupConfig.h"
+#include "vision/camera/CameraConfig.h"
+#include "vision/com/ConnectionTester.h"
+#include "vision/concurrent/Mutex.h"
+#include "vision/concurrent/Thread.h"
+#include "vision/database/Comparator.h"
+#include "vision/database/Database.h"
+#include "vision/database/DatabaseConfig.h"
+#include "vision/database/Matchings.h"
+#include "vision/image/Image.h"
+#include "vision/io/com/Com.h"
+#include "vision/io/com/Message.h"
+#include "vision/logging/Logging.h"
+#include "vision/logging/LoggingSnapshot.h"
+#include "vision/util/Listener.h"
+#include "vision/util/Observable.h"
+
+namespace quorva::logging {
+class Logger;
+}
+
+namespace quorva::io::serialization {
+class XmlReader;
+class XmlWriter;
+} // namespace quorva::io::serialization
+
+namespace quorva::com::client {
+
+// The client end of a camera server's configuration channel. It connects and checks the
+// server's version, fetches the camera, analyzer, database and divider configurations into
+// local copies, reads everything the server sends on its receive thread (under dataLock) into
+// those copies and into the latest images, frame and matchings, keeps the connection alive
+// through the connection tester and tells its listeners of every change.
+//
+// Threads: connect runs on a worker thread of the program; the setters, senders and disconnect
+// on the GUI thread; the receive thread and the tester's thread disconnect on failures.
+// Locks: the receive thread holds the channel's receive lock and, around each message body,
+// dataLock; the setters hold dataLock and send only requests without answer. Requests with
+// answer (connect's four Get requests, setServerLogging) are sent without dataLock.
+class Client : public quorva::util::Observable<UpdateEvent>,
+               private quorva::concurrent::Thread,
+               private quorva::util::Listener<quorva::com::ConnectionTester::TickEvent> {
+public:
+    static constexpr std::uint16_t DefaultPort = 7453;
+    static constexpr std::int32_t Disconnected = 0;
+    static constexpr std::int32_t Connecting = 1;
+    static constexpr std::int32_t Connected = 2;
+
+    // Bounds on waiting for a server, in milliseconds: establishing the TCP connection, the
+    // hello record, and each socket send (a server that stopped reading must not freeze the
+    // sender inside dataLock).
+    struct Timeouts {
+        std::int32_t connectMillis = 5000;
+        std::int32_t helloMillis = 5000;
+        std::int32_t sendMillis = 5000;
+    };
+
+    // Logger "Client" of the process-wide registry; the receive prototypes are registered. The
+    // keep-alive hangs on `tester` (the process-wide one when null) from the first connect on.
+    explicit Client(quorva::com::ConnectionTester* tester = nullptr);
+    // Disconnects and joins the receive thread.
+    ~Client() override;
+    Client(const Client&) = delete;
+    Client& operator=(const Client&) = delete;
+
+    // Connects to a dotted IPv4 address (no name lookup), reads the hello record, checks the
+    // version, starts the receive thread and fetches the four configurations. Every failure is
+    // a ClientException after a disconnect; called from the receive thread it throws
+    // quorva::Exception "Current thread cannot join itself.".
+    void connect(const char* host, std::uint16_t port = DefaultPort);
+    // Ends the connection: state 0, keep-alive off, kind 0 when it was connected, socket shut
+    // down (the receive thread then ends by itself). Never throws; nothing when disconnected.
+    void disconnect();
+    // Sends through the channel, which takes the message over. A failure while connected or
+    // connecting is logged FATAL and disconnects; nothing is thrown.
+    void sendRequest(std::unique_ptr<quorva::io::com::Message> message);
+
+    void setTimeouts(const Timeouts& timeouts) { m_timeouts = timeouts; }
+
+    // Setters: under dataLock store the record, send it while connected and notify its kind
+    // (also when disconnected or after a failed send). They never throw.
+    void setCameraConfig(const quorva::camera::CameraConfig& config);
+    void setAnalyzerConfig(const quorva::analysis::AnalyzerConfig& config);
+    void setBreakupConfig(const quorva::breakup::BreakupConfig& config);
+    void setDatabase(const quorva::database::Database& source);
+    void setDatabaseConfig(const quorva::database::DatabaseConfig& config);
+    void setDatabaseComparator(const quorva::database::Comparator& parameters);
+
+    // ServerShutdown while connected, under dataLock.
+    void shutdownServer();
+    // ConfigStreaming with bits 0-3 of mask while connected; the mask is not stored.
+    void setStreamingConfig(std::int32_t mask);
+    // The four configuration copies to the server (camera, analyzer, database, divider).
+    void sendConfiguration();
+    // SetSystemTime while connected, then FINE "Sent system time to Quorva Server.".
+    void sendSystemTime();
+    // ConfigLogging while connected; returns after the answer has replaced the mirror's
+    // content (or the exchange failed and ended the connection).
+    void setServerLogging(bool on);
+    // Shows a stored record instead of the live data: deep copies under dataLock, mask 15,
+    // kind 2. Live Stream parts are dropped until showingRecordedFrame is cleared.
+    void showRecordedFrame(const quorva::image::Image& original,
+                           const quorva::image::Image& binarized,
+                           const quorva::analysis::Frame& recordedFrame,
+                           const quorva::database::Matchings& recordedMatchings);
+    // Kind 2 to every listener on the calling thread.
+    void notifyNewData();
+    void notify(std::int32_t kind);
+
+    // Copies taken under dataLock (and the database's configuration lock).
+    quorva::camera::CameraConfig cameraConfig();
+    quorva::analysis::AnalyzerConfig analyzerConfig();
+    quorva::breakup::BreakupConfig breakupConfig();
+    quorva::database::DatabaseConfig databaseConfig();
+    // The mirror of the server's loggers. Its object lives as long as the client; read its
+    // loggers under dataLock (a ConfigLogging answer replaces them), or use serverLogSnapshot.
+    quorva::logging::Logging& serverLogs() { return serverLogMirror; }
+    quorva::logging::LoggingSnapshot serverLogSnapshot();
+
+    // The four configuration sections "Camera", "Analyzer", "Database", "PolygonDivider" as XML
+    // (reader or writer standing inside the element that holds them). Reading fills temporaries
+    // and commits all four only when the whole document part was read, then notifies kinds
+    // 4, 5, 3, 8; a failure throws SerializationException and leaves the copies unchanged.
+    void readConfiguration(quorva::io::serialization::XmlReader& reader);
+    void writeConfiguration(quorva::io::serialization::XmlWriter& writer);
+
+    std::int32_t state() const { return connectionState.load(); }
+
+    // Members read directly by the programs; those marked so are read under dataLock.
+    quorva::io::com::Com channel{false};
+    std::atomic<std::int32_t> connectionState{Disconnected};
+    std::atomic<std::int32_t> showingRecordedFrame{0};
+    quorva::camera::CameraConfig cameraConfiguration;       // dataLock
+    quorva::analysis::AnalyzerConfig analyzerConfiguration; // dataLock
+    quorva::breakup::BreakupConfig breakupConfiguration;    // dataLock
+    quorva::database::Database database;                    // dataLock and its own locks
+    quorva::image::Image originalImage;                     // dataLock
+    quorva::image::Image binarizedImage;                    // dataLock
+    quorva::analysis::Frame frame;                          // dataLock
+    quorva::database::Matchings matchings;                  // dataLock
+    std::int32_t streamingMask = 0;                         // dataLock
+    std::atomic<std::int32_t> imageWidth{0};
+    std::atomic<std::int32_t> imageHeight{0};
+    quorva::logging::Logging serverLogMirror;
+    quorva::concurrent::Mutex dataLock;
+
+protected:
+    // Receive loop.
+    void run() override;
+    // Keep-alive tick: TestConnection while connected.
+    void onEvent(const quorva::com::ConnectionTester::TickEvent& event) override;
+
+private:
+    void openConnection(const char* host, std::uint16_t port);
+    void readHello(std::int32_t (&values)[6]);
+    void registerKeepAlive();
+    void unregisterKeepAlive();
+    quorva::com::ConnectionTester& tester();
+
+    quorva::logging::Logger& m_logger;
+    quorva::com::ConnectionTester* m_tester;
+    Timeouts m_timeouts;
+    std::mutex m_keepAliveMutex;
+    bool m_keepAliveRegistered = false;
+    std::atomic<bool> m_testerUsed{false};
+    // One connect at a time; the receive thread never takes it.
+    std::mutex m_connectMutex;
+};
+
+} // namespace quorva::com::client

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+
+#include "vision/io/com/Message.h"
+#include "vision/analysis/AnalyzerConfig.h"
+
+namespace quorva::com::client::messages {
+
+// Asks for the server's analyzer configuration; the answer is read into the client's copy.
+class GetAnalyzerConfig : public quorva::io::com::Message {
+public:
+    explicit GetAnalyzerConfig(quorva::analysis::AnalyzerConfig& target);
+    void readAndAct(quorva::io::serialization::BinaryReader& reader) override;
+
+private:
+    quorva::analysis::AnalyzerConfig& m_target;
+};
+
+} // namespace quorva::com::client::messages

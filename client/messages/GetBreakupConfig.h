@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+
+#include "vision/io/com/Message.h"
+#include "vision/breakup/BreakupConfig.h"
+
+namespace quorva::com::client::messages {
+
+// Asks for the server's polygon divider configuration; the answer is read into the copy.
+class GetBreakupConfig : public quorva::io::com::Message {
+public:
+    explicit GetBreakupConfig(quorva::breakup::BreakupConfig& target);
+    void readAndAct(quorva::io::serialization::BinaryReader& reader) override;
+
+private:
+    quorva::breakup::BreakupConfig& m_target;
+};
+
+} // namespace quorva::com::client::messages

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+
+#include "vision/io/com/Message.h"
+#include "vision/camera/CameraConfig.h"
+
+namespace quorva::com::client::messages {
+
+// Asks for the server's camera configuration; the answer is read into the client's copy.
+class GetCameraConfig : public quorva::io::com::Message {
+public:
+    explicit GetCameraConfig(quorva::camera::CameraConfig& target);
+    void readAndAct(quorva::io::serialization::BinaryReader& reader) override;
+
+private:
+    quorva::camera::CameraConfig& m_target;
+};
+
+} // namespace quorva::com::client::messages

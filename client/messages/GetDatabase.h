@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+
+#include "vision/io/com/Message.h"
+#include "vision/database/Database.h"
+
+namespace quorva::com::client::messages {
+
+// Asks for the server's whole template database. The answer is read and checked completely
+// before the client's copy takes it, so a refused body leaves the copy as it was.
+class GetDatabase : public quorva::io::com::Message {
+public:
+    explicit GetDatabase(quorva::database::Database& target);
+    void readAndAct(quorva::io::serialization::BinaryReader& reader) override;
+
+private:
+    quorva::database::Database& m_target;
+};
+
+} // namespace quorva::com::client::messages

@@ -1,0 +1,25 @@
+#include "client/messages/GetDatabaseComparator.h"
+
+#include <memory>
+#include "vision/io/serialization/SerializationException.h"
+#include "vision/io/serialization/TemplateBody.h"
+
+namespace quorva::com::client::messages {
+
+GetDatabaseComparator::GetDatabaseComparator(quorva::database::Database& target)
+    : Message("GetDatabaseComparator", RequestWithResponse), m_target(target)
+{
+}
+
+void GetDatabaseComparator::readAndAct(quorva::io::serialization::BinaryReader& reader)
+{
+    const quorva::database::DatabaseConfig config = m_target.getConfig();
+    if (config.implementation == nullptr) {
+        throw quorva::io::serialization::SerializationException("No comparator selected.");
+    }
+    const std::unique_ptr<quorva::database::Comparator> parameters =
+        quorva::io::serialization::readComparatorParameters(reader, config.implementation->name());
+    m_target.setComparatorConfig(*parameters);
+}
+
+} // namespace quorva::com::client::messages

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+
+#include "vision/io/com/Message.h"
+#include "vision/database/Database.h"
+
+namespace quorva::com::client::messages {
+
+// Sends the comparator name and the transform of the client's database.
+class SetDatabaseConfig : public quorva::io::com::Message {
+public:
+    explicit SetDatabaseConfig(const quorva::database::Database& source);
+    void write(quorva::io::serialization::BinaryWriter& writer) override;
+
+private:
+    const quorva::database::Database& m_source;
+};
+
+} // namespace quorva::com::client::messages

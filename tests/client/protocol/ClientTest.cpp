@@ -1,0 +1,678 @@
+#include "client/Client.h"
+
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "client/ClientException.h"
+#include "tests/client/protocol/FakeServer.h"
+#include "vision/Version.h"
+#include "vision/concurrent/Lock.h"
+#include "vision/database/ComparatorFactory.h"
+#include "vision/database/comparators/AdvancedComparator.h"
+#include "vision/database/comparators/StereoComparator.h"
+#include "vision/io/serialization/DatabaseContents.h"
+#include "vision/io/serialization/FrameBody.h"
+#include "vision/io/serialization/ImageBody.h"
+#include "vision/io/serialization/LoggingBody.h"
+#include "vision/io/serialization/MemorySink.h"
+#include "vision/io/serialization/StreamingFlagsBody.h"
+#include "vision/io/serialization/TemplateDatabaseBody.h"
+#include "vision/logging/Logging.h"
+
+namespace {
+
+using quorva::com::client::Client;
+using quorva::com::client::ClientException;
+using quorva::com::client::UpdateEvent;
+using quorva::test::FakeServer;
+namespace ser = quorva::io::serialization;
+using namespace std::chrono_literals;
+
+// Records every update event with the connection state seen at that moment.
+class Recorder : public quorva::util::Listener<UpdateEvent> {
+public:
+    void onEvent(const UpdateEvent& event) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        kinds.push_back(event.kind);
+        states.push_back(event.source->state());
+        m_changed.notify_all();
+    }
+    std::vector<std::int32_t> snapshot()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return kinds;
+    }
+    void clear()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        kinds.clear();
+        states.clear();
+    }
+    bool waitFor(std::int32_t kind, std::size_t count = 1)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_changed.wait_for(lock, 10s, [&] {
+            std::size_t seen = 0;
+            for (const std::int32_t k : kinds) {
+                seen += k == kind ? 1 : 0;
+            }
+            return seen >= count;
+        });
+    }
+    std::vector<std::int32_t> kinds;
+    std::vector<std::int32_t> states;
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+};
+
+// Catches the "Client" logger's lines.
+class LogLines : public quorva::util::Listener<quorva::logging::LogEvent> {
+public:
+    LogLines() { quorva::logging::Logging::singleton().addListener(this); }
+    ~LogLines() override { quorva::logging::Logging::singleton().removeListenerAndWait(this); }
+    void onEvent(const quorva::logging::LogEvent& event) override
+    {
+        if (*event.loggerName != "Client") {
+            return;
+        }
+        std::lock_guard<std::mutex> lock(m_mutex);
+        lines.push_back(std::string(quorva::logging::levelName(event.entry->level)) + " " +
+                        event.entry->text);
+    }
+    std::vector<std::string> take()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return lines;
+    }
+    bool contains(const std::string& line)
+    {
+        for (const std::string& l : take()) {
+            if (l == line) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::string> lines;
+};
+
+class ClientTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_client.addListener(&m_events);
+        Client::Timeouts timeouts;
+        timeouts.connectMillis = 2000;
+        timeouts.helloMillis = 2000;
+        timeouts.sendMillis = 2000;
+        m_client.setTimeouts(timeouts);
+    }
+    void TearDown() override
+    {
+        m_client.disconnect();
+        m_client.removeListener(&m_events);
+    }
+
+    void connectTo(FakeServer& server) { m_client.connect("127.0.0.1", server.port()); }
+
+    std::string connectError(FakeServer& server)
+    {
+        try {
+            connectTo(server);
+        } catch (const ClientException& e) {
+            return e.what();
+        }
+        return "connected";
+    }
+
+    // A clock of its own, so the keep-alive of these tests does not wait two seconds.
+    quorva::com::ConnectionTester m_tester{std::chrono::milliseconds(50)};
+    Client m_client{&m_tester};
+    Recorder m_events;
+};
+
+TEST_F(ClientTest, ConnectFetchesTheFourConfigurationsAndNotifiesInOrder)
+{
+    FakeServer::Options options;
+    options.imageWidth = 320;
+    options.imageHeight = 240;
+    FakeServer server(options);
+    server.camera.Gain = 9;
+    server.analyzer.MinPolygonSize = 2000;
+    server.divider.Enabled = true;
+    quorva::database::DatabaseConfig stereo;
+    stereo.implementation = quorva::database::ComparatorFactory::singleton().find(
+        quorva::database::ComparatorFactory::StereoName);
+    server.templates.setConfig(stereo);
+    quorva::database::comparators::StereoComparator strict;
+    strict.MaxError = 1234;
+    server.templates.setComparatorConfig(strict);
+    quorva::database::Template templ;
+    templ.ID = 17;
+    server.templates.setTemplates(std::vector<quorva::database::Template>{templ});
+
+    connectTo(server);
+
+    EXPECT_EQ(m_client.state(), Client::Connected);
+    EXPECT_EQ(m_events.snapshot(), (std::vector<std::int32_t>{0, 4, 5, 3, 8}));
+    EXPECT_EQ(m_events.states.front(), Client::Connected);
+    EXPECT_EQ(m_client.imageWidth.load(), 320);
+    EXPECT_EQ(m_client.imageHeight.load(), 240);
+    EXPECT_EQ(m_client.cameraConfig().Gain, 9);
+    EXPECT_EQ(m_client.analyzerConfig().MinPolygonSize, 2000);
+    EXPECT_TRUE(m_client.breakupConfig().Enabled);
+    EXPECT_EQ(m_client.databaseConfig().implementation, stereo.implementation);
+    EXPECT_EQ(m_client.database.templateCount(), 1);
+    EXPECT_EQ(m_client.database.templates().front().ID, 17);
+    {
+        quorva::concurrent::Lock lock(m_client.dataLock);
+        EXPECT_EQ(m_client.binarizedImage.width(), 320);
+        EXPECT_EQ(m_client.binarizedImage.height(), 240);
+    }
+    const auto comparator = m_client.database.comparatorCopy();
+    const auto* copied =
+        dynamic_cast<const quorva::database::comparators::StereoComparator*>(comparator.get());
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->MaxError, 1234);
+}
+
+TEST_F(ClientTest, ConnectFailuresAreClientExceptionsWithoutEvents)
+{
+    const quorva::Version& v = quorva::Version::singleton();
+    struct Row {
+        const char* name;
+        FakeServer::Options options;
+        std::string expectedPrefix;
+    };
+    std::vector<Row> rows;
+    rows.push_back({"wrong major version",
+                    {FakeServer::helloBytes(v.major() + 1, v.minor(), v.patch(), 0, 640, 480)},
+                    "Wrong server version. Please install a compatible server or update the "
+                    "Dolvane client."});
+    rows.push_back({"wrong patch",
+                    {FakeServer::helloBytes(v.major(), v.minor(), v.patch() + 1, 0, 640, 480)},
+                    "Wrong server version."});
+    rows.push_back({"short hello then close",
+                    {std::vector<std::uint8_t>(10, 1), true},
+                    "Couldn't read data."});
+    rows.push_back({"negative image width",
+                    {FakeServer::helloBytes(v.major(), v.minor(), v.patch(), 0, -1, 480)},
+                    "Invalid image size"});
+    rows.push_back({"oversized image",
+                    {FakeServer::helloBytes(v.major(), v.minor(), v.patch(), 0, 32767, 32767)},
+                    "Invalid image size"});
+    FakeServer::Options stalled;
+    stalled.answerRequests = false;
+    rows.push_back({"no answers", stalled, "Timeout while waiting for response."});
+
+    for (Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        m_events.clear();
+        FakeServer server(row.options);
+        const std::string error = connectError(server);
+        EXPECT_EQ(error.rfind(row.expectedPrefix, 0), 0u) << error;
+        EXPECT_EQ(m_client.state(), Client::Disconnected);
+        EXPECT_TRUE(m_events.snapshot().empty());
+    }
+}
+
+TEST_F(ClientTest, WrongVersionLogsTheSequenceAndKeepsTheServerImageSize)
+{
+    const quorva::Version& v = quorva::Version::singleton();
+    FakeServer server(
+        {FakeServer::helloBytes(v.major(), v.minor() + 1, v.patch(), 0, 800, 600)});
+    LogLines log;
+    connectError(server);
+    EXPECT_EQ(m_client.imageWidth.load(), 800);
+    EXPECT_EQ(m_client.imageHeight.load(), 600);
+    const std::vector<std::string> lines = log.take();
+    const std::vector<std::string> expected{
+        "INFO Connecting to server...", "INFO Disconnecting from server...",
+        "FINE Disconnected from server.",
+        "FATAL Error sending request. Wrong server version. Please install a compatible server "
+        "or update the Dolvane client."};
+    EXPECT_EQ(lines, expected);
+}
+
+TEST_F(ClientTest, AnotherBuildNumberIsAccepted)
+{
+    const quorva::Version& v = quorva::Version::singleton();
+    FakeServer server(
+        {FakeServer::helloBytes(v.major(), v.minor(), v.patch(), v.build() + 7, 640, 480)});
+    connectTo(server);
+    EXPECT_EQ(m_client.state(), Client::Connected);
+}
+
+TEST_F(ClientTest, HostsThatAreNoReachableDottedAddressFailToConnect)
+{
+    // A host name is never looked up: it becomes 255.255.255.255.
+    for (const char* host : {"localhost", "127.0.0.1"}) {
+        SCOPED_TRACE(host);
+        std::uint16_t port = 0;
+        {
+            FakeServer closed; // its port is free again once it is gone
+            port = closed.port();
+            closed.drop();
+        }
+        try {
+            m_client.connect(host, std::string(host) == "localhost" ? 7453 : port);
+            ADD_FAILURE() << "connected";
+        } catch (const ClientException& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("Connecting to host failed.", 0), 0u)
+                << e.what();
+        }
+    }
+}
+
+TEST_F(ClientTest, SettersStoreSendAndNotify)
+{
+    FakeServer server;
+    connectTo(server);
+    m_events.clear();
+
+    quorva::camera::CameraConfig camera;
+    camera.Gain = 5;
+    m_client.setCameraConfig(camera);
+    quorva::analysis::AnalyzerConfig analyzer;
+    analyzer.MaxPolygonSize = 50000;
+    m_client.setAnalyzerConfig(analyzer);
+    quorva::breakup::BreakupConfig divider;
+    divider.MaxCutLength = 42;
+    m_client.setBreakupConfig(divider);
+    quorva::database::DatabaseConfig config = m_client.databaseConfig();
+    config.implementation = quorva::database::ComparatorFactory::singleton().find(
+        quorva::database::ComparatorFactory::StereoName);
+    m_client.setDatabaseConfig(config);
+    quorva::database::comparators::StereoComparator stereo;
+    stereo.MaxError = 999;
+    m_client.setDatabaseComparator(stereo);
+    m_client.setStreamingConfig(15);
+    m_client.sendSystemTime();
+
+    EXPECT_EQ(m_events.snapshot(), (std::vector<std::int32_t>{4, 5, 8, 6, 7}));
+    for (const char* name : {"SetCameraConfig", "SetAnalyzerConfig", "SetBreakupConfig",
+                             "SetDatabaseConfig", "SetDatabaseComparator", "ConfigStreaming",
+                             "SetSystemTime"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(server.waitFor(name));
+    }
+    EXPECT_EQ(m_client.cameraConfig().Gain, 5);
+    EXPECT_EQ(m_client.breakupConfig().MaxCutLength, 42);
+    EXPECT_EQ(m_client.state(), Client::Connected);
+    // The comparator body went out in the stereo layout: MaxError only.
+    const auto received = server.received();
+    for (const auto& r : received) {
+        if (r.name == "SetDatabaseComparator") {
+            EXPECT_EQ(r.body, (std::vector<std::uint8_t>{0xE7, 0x03, 0, 0}));
+        }
+    }
+}
+
+TEST_F(ClientTest, SettersWhileDisconnectedStoreAndNotifyOnly)
+{
+    quorva::camera::CameraConfig camera;
+    camera.Gain = 11;
+    m_client.setCameraConfig(camera);
+    m_client.setStreamingConfig(3);
+    m_client.sendSystemTime();
+    m_client.setServerLogging(true);
+    EXPECT_EQ(m_events.snapshot(), (std::vector<std::int32_t>{4}));
+    EXPECT_EQ(m_client.cameraConfig().Gain, 11);
+    EXPECT_EQ(m_client.streamingMask, 0);
+}
+
+TEST_F(ClientTest, DatabaseSentAfterCopyMatchesItsComparatorByteForByte)
+{
+    FakeServer server;
+    connectTo(server);
+    const auto& factory = quorva::database::ComparatorFactory::singleton();
+    for (const char* name : {quorva::database::ComparatorFactory::AdvancedName,
+                             quorva::database::ComparatorFactory::StereoName}) {
+        SCOPED_TRACE(name);
+        quorva::database::Database source;
+        quorva::database::DatabaseConfig config;
+        config.implementation = factory.find(name);
+        source.setConfig(config);
+        if (std::string(name) == quorva::database::ComparatorFactory::StereoName) {
+            quorva::database::comparators::StereoComparator p;
+            p.MaxError = 777;
+            source.setComparatorConfig(p);
+        } else {
+            quorva::database::comparators::AdvancedComparator p;
+            p.MaxError = 555;
+            p.CompareAngles = false;
+            source.setComparatorConfig(p);
+        }
+        const std::size_t before = server.countOf("SetDatabase");
+        m_client.setDatabase(source);
+        ASSERT_TRUE(server.waitFor("SetDatabase", before + 1));
+
+        ser::MemorySink expected;
+        ser::BinaryWriter writer(expected);
+        ser::writeTemplateDatabase(writer, ser::DatabaseContents::capture(source));
+        const auto received = server.received();
+        std::vector<std::uint8_t> body;
+        for (const auto& r : received) {
+            if (r.name == "SetDatabase") {
+                body = r.body;
+            }
+        }
+        EXPECT_EQ(body, expected.bytes());
+    }
+}
+
+namespace {
+std::function<void(ser::BinaryWriter&)> streamBody(std::int32_t mask,
+                                                   const quorva::image::Image* image,
+                                                   const quorva::analysis::Frame* frame)
+{
+    return [=](ser::BinaryWriter& w) {
+        ser::writeStreamingFlags(w, mask);
+        if ((mask & 1) != 0) {
+            ser::writeImage(w, *image);
+        }
+        if ((mask & 2) != 0) {
+            ser::writeImage(w, *image);
+        }
+        if ((mask & 4) != 0) {
+            ser::writeFrame(w, *frame);
+        }
+        if ((mask & 8) != 0) {
+            quorva::database::Matchings m;
+            m.count = 1;
+            m.Matching[0].TemplateID = 3;
+            ser::writeMatchings(w, m);
+        }
+    };
+}
+} // namespace
+
+TEST_F(ClientTest, StreamSelectsPartsAndNotifiesOnlyWhenSomethingArrived)
+{
+    FakeServer server;
+    connectTo(server);
+    m_events.clear();
+    quorva::image::Image grey(4, 3, 1, 0, 0, quorva::image::Image::Init::Cleared);
+    grey.data()[5] = 200;
+
+    server.push("Stream", streamBody(0, nullptr, nullptr));
+    server.push("Stream", streamBody(2, &grey, nullptr));
+    ASSERT_TRUE(m_events.waitFor(UpdateEvent::NewData));
+    {
+        quorva::concurrent::Lock lock(m_client.dataLock);
+        EXPECT_EQ(m_client.streamingMask, 2);
+        EXPECT_EQ(m_client.binarizedImage.width(), 4);
+        EXPECT_EQ(m_client.binarizedImage.data()[5], 200);
+        EXPECT_FALSE(m_client.originalImage.hasData());
+    }
+    EXPECT_EQ(m_events.snapshot(), (std::vector<std::int32_t>{2}));
+
+    quorva::analysis::Frame frame;
+    frame.ObjectCount = 1;
+    frame.Objects[0].ID = 8;
+    server.push("Stream", streamBody(15, &grey, &frame));
+    ASSERT_TRUE(m_events.waitFor(UpdateEvent::NewData, 2));
+    quorva::concurrent::Lock lock(m_client.dataLock);
+    EXPECT_EQ(m_client.streamingMask, 15);
+    EXPECT_EQ(m_client.frame.ObjectCount, 1);
+    EXPECT_EQ(m_client.frame.Objects[0].ID, 8);
+    EXPECT_EQ(m_client.matchings.count, 1);
+    EXPECT_EQ(m_client.matchings.Matching[0].TemplateID, 3);
+}
+
+TEST_F(ClientTest, RecordedFrameHoldsAgainstLiveStreamsButTakesTheirMask)
+{
+    FakeServer server;
+    connectTo(server);
+    quorva::image::Image recorded(2, 2, 1, 0, 0, quorva::image::Image::Init::Cleared);
+    quorva::analysis::Frame recordedFrame;
+    recordedFrame.ObjectCount = 2;
+    quorva::database::Matchings recordedMatchings;
+    m_events.clear();
+    m_client.showRecordedFrame(recorded, recorded, recordedFrame, recordedMatchings);
+    EXPECT_EQ(m_events.snapshot(), (std::vector<std::int32_t>{2}));
+    {
+        quorva::concurrent::Lock lock(m_client.dataLock);
+        EXPECT_EQ(m_client.streamingMask, 15);
+    }
+
+    quorva::image::Image live(6, 6, 1, 0, 0, quorva::image::Image::Init::Cleared);
+    quorva::analysis::Frame liveFrame;
+    server.push("Stream", streamBody(7, &live, &liveFrame));
+    // A TestConnection behind it shows that the Stream has been read.
+    server.push("TestConnection", nullptr);
+    server.push("Stream", streamBody(0, nullptr, nullptr));
+    for (int i = 0; i < 500; ++i) {
+        {
+            quorva::concurrent::Lock lock(m_client.dataLock);
+            if (m_client.streamingMask == 0) {
+                break;
+            }
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    quorva::concurrent::Lock lock(m_client.dataLock);
+    EXPECT_EQ(m_client.streamingMask, 0);
+    EXPECT_EQ(m_client.originalImage.width(), 2);
+    EXPECT_EQ(m_client.frame.ObjectCount, 2);
+    EXPECT_EQ(m_events.snapshot(), (std::vector<std::int32_t>{2}));
+    EXPECT_EQ(m_client.state(), Client::Connected);
+}
+
+TEST_F(ClientTest, HostileBodiesEndTheConnectionAndLeaveTheRecords)
+{
+    struct Row {
+        const char* name;
+        std::function<void(ser::BinaryWriter&)> body;
+        const char* message;
+    };
+    const std::vector<Row> rows{
+        {"26 objects",
+         [](ser::BinaryWriter& w) {
+             ser::writeStreamingFlags(w, 4);
+             w.writeInt64(0), w.writeInt64(0), w.writeBool(false), w.writeBool(false);
+             w.writeInt64(0), w.writeInt16(0);
+             w.writeInt16(26), w.writeInt16(0);
+         },
+         "Stream"},
+        {"image byte count off by one",
+         [](ser::BinaryWriter& w) {
+             ser::writeStreamingFlags(w, 1);
+             w.writeUInt8(1), w.writeUInt8(0), w.writeUInt8(0);
+             w.writeUInt16(4), w.writeUInt16(4), w.writeInt32(17);
+         },
+         "Stream"},
+        {"huge image byte count",
+         [](ser::BinaryWriter& w) {
+             ser::writeStreamingFlags(w, 2);
+             w.writeUInt8(1), w.writeUInt8(0), w.writeUInt8(0);
+             w.writeUInt16(32767), w.writeUInt16(32767), w.writeInt32(0x7fffffff);
+         },
+         "Stream"},
+        {"log entry text longer than any body",
+         [](ser::BinaryWriter& w) {
+             w.writeString("Server"), w.writeInt32(0);
+             for (int i = 0; i < 7; ++i) {
+                 w.writeInt32(1);
+             }
+             w.writeBool(false), w.writeInt32(1), w.writeInt32(0x7ffffff0);
+         },
+         "LogUpdate"},
+        {"unregistered message", nullptr, "NoSuchMessage"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        FakeServer server;
+        connectTo(server);
+        m_events.clear();
+        LogLines log;
+        server.push(row.message, row.body);
+        ASSERT_TRUE(m_events.waitFor(UpdateEvent::ConnectionChanged));
+        EXPECT_EQ(m_client.state(), Client::Disconnected);
+        EXPECT_EQ(m_events.snapshot(), (std::vector<std::int32_t>{0}));
+        quorva::concurrent::Lock lock(m_client.dataLock);
+        EXPECT_FALSE(m_client.originalImage.hasData());
+        EXPECT_EQ(m_client.frame.ObjectCount, 0);
+        bool logged = false;
+        for (const std::string& line : log.take()) {
+            logged = logged || line.rfind("FATAL Error receving response. ", 0) == 0;
+        }
+        EXPECT_TRUE(logged);
+    }
+}
+
+TEST_F(ClientTest, ServerLoggingMirrorsStateAndUpdates)
+{
+    FakeServer server;
+    quorva::logging::LoggerSnapshot full{"Camera", 0, {}};
+    for (int i = 0; i < 512; ++i) {
+        full.entries.push_back(quorva::logging::LogEntry("entry " + std::to_string(i), 1));
+    }
+    quorva::logging::LoggerSnapshot few{"Analyzer", 1, {}};
+    for (int i = 0; i < 3; ++i) {
+        few.entries.push_back(quorva::logging::LogEntry("a" + std::to_string(i), 2));
+    }
+    server.loggingState.logToConsole = false;
+    server.loggingState.loggers = {full, few};
+    connectTo(server);
+
+    m_client.setServerLogging(true);
+    ASSERT_EQ(m_client.state(), Client::Connected);
+    quorva::logging::Logging& mirror = m_client.serverLogs();
+    EXPECT_FALSE(mirror.logToConsole());
+    ASSERT_EQ(mirror.loggerCount(), 2);
+    EXPECT_EQ(mirror.loggerAt(0)->name(), "Camera");
+    EXPECT_EQ(mirror.loggerAt(0)->writeIndex(), 0);
+    EXPECT_EQ(mirror.loggerAt(0)->entryAt(0)->text, "entry 0");
+    EXPECT_EQ(mirror.loggerAt(1)->writeIndex(), 3);
+    EXPECT_EQ(mirror.loggerAt(1)->entryAt(2)->text, "a2");
+    EXPECT_EQ(mirror.loggerAt(1)->entryAt(3), nullptr);
+
+    // Pushed entries: index 1 goes to "Analyzer" by index; index 5 is new and found by name.
+    struct MirrorEvents : quorva::util::Listener<quorva::logging::LogEvent> {
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::vector<std::string> names;
+        void onEvent(const quorva::logging::LogEvent& event) override
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            names.push_back(*event.loggerName);
+            changed.notify_all();
+        }
+    } events;
+    mirror.addListener(&events);
+    const quorva::logging::LogEntry entry("pushed", 3);
+    server.push("LogUpdate",
+                [&](ser::BinaryWriter& w) { ser::writeLogUpdate(w, "Ignored", 1, entry); });
+    server.push("LogUpdate",
+                [&](ser::BinaryWriter& w) { ser::writeLogUpdate(w, "Divider", 5, entry); });
+    {
+        std::unique_lock<std::mutex> lock(events.mutex);
+        ASSERT_TRUE(events.changed.wait_for(lock, 10s, [&] { return events.names.size() == 2; }));
+    }
+    mirror.removeListenerAndWait(&events);
+    EXPECT_EQ(events.names, (std::vector<std::string>{"Analyzer", "Divider"}));
+    EXPECT_EQ(mirror.loggerAt(1)->entryAt(3)->text, "pushed");
+    ASSERT_EQ(mirror.loggerCount(), 3);
+    EXPECT_EQ(mirror.loggerAt(2)->name(), "Divider");
+
+    // A second answer replaces every mirrored logger.
+    server.loggingState.loggers = {few};
+    m_client.setServerLogging(false);
+    EXPECT_EQ(mirror.loggerCount(), 1);
+    EXPECT_EQ(m_client.serverLogSnapshot().loggers.front().name, "Analyzer");
+}
+
+TEST_F(ClientTest, KeepAliveTicksSendTestConnection)
+{
+    FakeServer server;
+    connectTo(server);
+    EXPECT_TRUE(server.waitFor("TestConnection", 3));
+    m_client.disconnect();
+    EXPECT_TRUE(server.waitForEnd());
+    const std::size_t after = server.countOf("TestConnection");
+    std::this_thread::sleep_for(200ms); // several ticks of the 50 ms clock
+    EXPECT_EQ(server.countOf("TestConnection"), after);
+}
+
+TEST_F(ClientTest, ServerGoingAwayIsNoticedOnceAndTheClientReconnects)
+{
+    {
+        FakeServer server;
+        connectTo(server);
+        m_events.clear();
+        LogLines log;
+        server.drop();
+        ASSERT_TRUE(m_events.waitFor(UpdateEvent::ConnectionChanged));
+        EXPECT_EQ(m_client.state(), Client::Disconnected);
+        std::this_thread::sleep_for(200ms); // keep-alive ticks must not report it again
+        EXPECT_EQ(m_events.snapshot(), (std::vector<std::int32_t>{0}));
+    }
+    FakeServer second;
+    m_events.clear();
+    connectTo(second);
+    EXPECT_EQ(m_client.state(), Client::Connected);
+    EXPECT_EQ(m_events.snapshot(), (std::vector<std::int32_t>{0, 4, 5, 3, 8}));
+}
+
+TEST_F(ClientTest, SendToAServerThatStoppedReadingTimesOutAndDisconnectsFirst)
+{
+    FakeServer::Options options;
+    options.stallAfterConnect = true;
+    FakeServer server(options);
+    Client::Timeouts timeouts;
+    timeouts.sendMillis = 500;
+    m_client.setTimeouts(timeouts);
+    connectTo(server);
+    m_events.clear();
+    LogLines log;
+
+    // 32 templates of 1024 points: about 130 kB a body, so the socket buffers fill quickly.
+    quorva::database::Database big;
+    std::vector<quorva::database::Template> templates(32);
+    for (auto& t : templates) {
+        t.Polygon = quorva::analysis::Polygon(1024);
+    }
+    big.setTemplates(templates);
+    for (int i = 0; i < 100 && m_client.state() == Client::Connected; ++i) {
+        m_client.setDatabase(big);
+    }
+    ASSERT_EQ(m_client.state(), Client::Disconnected);
+    const auto kinds = m_events.snapshot();
+    ASSERT_GE(kinds.size(), 2u);
+    // The disconnect's kind 0 comes before the failing setter's own kind, and only once.
+    EXPECT_EQ(kinds[kinds.size() - 2], UpdateEvent::ConnectionChanged);
+    EXPECT_EQ(kinds.back(), UpdateEvent::DatabaseChanged);
+    std::size_t zeros = 0;
+    for (const std::int32_t k : kinds) {
+        zeros += k == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(zeros, 1u);
+    bool logged = false;
+    for (const std::string& line : log.take()) {
+        logged = logged || line.rfind("FATAL Error sending request. Couldn't send data.", 0) == 0;
+    }
+    EXPECT_TRUE(logged);
+    EXPECT_EQ(m_client.database.templateCount(), 32);
+}
+
+TEST_F(ClientTest, DisconnectWhileDisconnectedIsSilent)
+{
+    LogLines log;
+    m_client.disconnect();
+    EXPECT_TRUE(log.take().empty());
+    EXPECT_TRUE(m_events.snapshot().empty());
+}
+
+} // namespace
