@@ -313,8 +313,9 @@ void Analyzer::assignObjectIds(Frame& frame)
 bool Analyzer::isClipped(const Polygon& outline, const ClippingFrameConfig& clipping,
                          std::int32_t imageWidth, std::int32_t imageHeight)
 {
-    const auto aspect = static_cast<std::int16_t>(
-        static_cast<double>(imageHeight) / static_cast<double>(imageWidth) * 16384.0 + 0.5);
+    // Narrowed through 64 bits: an extreme image shape wraps instead of overflowing.
+    const std::int16_t aspect = truncInt16(static_cast<std::int64_t>(
+        static_cast<double>(imageHeight) / static_cast<double>(imageWidth) * 16384.0 + 0.5));
     const std::int16_t px = pointX(outline.Position);
     const std::int16_t py = pointY(outline.Position);
     const std::int16_t top = truncInt16(py + outline.Top);

@@ -20,6 +20,13 @@ Complex64 multiplyComplex64(std::int64_t aRe, std::int64_t aIm, std::int64_t bRe
 
 namespace {
 
+// Product modulo 2^64: the plain product for every outline of int16 points with its own length;
+// a length that does not belong to the points cannot make it overflow.
+inline std::int64_t mulWrap(std::int64_t a, std::int64_t b)
+{
+    return static_cast<std::int64_t>(static_cast<std::uint64_t>(a) * static_cast<std::uint64_t>(b));
+}
+
 // Edges are taken in blocks so that their vectors and lengths are computed once for all orders
 // without a buffer that grows with the outline.
 constexpr std::int32_t EdgeBlock = 128;
@@ -90,8 +97,8 @@ void computeFourierCoefficients(const PackedPoint* points, std::int32_t count, P
                     const Complex64 b = multiplyComplex64(qCos * 32768, qSin * 32768, vx[j], vy[j]);
                     const std::int64_t dRe = ((b.re >> 28) >> 1) - ((a.re >> 28) >> 1);
                     const std::int64_t dIm = ((b.im >> 28) >> 1) - ((a.im >> 28) >> 1);
-                    s.re += ((dRe * L) / den) >> 1;
-                    s.im += ((dIm * L) / den) >> 1;
+                    s.re += (mulWrap(dRe, L) / den) >> 1;
+                    s.im += (mulWrap(dIm, L) / den) >> 1;
                 }
                 // A sub-pixel edge whose denominator vanishes adds nothing, but the phase
                 // still moves on so that the following edges keep their arc length.

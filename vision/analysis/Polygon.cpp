@@ -218,8 +218,9 @@ bool Polygon::contains(PackedPoint point) const
         if (py < yMin || py >= yMax) {
             return;
         }
+        // 64-bit product: coordinates of outlines read from outside may span the whole range.
         const std::int16_t xCross =
-            truncInt16(xAtMin + (py - yMin) * (xAtMax - xAtMin) / (yMax - yMin));
+            truncInt16(xAtMin + std::int64_t{py - yMin} * (xAtMax - xAtMin) / (yMax - yMin));
         if (px >= xCross) {
             winding += rising ? 1 : -1;
         }

@@ -508,6 +508,44 @@ TEST_F(AnalyzerTest, RecomputationAfterCutsDropsShortPiecesAndAssignsIds)
     EXPECT_NE(after.Objects[0].ID, -1);
 }
 
+TEST_F(AnalyzerTest, RecomputationUsesTheConfigurationOfItsImage)
+{
+    Scene scene;
+    for (int i = 0; i < 4; ++i) {
+        scene.add(Shape::rectangle(60, 40).placed(0, {100.0 + i * 130, 200}));
+    }
+    bool everyPieceShort = false;
+    recorder.hook = [&](const FrameEvent& event) {
+        Frame& frame = *event.frame;
+        if (frame.ReAnalyzed) {
+            return;
+        }
+        // A configuration arriving between the passes must not change this image's result.
+        AnalyzerConfig raised = analyzer->getConfig();
+        raised.MinPolygonSize = 59000;
+        analyzer->setConfig(raised);
+        frame.BrokenUp = true;
+        for (std::int16_t i = 0; i < frame.ObjectCount; ++i) {
+            FrameObject& object = frame.Objects[static_cast<std::size_t>(i)];
+            object.Cropped = true;
+            if (everyPieceShort) {
+                object.Polygon.Length = 1;
+            }
+        }
+        breakup::ReAnalyzeEvent back;
+        back.frame = &frame;
+        analyzer->onEvent(back);
+    };
+    const Frame& kept = analyse(scene);
+    EXPECT_EQ(kept.ObjectCount, 4);
+
+    configure([](AnalyzerConfig& config) { config.MinPolygonSize = 1550; });
+    everyPieceShort = true;
+    const Frame& none = analyse(scene);
+    EXPECT_EQ(none.ObjectCount, 0);
+    EXPECT_TRUE(none.ReAnalyzed);
+}
+
 TEST_F(AnalyzerTest, RegionOfInterestLimitsTheObjects)
 {
     Scene scene;
