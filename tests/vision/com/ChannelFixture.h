@@ -68,8 +68,7 @@ private:
 
 // Waits for a future with the time-out; aborts when it does not become ready (its thread would
 // otherwise hang the test).
-template <typename T>
-T await(std::future<T>& future)
+template <typename T> T await(std::future<T>& future)
 {
     if (future.wait_for(ChannelTimeout) != std::future_status::ready) {
         std::fputs("call did not return\n", stderr);

@@ -132,9 +132,8 @@ TEST(ComChannelTest, OtherMessagesLeaveWhileARequestWaits)
     });
     EXPECT_EQ(readExactly(peer, 4), GetCameraConfigId);
     // A keep-alive from another thread does not sit behind the pending request.
-    std::future<void> keepAlive = std::async(std::launch::async, [&] {
-        client.send(probe("TestConnection", Message::Request));
-    });
+    std::future<void> keepAlive = std::async(
+        std::launch::async, [&] { client.send(probe("TestConnection", Message::Request)); });
     EXPECT_EQ(readExactly(peer, 4), TestConnectionId);
     await(keepAlive);
     sendRaw(peer, GetCameraConfigId);
@@ -240,9 +239,9 @@ TEST(ComChannelTest, PeerClosingInsideABodyEndsTheReceive)
         Bytes sent;
     };
     const auto stream = static_cast<std::uint32_t>(Message::identifierOf("Stream"));
-    const Bytes streamId = {static_cast<std::uint8_t>(stream), static_cast<std::uint8_t>(stream >> 8),
-                            static_cast<std::uint8_t>(stream >> 16),
-                            static_cast<std::uint8_t>(stream >> 24)};
+    const Bytes streamId = {
+        static_cast<std::uint8_t>(stream), static_cast<std::uint8_t>(stream >> 8),
+        static_cast<std::uint8_t>(stream >> 16), static_cast<std::uint8_t>(stream >> 24)};
     Bytes halfBody = streamId;
     halfBody.insert(halfBody.end(), {0x05, 0x00, 0x00, 0x00, 'a', 'b'});
     const Row rows[] = {
@@ -255,8 +254,8 @@ TEST(ComChannelTest, PeerClosingInsideABodyEndsTheReceive)
         SCOPED_TRACE(row.name);
         TCPSocket peer;
         Com client(false);
-        client.registerMessage(probe("Stream", Message::Notification, {},
-                                     [](auto& reader) { reader.readString(); }));
+        client.registerMessage(
+            probe("Stream", Message::Notification, {}, [](auto& reader) { reader.readString(); }));
         connectOverLoopback(peer, client);
         if (!row.sent.empty()) {
             sendRaw(peer, row.sent);
@@ -326,9 +325,8 @@ TEST(ComChannelTest, WritingABodyDoesNotHoldTheSendLock)
     });
     bodyStarted.get_future().wait();
     // The body writer now waits for componentLock, which this thread holds while it sends.
-    std::future<void> stream = std::async(std::launch::async, [&] {
-        server.send(probe("Stream", Message::Notification));
-    });
+    std::future<void> stream = std::async(
+        std::launch::async, [&] { server.send(probe("Stream", Message::Notification)); });
     await(stream);
     holding.unlock();
     await(logUpdate);

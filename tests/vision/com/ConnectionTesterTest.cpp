@@ -35,8 +35,7 @@ bool eventually(const std::function<bool()>& condition)
     return true;
 }
 
-template <typename T>
-T await(std::future<T>& future)
+template <typename T> T await(std::future<T>& future)
 {
     if (future.wait_for(Patience) != std::future_status::ready) {
         std::fputs("call did not return\n", stderr);

@@ -17,8 +17,7 @@ public:
     using Reader = std::function<void(quorva::io::serialization::BinaryReader&)>;
 
     ProbeMessage(std::string name, std::int32_t type, Writer onWrite = {}, Reader onRead = {})
-        : Message(std::move(name), type), m_onWrite(std::move(onWrite)),
-          m_onRead(std::move(onRead))
+        : Message(std::move(name), type), m_onWrite(std::move(onWrite)), m_onRead(std::move(onRead))
     {
     }
 

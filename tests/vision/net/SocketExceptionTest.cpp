@@ -64,9 +64,9 @@ TEST(SocketExceptionTest, ErrnoIsReportedWithTheSystemsSocketCodes)
         std::int32_t code;
     };
     const Row rows[] = {
-        {EINTR, 10004},        {EACCES, 10013},      {EINVAL, 10022},    {EAGAIN, 10035},
-        {EBADF, 10038},        {ENOTSOCK, 10038},    {EADDRINUSE, 10048}, {ENETUNREACH, 10051},
-        {ECONNABORTED, 10053}, {ECONNRESET, 10054},  {ENOTCONN, 10057},  {EPIPE, 10058},
+        {EINTR, 10004},        {EACCES, 10013},       {EINVAL, 10022},       {EAGAIN, 10035},
+        {EBADF, 10038},        {ENOTSOCK, 10038},     {EADDRINUSE, 10048},   {ENETUNREACH, 10051},
+        {ECONNABORTED, 10053}, {ECONNRESET, 10054},   {ENOTCONN, 10057},     {EPIPE, 10058},
         {ETIMEDOUT, 10060},    {ECONNREFUSED, 10061}, {EHOSTUNREACH, 10065},
     };
     for (const Row& row : rows) {

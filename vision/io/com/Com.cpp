@@ -151,9 +151,8 @@ void Com::receive(quorva::concurrent::Mutex* extra)
 void Com::sendHello(std::int32_t imageWidth, std::int32_t imageHeight)
 {
     const quorva::Version& version = quorva::Version::singleton();
-    for (const std::int32_t value :
-         {version.major(), version.minor(), version.patch(), version.build(), imageWidth,
-          imageHeight}) {
+    for (const std::int32_t value : {version.major(), version.minor(), version.patch(),
+                                     version.build(), imageWidth, imageHeight}) {
         sendHelloValue(value);
     }
 }
@@ -176,10 +175,9 @@ std::int32_t Com::receiveHelloValue()
         }
         received += part;
     }
-    const std::uint32_t bits = static_cast<std::uint32_t>(bytes[0]) |
-                               (static_cast<std::uint32_t>(bytes[1]) << 8) |
-                               (static_cast<std::uint32_t>(bytes[2]) << 16) |
-                               (static_cast<std::uint32_t>(bytes[3]) << 24);
+    const std::uint32_t bits =
+        static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
+        (static_cast<std::uint32_t>(bytes[2]) << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24);
     return static_cast<std::int32_t>(bits);
 }
 

@@ -79,13 +79,13 @@ private:
     const bool m_answersRequests;
     std::map<std::int32_t, std::unique_ptr<Message>> m_registry;
 
-    std::mutex m_sendMutex;                     // held only while a message's bytes go out
-    quorva::concurrent::Mutex m_receiveMutex;   // one receive at a time; also the registry
-    std::mutex m_requestMutex;                  // one type-3 exchange at a time (client mode)
-    std::mutex m_pendingMutex;                  // guards m_pending
+    std::mutex m_sendMutex;                   // held only while a message's bytes go out
+    quorva::concurrent::Mutex m_receiveMutex; // one receive at a time; also the registry
+    std::mutex m_requestMutex;                // one type-3 exchange at a time (client mode)
+    std::mutex m_pendingMutex;                // guards m_pending
     std::condition_variable m_answered;
-    std::int32_t m_pending = 0;                 // identifier of the awaited answer, 0 = none
-    std::atomic<bool> m_inputStale{false};      // set by reset(), honoured by receive()
+    std::int32_t m_pending = 0;            // identifier of the awaited answer, 0 = none
+    std::atomic<bool> m_inputStale{false}; // set by reset(), honoured by receive()
 };
 
 } // namespace quorva::io::com

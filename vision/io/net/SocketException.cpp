@@ -62,42 +62,18 @@ struct ErrnoCode {
 };
 
 constexpr ErrnoCode ErrnoCodes[] = {
-    {EINTR, 10004},
-    {EACCES, 10013},
-    {EPERM, 10013},
-    {EFAULT, 10014},
-    {EINVAL, 10022},
-    {EMFILE, 10024},
-    {ENFILE, 10024},
-    {EAGAIN, 10035},
-    {EINPROGRESS, 10036},
-    {EALREADY, 10037},
-    {ENOTSOCK, 10038},
-    {EBADF, 10038},
-    {EDESTADDRREQ, 10039},
-    {EMSGSIZE, 10040},
-    {ENOPROTOOPT, 10042},
-    {EPROTONOSUPPORT, 10043},
-    {ESOCKTNOSUPPORT, 10044},
-    {EPFNOSUPPORT, 10046},
-    {EAFNOSUPPORT, 10047},
-    {EADDRINUSE, 10048},
-    {EADDRNOTAVAIL, 10049},
-    {ENETDOWN, 10050},
-    {ENETUNREACH, 10051},
-    {ENETRESET, 10052},
-    {ECONNABORTED, 10053},
-    {ECONNRESET, 10054},
-    {ENOBUFS, 10055},
-    {ENOMEM, 10055},
-    {EISCONN, 10056},
-    {ENOTCONN, 10057},
-    {ESHUTDOWN, 10058},
-    {EPIPE, 10058},
-    {ETIMEDOUT, 10060},
-    {ECONNREFUSED, 10061},
-    {EHOSTDOWN, 10064},
-    {EHOSTUNREACH, 10065},
+    {EINTR, 10004},           {EACCES, 10013},          {EPERM, 10013},
+    {EFAULT, 10014},          {EINVAL, 10022},          {EMFILE, 10024},
+    {ENFILE, 10024},          {EAGAIN, 10035},          {EINPROGRESS, 10036},
+    {EALREADY, 10037},        {ENOTSOCK, 10038},        {EBADF, 10038},
+    {EDESTADDRREQ, 10039},    {EMSGSIZE, 10040},        {ENOPROTOOPT, 10042},
+    {EPROTONOSUPPORT, 10043}, {ESOCKTNOSUPPORT, 10044}, {EPFNOSUPPORT, 10046},
+    {EAFNOSUPPORT, 10047},    {EADDRINUSE, 10048},      {EADDRNOTAVAIL, 10049},
+    {ENETDOWN, 10050},        {ENETUNREACH, 10051},     {ENETRESET, 10052},
+    {ECONNABORTED, 10053},    {ECONNRESET, 10054},      {ENOBUFS, 10055},
+    {ENOMEM, 10055},          {EISCONN, 10056},         {ENOTCONN, 10057},
+    {ESHUTDOWN, 10058},       {EPIPE, 10058},           {ETIMEDOUT, 10060},
+    {ECONNREFUSED, 10061},    {EHOSTDOWN, 10064},       {EHOSTUNREACH, 10065},
 };
 
 std::string cut(const std::string& text, std::size_t length)
@@ -107,8 +83,8 @@ std::string cut(const std::string& text, std::size_t length)
 
 std::string compose(const std::string& message, const std::string& details)
 {
-    return cut(message, SocketException::MaxPartLength) + " Details: " +
-           cut(details, SocketException::MaxPartLength);
+    return cut(message, SocketException::MaxPartLength) +
+           " Details: " + cut(details, SocketException::MaxPartLength);
 }
 
 } // namespace

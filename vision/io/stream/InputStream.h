@@ -17,8 +17,7 @@ namespace quorva::io::stream {
 //   std::int32_t receive(void*, std::int32_t)  one receive of at most that many bytes, returning
 //                                           how many came, 0 for a closed peer.
 // No lock: one thread reads.
-template <typename S>
-class InputStream : public quorva::io::serialization::ByteSource {
+template <typename S> class InputStream : public quorva::io::serialization::ByteSource {
 public:
     static constexpr std::size_t Capacity = 1024;
     // A reader on an idle connection looks for input this often.

@@ -12,8 +12,7 @@ namespace quorva::io::stream {
 // A 1024-byte buffer in front of a socket type S, which derives from this stream and offers
 // send(const void*, std::size_t), sending the whole block or throwing. Only whole buffers travel
 // while writing; flush sends the rest. No lock: the owner serialises its writers.
-template <typename S>
-class OutputStream : public quorva::io::serialization::ByteSink {
+template <typename S> class OutputStream : public quorva::io::serialization::ByteSink {
 public:
     static constexpr std::size_t Capacity = 1024;
 
