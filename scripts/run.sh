@@ -1,10 +1,22 @@
 #!/usr/bin/env bash
-# Starts the system from a build folder.
+# Starts the system from a build folder: the camera server in ./run (where it keeps config.xml).
+# Without a display the server runs headless and its log goes to the terminal.
 set -euo pipefail
 dir="${1:-build}"
-if [ -x "$dir/server/quorva_server" ]; then
-    mkdir -p run
-    cd run
-    exec "../$dir/server/quorva_server"
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+case "$dir" in
+    /*) build="$dir" ;;
+    *) build="$root/$dir" ;;
+esac
+server="$build/server/quorva_server"
+if [ ! -x "$server" ]; then
+    echo "The camera server program is not built (configure with QUORVA_GUI=ON); 'make test' runs the tests."
+    exit 1
 fi
-echo "The camera server program is not built yet; 'make test' runs the tests."
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+    export QT_QPA_PLATFORM=offscreen
+    echo "No display: the camera server runs headless (stop it with Ctrl+C)."
+fi
+mkdir -p "$root/run"
+cd "$root/run"
+exec "$server"
