@@ -122,6 +122,28 @@ TEST(SoftwarePolygonExtractor, RingGivesOuterThenInnerContour)
     }
 }
 
+TEST(SoftwarePolygonExtractor, HoleUnderAOnePixelWallIsMetAsAnOuterContour)
+{
+    for (const int wall : {1, 2}) {
+        SCOPED_TRACE(wall);
+        image::Image image = blank();
+        for (int y = 20; y < 40; ++y) {
+            for (int x = 20; x < 50; ++x) {
+                const bool hole = y >= 20 + wall && y < 30 && x >= 25 && x < 45;
+                if (!hole) {
+                    setPixel(image, x, y);
+                }
+            }
+        }
+        const auto contours = traceAll(image, {}, 0);
+        ASSERT_EQ(contours.size(), 2U);
+        EXPECT_FALSE(contours[0].inner);
+        // With a thicker wall the hole is an inner contour; under a one-pixel wall the pixels
+        // below the hole start it, as an outer contour.
+        EXPECT_EQ(contours[1].inner, wall > 1);
+    }
+}
+
 TEST(SoftwarePolygonExtractor, RotatedRectangleVerticesLieOnTheDrawnOutline)
 {
     for (int step = 0; step < 12; ++step) {
@@ -415,6 +437,124 @@ TEST(SoftwarePolygonExtractor, SkipMarksTheContourVisited)
     EXPECT_FALSE(extractor.hasMore());
     const Vec2 first = scene.fromQ14(pointX(points[0]), pointY(points[0]));
     EXPECT_NEAR(first.x, 280.5, 1.0) << "the second rectangle";
+}
+
+// 8-connected components of the set pixels, counted with a flood fill.
+int countComponents(const image::Image& image)
+{
+    const int w = image.width();
+    const int h = image.height();
+    std::vector<std::uint8_t> seen(static_cast<std::size_t>(w) * h, 0);
+    std::vector<int> stack;
+    int components = 0;
+    for (int start = 0; start < w * h; ++start) {
+        if (image.data()[start] == 0 || seen[static_cast<std::size_t>(start)] != 0) {
+            continue;
+        }
+        ++components;
+        stack.push_back(start);
+        seen[static_cast<std::size_t>(start)] = 1;
+        while (!stack.empty()) {
+            const int p = stack.back();
+            stack.pop_back();
+            for (int dy = -1; dy <= 1; ++dy) {
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int x = p % w + dx;
+                    const int y = p / w + dy;
+                    const int q = y * w + x;
+                    if (x >= 0 && x < w && y >= 0 && y < h && image.data()[q] != 0 &&
+                        seen[static_cast<std::size_t>(q)] == 0) {
+                        seen[static_cast<std::size_t>(q)] = 1;
+                        stack.push_back(q);
+                    }
+                }
+            }
+        }
+    }
+    return components;
+}
+
+// Sets every background pixel that is not 4-connected to the image border.
+void fillHoles(image::Image& image)
+{
+    const int w = image.width();
+    const int h = image.height();
+    std::vector<std::uint8_t> outside(static_cast<std::size_t>(w) * h, 0);
+    std::vector<int> stack;
+    for (int i = 0; i < w * h; ++i) {
+        const int x = i % w;
+        const int y = i / w;
+        if ((x == 0 || y == 0 || x == w - 1 || y == h - 1) && image.data()[i] == 0) {
+            outside[static_cast<std::size_t>(i)] = 1;
+            stack.push_back(i);
+        }
+    }
+    while (!stack.empty()) {
+        const int p = stack.back();
+        stack.pop_back();
+        const int x = p % w;
+        const int y = p / w;
+        const int next[4][2] = {{x + 1, y}, {x - 1, y}, {x, y + 1}, {x, y - 1}};
+        for (const auto& n : next) {
+            const int q = n[1] * w + n[0];
+            if (n[0] >= 0 && n[0] < w && n[1] >= 0 && n[1] < h && image.data()[q] == 0 &&
+                outside[static_cast<std::size_t>(q)] == 0) {
+                outside[static_cast<std::size_t>(q)] = 1;
+                stack.push_back(q);
+            }
+        }
+    }
+    for (int i = 0; i < w * h; ++i) {
+        if (outside[static_cast<std::size_t>(i)] == 0) {
+            image.data()[i] = 255;
+        }
+    }
+}
+
+// Without holes every 8-connected component gives exactly one outer contour, however its parts
+// meet: a trace that stopped early would leave parts to be found again as further outlines.
+TEST(SoftwarePolygonExtractor, RandomImagesGiveOneClosedOutlinePerComponent)
+{
+    std::uint32_t state = 2024;
+    const auto next = [&state] {
+        state = state * 1664525U + 1013904223U;
+        return state >> 8;
+    };
+    for (const int density : {10, 35, 50, 65}) {
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE(testing::Message() << "density " << density << " round " << round);
+            image::Image image = blank(97, 61);
+            for (std::int32_t i = 0; i < image.pixelCount(); ++i) {
+                image.data()[i] = static_cast<int>(next() % 100) < density ? 255 : 0;
+            }
+            // Clear the border ring as the extractor does, then close every hole.
+            for (int x = 0; x < 97; ++x) {
+                image.data()[x] = 0;
+                image.data()[60 * 97 + x] = 0;
+            }
+            for (int y = 0; y < 61; ++y) {
+                image.data()[y * 97] = 0;
+                image.data()[y * 97 + 96] = 0;
+            }
+            fillHoles(image);
+            const int components = countComponents(image);
+            SoftwarePolygonExtractor extractor;
+            extractor.begin(image, {}, 0);
+            int outer = 0;
+            std::vector<PackedPoint> buffer(20000);
+            while (extractor.hasMore()) {
+                const bool inner = extractor.isInner();
+                std::int32_t count = 0;
+                ASSERT_TRUE(extractor.readPolygon(buffer.data(), count, 20000));
+                ASSERT_FALSE(extractor.isTruncated());
+                ASSERT_GE(count, 1);
+                EXPECT_EQ(buffer[0], buffer[static_cast<std::size_t>(count - 1)]);
+                outer += inner ? 0 : 1;
+                EXPECT_FALSE(inner);
+            }
+            EXPECT_EQ(outer, components);
+        }
+    }
 }
 
 TEST(SoftwarePolygonExtractorSimplify, KeepsPointsOffTheChordAndDropsCollinearOnes)

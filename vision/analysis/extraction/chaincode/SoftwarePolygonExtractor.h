@@ -18,9 +18,11 @@ namespace quorva::analysis::extraction::chaincode {
 // pixel joins two parts (an inverted V) is traced as one outline. Runs of equal moves become
 // vertices, and the vertex list is thinned with a maximum-error test.
 //
-// A hole is not reported when every pixel directly above it also lies on the outer contour (an
-// upper wall one pixel thick): the outer trace has visited those pixels, so none of them can
-// start the hole's inner contour.
+// A hole whose upper wall is one pixel thick is not reported as an inner contour: the outer trace
+// has visited every pixel directly above it, so none of them can start the hole's contour. The
+// pixels directly below such a hole have background above them and start a contour of their
+// own, reported as an outer contour around the hole; the analyzer drops it as nested unless
+// nested objects are allowed.
 class SoftwarePolygonExtractor : public ChainCodePolygonExtractor {
 public:
     SoftwarePolygonExtractor() = default;
