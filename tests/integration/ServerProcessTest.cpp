@@ -216,8 +216,14 @@ TEST_F(ServerProcessTest, LoadOfFullStreamingAndConfigurationChanges)
     reader.join();
     EXPECT_FALSE(readerFailed);
     EXPECT_GE(streams.load(), 60);
-    // A leak of one image per frame would add well over 15 MB in 50 frames.
+#ifndef __SANITIZE_ADDRESS__
+    // A leak of one image per frame would add well over 15 MB in 50 frames. (AddressSanitizer
+    // keeps freed memory in quarantine, so there only its leak check at exit counts.)
     EXPECT_LT(later - warm, 8 * 1024) << "warm " << warm << " kB, later " << later << " kB";
+#else
+    static_cast<void>(warm);
+    static_cast<void>(later);
+#endif
 
     server->signal(SIGTERM);
     EXPECT_EQ(server->waitForExit(), 0);
