@@ -36,6 +36,7 @@ public:
     ~Com() override;
 
     // Takes the prototype that reads (and in server mode answers) messages of its identifier.
+    // Registration waits for a receive in progress, so register before the receive thread runs.
     // ComException "Message is NULL." or "A message with the same id already has been
     // registered." (the earlier prototype stays).
     void registerMessage(std::unique_ptr<Message> message);
