@@ -34,6 +34,10 @@
 #include "vision/concurrent/Lock.h"
 #include "vision/io/net/SocketException.h"
 #include "vision/io/serialization/BodyLimits.h"
+#include "vision/io/serialization/SerializationException.h"
+#include "vision/io/serialization/ConfigurationXml.h"
+#include "vision/io/serialization/DatabaseContents.h"
+#include "vision/io/serialization/DatabaseXml.h"
 
 namespace quorva::com::client {
 
@@ -524,6 +528,67 @@ quorva::logging::LoggingSnapshot Client::serverLogSnapshot()
 {
     Lock lock(dataLock);
     return serverLogMirror.snapshot();
+}
+
+void Client::readConfiguration(quorva::io::serialization::XmlReader& reader)
+{
+    namespace ser = quorva::io::serialization;
+    Lock lock(dataLock);
+    // All four sections are read into records of their own first: a document that fails
+    // half-way changes nothing, so a later sendConfiguration never pushes a mixture.
+    reader.beginElement("Camera");
+    const quorva::camera::CameraConfig camera = ser::readCameraConfig(reader);
+    reader.endElement();
+    reader.beginElement("Analyzer");
+    const quorva::analysis::AnalyzerConfig analyzer = ser::readAnalyzerConfig(reader);
+    reader.endElement();
+    reader.beginElement("Database");
+    const ser::DatabaseContents contents = ser::readDatabaseSection(reader);
+    reader.endElement();
+    reader.beginElement("PolygonDivider");
+    const quorva::breakup::BreakupConfig divider = ser::readBreakupConfig(reader);
+    reader.endElement();
+
+    // The database checks the contents before it changes anything; it goes first so that its
+    // refusal leaves every copy as it was.
+    try {
+        contents.applyTo(database);
+    } catch (const ser::SerializationException&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw ser::SerializationException(e.what());
+    }
+    cameraConfiguration = camera;
+    analyzerConfiguration = analyzer;
+    breakupConfiguration = divider;
+    for (const std::int32_t kind :
+         {UpdateEvent::CameraConfigChanged, UpdateEvent::AnalyzerConfigChanged,
+          UpdateEvent::DatabaseChanged, UpdateEvent::BreakupConfigChanged}) {
+        notify(kind);
+    }
+}
+
+void Client::writeConfiguration(quorva::io::serialization::XmlWriter& writer)
+{
+    namespace ser = quorva::io::serialization;
+    Lock lock(dataLock);
+    writer.beginElement("Camera");
+    ser::writeCameraConfig(writer, cameraConfiguration);
+    writer.endElement();
+    writer.beginElement("Analyzer");
+    ser::writeAnalyzerConfig(writer, analyzerConfiguration);
+    writer.endElement();
+    writer.beginElement("Database");
+    ser::writeDatabaseSection(writer, ser::DatabaseContents::capture(database));
+    writer.endElement();
+    writer.beginElement("PolygonDivider");
+    ser::writeBreakupConfig(writer, breakupConfiguration);
+    writer.endElement();
+    for (const std::int32_t kind :
+         {UpdateEvent::CameraConfigChanged, UpdateEvent::AnalyzerConfigChanged,
+          UpdateEvent::DatabaseChanged, UpdateEvent::BreakupConfigChanged}) {
+        notify(kind);
+    }
 }
 
 } // namespace quorva::com::client

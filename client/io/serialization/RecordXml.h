@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+
+#include "vision/analysis/Frame.h"
+#include "vision/database/Matchings.h"
+#include "vision/image/Image.h"
+#include "vision/io/serialization/XmlReader.h"
+#include "vision/io/serialization/XmlWriter.h"
+
+// XML of the records that the clients keep apart from the server: analysed frames, their
+// matchings and images (frame record entries, test projects). Each writer puts the record's
+// children into the writer's current element; each reader reads them from the reader's current
+// element in exactly that order into a record of its own and commits it to the target only when
+// the whole record has been read and checked, so a damaged or hostile document is a
+// SerializationException that leaves the target as it was. Numbers are checked strictly.
+namespace quorva::io::serialization {
+
+// ElapsedTime1stRun, ElapsedTime2ndRun (int64), BrokenUp, ReAnalyzed; Cuts (ElapsedTime,
+// Cuts: Count and the Cut elements); Objects (ObjectCount, LastObjectCount, the Object
+// elements with ID, Cropped, Clipped, Polygon, FourierDescriptor, InnerContours). The point
+// pool and the last-object arrays are not written. O(points).
+void writeFrame(XmlWriter& writer, const analysis::Frame& frame);
+// ObjectCount, LastObjectCount and the cut count 0..25, InnerContourCount 0..100; the read
+// outlines own their points.
+void readFrame(XmlReader& reader, analysis::Frame& target);
+
+// ElapsedTime (int64); Matchings: Count (0..25) and the Matching elements with TemplateID,
+// Position (x, y Q21), Rotation (Q15), Confidence, Error (Q15, 16-bit), PossibleCuts.
+void writeMatchings(XmlWriter& writer, const database::Matchings& matchings);
+void readMatchings(XmlReader& reader, database::Matchings& target);
+
+// Channels, Format, ColorSpace, Width, Height, then "data" holding Size (width x height x
+// channels) and one "e" element per pixel byte. O(bytes).
+void writeImage(XmlWriter& writer, const image::Image& image);
+// 1 or 3 channels, format and colour space 0..2, width and height 0..32767, Size exactly
+// width x height x channels and at most Image::MaxByteCount; the pixels are read into a buffer
+// of their own before the target is resized and takes them.
+void readImage(XmlReader& reader, image::Image& target);
+
+// One child "e" per byte, its text the byte as a signed 8-bit value ("%i": 200 is "-56").
+// Nothing for a count of 0 or less.
+void writeBytes(XmlWriter& writer, const std::uint8_t* data, std::int32_t count);
+// count "e" elements in order; each text must be an integer in -128..255, whose low 8 bits are
+// stored ("-56" and "200" both give 200).
+void readBytes(XmlReader& reader, std::uint8_t* dest, std::int32_t count);
+
+// Replaces the reader's document by the text. Text that is not well-formed XML is a
+// SerializationException with TinyXML's description of the error.
+void fromString(XmlReader& reader, const char* text);
+
+} // namespace quorva::io::serialization
