@@ -585,3 +585,18 @@ TEST_F(CommaLocale, NumbersKeepTheDecimalPoint)
     EXPECT_EQ(k1, -10737418);
     EXPECT_EQ(count, 1234567);
 }
+
+TEST(XmlReader, ByteOrderMarkAndMultiByteTextAreKeptByteForByte)
+{
+    XmlWriter writer;
+    writer.writeString("Name", "Kamera \xC3\xA4\xE2\x82\xAC");
+    const std::string text = writer.toString();
+
+    for (const std::string& document : {text, "\xEF\xBB\xBF" + text}) {
+        XmlReader reader;
+        reader.parse(document);
+        std::string name;
+        reader.readString("Name", name);
+        EXPECT_EQ(name, "Kamera \xC3\xA4\xE2\x82\xAC");
+    }
+}

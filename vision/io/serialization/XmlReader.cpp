@@ -24,6 +24,8 @@ constexpr std::size_t NameLength = 256;
 // cautious overestimate (every "<name" opens, every "</" and "/>" closes).
 constexpr int MaxParseDepth = 256;
 
+constexpr std::size_t ParsePadding = 8;
+
 bool nestedTooDeeply(std::string_view text)
 {
     int depth = 0;
@@ -89,9 +91,18 @@ void XmlReader::parse(std::string_view text)
     if (nestedTooDeeply(text)) {
         cannotOpen();
     }
+    // A UTF-8 byte order mark, as some editors write it, is not part of the document.
+    if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+        text.remove_prefix(3);
+    }
+    // TinyXML's UTF-8 mode steps over multi-byte sequences by their lead byte and can run past
+    // the terminator of a truncated sequence; byte-wise (legacy) parsing keeps every byte as it
+    // is, which is all this system's documents need. The padding keeps any step past the end
+    // inside the buffer.
+    std::string owned(text);
+    owned.append(ParsePadding, '\0');
     auto document = std::make_unique<TiXmlDocument>();
-    const std::string owned(text);
-    document->Parse(owned.c_str());
+    document->Parse(owned.c_str(), nullptr, TIXML_ENCODING_LEGACY);
     if (document->Error()) {
         cannotOpen();
     }
