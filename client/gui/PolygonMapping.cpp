@@ -1,0 +1,70 @@
+#include "client/gui/PolygonMapping.h"
+
+#include "client/analysis/FrameHelpers.h"
+#include "vision/util/FixedPoint.h"
+
+namespace quorva::gui {
+
+namespace {
+
+constexpr double Q14 = 1.0 / 16384.0;
+
+// Coordinates add in 16 bits, as the fixed-point outlines do everywhere.
+std::int16_t add16(std::int32_t a, std::int32_t b, std::int32_t c = 0)
+{
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(a + b + c));
+}
+
+QPointF mapped(const ImageViewTransform& transform, std::int16_t x, std::int16_t y)
+{
+    return transform.imageToWidget.map(QPointF(x * Q14, y * Q14));
+}
+
+} // namespace
+
+QPolygonF mapPolygon(const ImageViewTransform& transform, const analysis::Polygon& polygon,
+                     bool withoutPosition, analysis::PackedPoint offset)
+{
+    QPolygonF result;
+    if (polygon.count <= 0 || polygon.points == nullptr) {
+        return result;
+    }
+    result.reserve(polygon.count);
+    const std::int32_t px = withoutPosition ? 0 : util::pointX(polygon.Position);
+    const std::int32_t py = withoutPosition ? 0 : util::pointY(polygon.Position);
+    const std::int32_t ox = util::pointX(offset);
+    const std::int32_t oy = util::pointY(offset);
+    for (std::int32_t i = 0; i < polygon.count; ++i) {
+        const analysis::PackedPoint p = polygon.points[i];
+        result.append(mapped(transform, add16(util::pointX(p), ox, px),
+                             add16(util::pointY(p), oy, py)));
+    }
+    return result;
+}
+
+QRectF mapBox(const ImageViewTransform& transform, const analysis::Polygon& polygon)
+{
+    const std::int32_t px = util::pointX(polygon.Position);
+    const std::int32_t py = util::pointY(polygon.Position);
+    const QPointF topLeft = mapped(transform, add16(polygon.Left, px), add16(polygon.Top, py));
+    const QPointF bottomRight =
+        mapped(transform, add16(polygon.Right, px), add16(polygon.Bottom, py));
+    return QRectF(topLeft, QSizeF(bottomRight.x() - topLeft.x(), bottomRight.y() - topLeft.y()));
+}
+
+QPolygonF fourierOutline(const ImageViewTransform& transform,
+                         const analysis::FourierDescriptor& descriptor, std::int16_t orders)
+{
+    analysis::Polygon outline;
+    analysis::fourierDescriptorOutline(descriptor, orders, outline);
+    return mapPolygon(transform, outline, true);
+}
+
+QPolygonF fourierOutline(const ImageViewTransform& transform, const analysis::FrameObject& object)
+{
+    analysis::Polygon outline;
+    analysis::fourierDescriptorOutline(object.FourierDescriptor, -1, outline);
+    return mapPolygon(transform, outline, false);
+}
+
+} // namespace quorva::gui
