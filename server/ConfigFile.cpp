@@ -149,8 +149,10 @@ void ConfigFile::read(XmlReader& reader, Settings& settings, const Components& c
         udp.DestinationAddress = address;
     } else {
         m_logger.warning("Invalid DestinationAddress '" + address + "' in " +
-                         m_file.filename().string() + " (a dotted IPv4 address, not broadcast), "
-                         "using " + udp.DestinationAddress + ".");
+                         m_file.filename().string() +
+                         " (a dotted IPv4 address, not broadcast), "
+                         "using " +
+                         udp.DestinationAddress + ".");
     }
     reader.endElement();
     reader.endElement();

@@ -7,8 +7,7 @@
 
 namespace quorva::com::server {
 
-MyLogView::MyLogView(std::function<bool()> isRunning, std::function<void()> stop,
-                     QWidget* parent)
+MyLogView::MyLogView(std::function<bool()> isRunning, std::function<void()> stop, QWidget* parent)
     : QPlainTextEdit(parent), m_isRunning(std::move(isRunning)), m_stop(std::move(stop))
 {
     setReadOnly(true);

@@ -154,7 +154,9 @@ void Server::registerMessages()
     add("ConfigStreaming", Request,
         [this](BinaryReader& r) { setStreaming(body::readStreamingFlags(r)); });
     auto logStreaming = std::make_shared<bool>(false);
-    add("ConfigLogging", Answered, [logStreaming](BinaryReader& r) { *logStreaming = r.readBool(); },
+    add(
+        "ConfigLogging", Answered,
+        [logStreaming](BinaryReader& r) { *logStreaming = r.readBool(); },
         [this, logStreaming](BinaryWriter& w) {
             // The rings first, then the entries that follow them.
             body::writeLoggingState(w, quorva::logging::Logging::singleton().snapshot());
@@ -423,8 +425,7 @@ void Server::onEvent(const quorva::logging::LogEvent& event)
         event.loggerName == nullptr) {
         return;
     }
-    push(std::make_unique<messages::LogUpdate>(*event.loggerName, event.loggerIndex,
-                                               *event.entry));
+    push(std::make_unique<messages::LogUpdate>(*event.loggerName, event.loggerIndex, *event.entry));
 }
 
 void Server::onEvent(const quorva::com::ConnectionTester::TickEvent&)

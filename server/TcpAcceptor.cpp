@@ -12,7 +12,10 @@ namespace quorva::com::server {
 
 using quorva::io::net::SocketException;
 
-TcpAcceptor::~TcpAcceptor() { close(); }
+TcpAcceptor::~TcpAcceptor()
+{
+    close();
+}
 
 void TcpAcceptor::listen(std::uint16_t port)
 {

@@ -15,7 +15,7 @@ public:
     static constexpr std::size_t Capacity = 1024;
 
     struct Line {
-        std::string text;      // without the line end; the first Capacity bytes when over-long
+        std::string text; // without the line end; the first Capacity bytes when over-long
         bool overlong = false;
     };
 

@@ -10,23 +10,22 @@ namespace quorva::com::server {
 // never turns anything but decimal digits into numbers.
 struct TelnetRequest {
     enum class Kind {
-        Version,     // "VERSION"
-        Image,       // "IMAGE"
-        ResultBlock, // RDO "RPD": binary result block
-        ValueHello,  // RV Hello
-        ValueCount,  // RV Objects
-        ValueObject, // RV O<n>, n of one or two digits (objectNumber)
-        ValueInvalid,// any other RV line (name holds the value's name)
-        Exit,        // "EXIT" or "quit"
-        Unknown      // anything else, also an empty or over-long line
+        Version,      // "VERSION"
+        Image,        // "IMAGE"
+        ResultBlock,  // RDO "RPD": binary result block
+        ValueHello,   // RV Hello
+        ValueCount,   // RV Objects
+        ValueObject,  // RV O<n>, n of one or two digits (objectNumber)
+        ValueInvalid, // any other RV line (name holds the value's name)
+        Exit,         // "EXIT" or "quit"
+        Unknown       // anything else, also an empty or over-long line
     };
 
     // Whether the reply waits for a frame processed after the previous result request.
     bool needsResult() const
     {
-        return kind == Kind::ResultBlock || kind == Kind::ValueHello ||
-               kind == Kind::ValueCount || kind == Kind::ValueObject ||
-               kind == Kind::ValueInvalid;
+        return kind == Kind::ResultBlock || kind == Kind::ValueHello || kind == Kind::ValueCount ||
+               kind == Kind::ValueObject || kind == Kind::ValueInvalid;
     }
 
     // Classifies a request line (without its line end). Compared as a whole, case-sensitive;

@@ -27,8 +27,14 @@ float degreesSingle(std::int32_t q15Radians)
     return radians * 180.0f / 3.1415927f;
 }
 
-float q15Float(std::int32_t v) { return static_cast<float>(v) / 32768.0f; }
-float q21Float(std::int32_t v) { return static_cast<float>(v) / 2097152.0f; }
+float q15Float(std::int32_t v)
+{
+    return static_cast<float>(v) / 32768.0f;
+}
+float q21Float(std::int32_t v)
+{
+    return static_cast<float>(v) / 2097152.0f;
+}
 
 std::size_t usableCount(const std::vector<ObjectResult>& results)
 {
@@ -59,8 +65,8 @@ std::string TelnetResponder::objectPiece(const ObjectResult& r)
 {
     return formatInt(r.templateId) + ", " + formatFixed2(degreesSingle(r.gripRotation)) + ", " +
            formatFixed2(q15Float(r.height)) + ", (" + formatFixed2(q21Float(r.positionX)) + ", " +
-           formatFixed2(q21Float(r.positionY)) + ", 0, " +
-           formatFixed2(degreesSingle(r.rotation)) + ", 0, 0)";
+           formatFixed2(q21Float(r.positionY)) + ", 0, " + formatFixed2(degreesSingle(r.rotation)) +
+           ", 0, 0)";
 }
 
 std::string TelnetResponder::resultBlock(const std::vector<ObjectResult>& results)
@@ -85,8 +91,7 @@ std::string TelnetResponder::resultBlock(const std::vector<ObjectResult>& result
     return block;
 }
 
-TelnetResponder::Response TelnetResponder::respond(const TelnetRequest& request,
-                                                   bool serverRunning,
+TelnetResponder::Response TelnetResponder::respond(const TelnetRequest& request, bool serverRunning,
                                                    const std::vector<ObjectResult>& results)
 {
     using Kind = TelnetRequest::Kind;
@@ -137,8 +142,8 @@ TelnetResponder::Response TelnetResponder::respond(const TelnetRequest& request,
 
 TelnetResponder::Response TelnetResponder::respondOverlong()
 {
-    return parseError({{WARNING, "Request longer than 1024 bytes discarded."},
-                       {FATAL, "Unknown request."}});
+    return parseError(
+        {{WARNING, "Request longer than 1024 bytes discarded."}, {FATAL, "Unknown request."}});
 }
 
 } // namespace quorva::com::server

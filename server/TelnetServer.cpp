@@ -170,15 +170,15 @@ void TelnetServer::serveConnection()
                         std::lock_guard<std::mutex> guard(m_resultMutex);
                         matchings = m_matchings;
                     }
-                    response = TelnetResponder::respond(
-                        request, m_serverRunning && m_serverRunning(),
-                        ResultCollector::collect(matchings, m_database));
+                    response =
+                        TelnetResponder::respond(request, m_serverRunning && m_serverRunning(),
+                                                 ResultCollector::collect(matchings, m_database));
                     std::lock_guard<std::mutex> guard(m_resultMutex);
                     m_resultReady = false;
                 }
             } else {
-                response = TelnetResponder::respond(request, m_serverRunning && m_serverRunning(),
-                                                    {});
+                response =
+                    TelnetResponder::respond(request, m_serverRunning && m_serverRunning(), {});
             }
         }
         for (const auto& log : response.logs) {

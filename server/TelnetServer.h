@@ -37,8 +37,7 @@ public:
     static constexpr std::int32_t ResultWaitLimitMillis = 10000;
 
     // database is read for the template values; serverRunning answers IMAGE.
-    TelnetServer(const quorva::database::Database& database,
-                 std::function<bool()> serverRunning);
+    TelnetServer(const quorva::database::Database& database, std::function<bool()> serverRunning);
     ~TelnetServer() override;
 
     // Port takes effect at the next listen, Timeout at the next connection.

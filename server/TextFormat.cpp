@@ -14,8 +14,7 @@ std::string formatFixed2(double value)
         return value < 0 ? "-inf" : "inf";
     }
     char text[400];
-    const auto result =
-        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 2);
+    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 2);
     return std::string(text, result.ptr);
 }
 

@@ -20,11 +20,9 @@ using quorva::io::com::Message;
 using quorva::io::serialization::BinaryReader;
 using quorva::io::serialization::BinaryWriter;
 
-TirselServer::TirselServer(quorva::camera::Camera& camera,
-                           quorva::breakup::PolygonDivider& divider, std::uint16_t port,
-                           std::function<bool()> serverRunning)
-    : m_camera(camera), m_divider(divider), m_port(port),
-      m_serverRunning(std::move(serverRunning)),
+TirselServer::TirselServer(quorva::camera::Camera& camera, quorva::breakup::PolygonDivider& divider,
+                           std::uint16_t port, std::function<bool()> serverRunning)
+    : m_camera(camera), m_divider(divider), m_port(port), m_serverRunning(std::move(serverRunning)),
       m_logger(quorva::logging::Logging::singleton().getLogger("Tirsel Server")),
       m_selection([&camera](bool on) { camera.setOriginalImageEnabled(on); })
 {
@@ -48,8 +46,9 @@ void TirselServer::registerMessages()
     com.registerMessage(std::make_unique<HandlerMessage>("TestConnection", Message::Request,
                                                          HandlerMessage::Reader()));
     com.registerMessage(std::make_unique<HandlerMessage>(
-        "ConfigStreaming", Message::Request,
-        [this](BinaryReader& r) { setStreaming(quorva::io::serialization::readStreamingFlags(r)); }));
+        "ConfigStreaming", Message::Request, [this](BinaryReader& r) {
+            setStreaming(quorva::io::serialization::readStreamingFlags(r));
+        }));
     auto requested = std::make_shared<bool>(false);
     com.registerMessage(std::make_unique<HandlerMessage>(
         "ConfigLogging", Message::RequestWithResponse,
@@ -145,7 +144,10 @@ void TirselServer::setStreaming(std::int32_t flags)
     m_selection.select(flags, !m_channel.isConnected());
 }
 
-void TirselServer::applyPendingStreaming() { m_selection.applyPending(); }
+void TirselServer::applyPendingStreaming()
+{
+    m_selection.applyPending();
+}
 
 void TirselServer::push(std::unique_ptr<Message> message)
 {
@@ -162,8 +164,7 @@ void TirselServer::onEvent(const quorva::logging::LogEvent& event)
         event.loggerName == nullptr) {
         return;
     }
-    push(std::make_unique<messages::LogUpdate>(*event.loggerName, event.loggerIndex,
-                                               *event.entry));
+    push(std::make_unique<messages::LogUpdate>(*event.loggerName, event.loggerIndex, *event.entry));
 }
 
 void TirselServer::onEvent(const quorva::com::ConnectionTester::TickEvent&)

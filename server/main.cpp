@@ -40,9 +40,9 @@ int main(int argc, char** argv)
 
     quorva::com::server::MyLogView window([&server] { return server.isRunning(); },
                                           [&server] { server.stop(); });
-    window.setWindowTitle(QString("%1 %2").arg(QCoreApplication::applicationName(),
-                                               QString::fromStdString(
-                                                   quorva::Version::singleton().text())));
+    window.setWindowTitle(
+        QString("%1 %2").arg(QCoreApplication::applicationName(),
+                             QString::fromStdString(quorva::Version::singleton().text())));
 
     std::unique_ptr<quorva::com::server::StdoutRedirector> redirector;
     try {

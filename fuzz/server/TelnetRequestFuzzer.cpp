@@ -32,9 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         offset += chunk;
         while (auto line = buffer.next()) {
             const auto response =
-                line->overlong ? TelnetResponder::respondOverlong()
-                               : TelnetResponder::respond(TelnetRequest::parse(line->text), true,
-                                                          results);
+                line->overlong
+                    ? TelnetResponder::respondOverlong()
+                    : TelnetResponder::respond(TelnetRequest::parse(line->text), true, results);
             if (response.bytes.size() > 1024) {
                 __builtin_trap();
             }

@@ -34,8 +34,8 @@ public:
 
     void signal(int number);
     // The exit status when the program ends before the deadline (-1 when killed by a signal).
-    std::optional<int> waitForExit(
-        std::chrono::milliseconds deadline = std::chrono::milliseconds(15000));
+    std::optional<int>
+    waitForExit(std::chrono::milliseconds deadline = std::chrono::milliseconds(15000));
 
     // Resident memory in kB, 0 when unknown.
     long residentKb() const;

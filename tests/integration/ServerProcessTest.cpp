@@ -195,8 +195,8 @@ TEST_F(ServerProcessTest, LoadOfFullStreamingAndConfigurationChanges)
         bool enabled = false;
         while (running) {
             enabled = !enabled;
-            client.send("SetBreakupConfig", std::string(1, enabled ? '\x01' : '\x00') +
-                                                le32(10737418));
+            client.send("SetBreakupConfig",
+                        std::string(1, enabled ? '\x01' : '\x00') + le32(10737418));
             client.send("TestConnection");
             std::this_thread::sleep_for(Millis(20));
         }

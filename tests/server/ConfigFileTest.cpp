@@ -1,7 +1,7 @@
 #include "server/ConfigFile.h"
 
-#include <filesystem>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -115,13 +115,32 @@ TEST_F(ConfigFileTest, DocumentHasTheSectionsInOrder)
 {
     const std::string text = ConfigFile::toText(ConfigFile::Settings{}, m_components);
     std::size_t at = 0;
-    for (const char* element :
-         {"<Data>", "<Quorva>", "<Server>", "<AutoSaveInterval>3<", "<RequestSysTime>1<",
-          "<UDPSender>", "<Configuration>", "<AutoDistribute>0<", "<DestinationPort>7455<",
-          "<DestinationAddress>127.0.0.1<", "<Telnet>", "<Port>9999<", "<Timeout>0<", "<Camera>",
-          "<Configuration>", "<Gain>3<", "<Analyzer>", "<Configuration>", "<MinPolygonSize>",
-          "<Database>", "<TemplateCount>", "<PolygonDivider>", "<Configuration>",
-          "<MaxCutLength>", "<Logging>", "<LogToConsole>1<"}) {
+    for (const char* element : {"<Data>",
+                                "<Quorva>",
+                                "<Server>",
+                                "<AutoSaveInterval>3<",
+                                "<RequestSysTime>1<",
+                                "<UDPSender>",
+                                "<Configuration>",
+                                "<AutoDistribute>0<",
+                                "<DestinationPort>7455<",
+                                "<DestinationAddress>127.0.0.1<",
+                                "<Telnet>",
+                                "<Port>9999<",
+                                "<Timeout>0<",
+                                "<Camera>",
+                                "<Configuration>",
+                                "<Gain>3<",
+                                "<Analyzer>",
+                                "<Configuration>",
+                                "<MinPolygonSize>",
+                                "<Database>",
+                                "<TemplateCount>",
+                                "<PolygonDivider>",
+                                "<Configuration>",
+                                "<MaxCutLength>",
+                                "<Logging>",
+                                "<LogToConsole>1<"}) {
         SCOPED_TRACE(element);
         const std::size_t next = text.find(element, at);
         ASSERT_NE(next, std::string::npos);
@@ -187,8 +206,7 @@ TEST_F(ConfigFileTest, InvalidValuesWarnAndKeepDefaults)
                         {"<DestinationPort>7455<", "<DestinationPort>0<"},
                         {"<DestinationPort>7455<", "<DestinationPort>12ab<"},
                         {"<DestinationAddress>127.0.0.1<", "<DestinationAddress>300.1.1.1<"},
-                        {"<DestinationAddress>127.0.0.1<",
-                         "<DestinationAddress>255.255.255.255<"},
+                        {"<DestinationAddress>127.0.0.1<", "<DestinationAddress>255.255.255.255<"},
                         {"<Port>9999<", "<Port>-3<"},
                         {"<Port>9999<", "<Port>65536<"}};
     for (const Row& row : rows) {

@@ -23,12 +23,12 @@ TEST(ConfigValuesTest, DestinationAddresses)
         const char* address;
         bool usable;
     };
-    const Row rows[] = {{"127.0.0.1", true},       {"192.168.1.20", true},
-                        {"10.0.0.255", true},      {"255.255.255.255", false},
-                        {"0.0.0.0", false},        {"256.1.1.1", false},
-                        {"localhost", false},      {"", false},
-                        {"1.2.3", false},          {"1.2.3.4 ", false},
-                        {"::1", false},            {"127.0.0.1.1", false}};
+    const Row rows[] = {{"127.0.0.1", true},  {"192.168.1.20", true},
+                        {"10.0.0.255", true}, {"255.255.255.255", false},
+                        {"0.0.0.0", false},   {"256.1.1.1", false},
+                        {"localhost", false}, {"", false},
+                        {"1.2.3", false},     {"1.2.3.4 ", false},
+                        {"::1", false},       {"127.0.0.1.1", false}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.address);
         EXPECT_EQ(ConfigValues::isUsableDestination(row.address), row.usable);

@@ -78,9 +78,8 @@ public:
     {
         std::lock_guard<std::mutex> guard(m_mutex);
         return static_cast<std::size_t>(
-            std::count_if(m_entries.begin(), m_entries.end(), [&](const Entry& e) {
-                return e.text.find(text) != std::string::npos;
-            }));
+            std::count_if(m_entries.begin(), m_entries.end(),
+                          [&](const Entry& e) { return e.text.find(text) != std::string::npos; }));
     }
 
     void clear()

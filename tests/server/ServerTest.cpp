@@ -33,7 +33,10 @@ std::string readFile(const std::filesystem::path& path)
     return text.str();
 }
 
-std::string text(const std::string& s) { return le32(static_cast<std::int32_t>(s.size())) + s; }
+std::string text(const std::string& s)
+{
+    return le32(static_cast<std::int32_t>(s.size())) + s;
+}
 
 std::string hex(const std::string& bytes)
 {
@@ -51,17 +54,16 @@ std::string hex(const std::string& bytes)
 std::string cameraConfig(const std::string& implementation, std::uint8_t gain)
 {
     std::string body = text(implementation) + le32(0) + le32(20000);
-    for (std::uint8_t v : {gain, std::uint8_t(128), std::uint8_t(255), std::uint8_t(64),
-                           std::uint8_t(196), std::uint8_t(64), std::uint8_t(196),
-                           std::uint8_t(64), std::uint8_t(196)}) {
+    for (std::uint8_t v :
+         {gain, std::uint8_t(128), std::uint8_t(255), std::uint8_t(64), std::uint8_t(196),
+          std::uint8_t(64), std::uint8_t(196), std::uint8_t(64), std::uint8_t(196)}) {
         body.push_back(static_cast<char>(v));
     }
     body.push_back(0);
     return body;
 }
 
-template <typename Predicate>
-bool eventually(Predicate predicate, Millis deadline = Millis(10000))
+template <typename Predicate> bool eventually(Predicate predicate, Millis deadline = Millis(10000))
 {
     const auto end = std::chrono::steady_clock::now() + deadline;
     while (std::chrono::steady_clock::now() < end) {
@@ -161,10 +163,12 @@ TEST_F(ServerTest, SetMessagesReachTheComponentsAndAreLogged)
     std::string analyzer = ask("GetAnalyzerConfig", "", 4 + 24 + 4 + 4 + 2 + 2 + 16 + 12 + 8);
     analyzer.replace(28, 4, le32(2000));
     client.send("SetAnalyzerConfig", analyzer);
-    EXPECT_TRUE(eventually([&] { return m_server->analyzer().getConfig().MinPolygonSize == 2000; }));
+    EXPECT_TRUE(
+        eventually([&] { return m_server->analyzer().getConfig().MinPolygonSize == 2000; }));
 
     // Switch the database to "Outer contours", then send that comparator's 4-byte parameters.
-    std::string dbConfig = text("Outer contours") + ask("GetDatabase", "", 4 + 24 + 70 + 20 + 4).substr(28, 70);
+    std::string dbConfig =
+        text("Outer contours") + ask("GetDatabase", "", 4 + 24 + 70 + 20 + 4).substr(28, 70);
     client.send("SetDatabaseConfig", dbConfig);
     client.send("SetDatabaseComparator", le32(5368709));
     client.send("SetDatabase", dbConfig + le32(5368709) + le32(0));
@@ -296,7 +300,8 @@ TEST_F(ServerTest, LogStreamingSendsTheRingsThenEveryNewEntry)
     std::vector<std::thread> loggersThreads;
     for (int t = 0; t < 3; ++t) {
         loggersThreads.emplace_back([t, &go] {
-            auto& logger = quorva::logging::Logging::singleton().getLogger("Load " + std::to_string(t));
+            auto& logger =
+                quorva::logging::Logging::singleton().getLogger("Load " + std::to_string(t));
             for (int i = 0; i < 50 && go; ++i) {
                 logger.info("entry " + std::to_string(i));
             }
@@ -332,15 +337,13 @@ TEST_F(ServerTest, SyncConfigAndDisconnectSaveTheFileAndAClientReconnectsAtOnce)
     auto& client = connect();
     client.send("SetBreakupConfig", std::string("\x01", 1) + le32(10737418));
     client.send("SyncConfig");
-    EXPECT_TRUE(eventually([&] {
-        return readFile(file).find("<Enabled>1</Enabled>") != std::string::npos;
-    }));
+    EXPECT_TRUE(eventually(
+        [&] { return readFile(file).find("<Enabled>1</Enabled>") != std::string::npos; }));
     client.send("SetBreakupConfig", std::string("\x00", 1) + le32(10737418));
     ASSERT_TRUE(eventually([&] { return !m_server->divider().getConfig().Enabled; }));
     client.wire().close();
-    EXPECT_TRUE(eventually([&] {
-        return readFile(file).find("<Enabled>0</Enabled>") != std::string::npos;
-    }));
+    EXPECT_TRUE(eventually(
+        [&] { return readFile(file).find("<Enabled>0</Enabled>") != std::string::npos; }));
 
     ChannelClient again(m_options.configPort);
     ASSERT_TRUE(again.connected());
@@ -409,7 +412,11 @@ TEST_F(ServerTest, UdpDatagramsReachTheReceiver)
     m_server->start();
     const auto datagram = receiver.receive(Millis(10000));
     ASSERT_TRUE(datagram);
-    EXPECT_EQ(hex(*datagram), "51756f727661010700" "7bdf3201" "01" "0000" "eb");
+    EXPECT_EQ(hex(*datagram), "51756f727661010700"
+                              "7bdf3201"
+                              "01"
+                              "0000"
+                              "eb");
     EXPECT_TRUE(std::filesystem::exists(m_dir / "config.xml.bad"));
 }
 

@@ -19,7 +19,10 @@ using quorva::com::server::TelnetRequest;
 using quorva::com::server::TelnetResponder;
 using Kind = quorva::com::server::TelnetRequest::Kind;
 
-std::string withEnd(const std::string& piece) { return piece + std::string("\0\r\n\0", 4); }
+std::string withEnd(const std::string& piece)
+{
+    return piece + std::string("\0\r\n\0", 4);
+}
 
 TEST(TelnetRequestTest, ClassifiesEveryRequestForm)
 {
@@ -154,12 +157,12 @@ ObjectResult matched()
 {
     ObjectResult r;
     r.templateId = 3;
-    r.positionX = 2097152 + 1048576;   // 1.5
-    r.positionY = -2097152 / 4;        // -0.25
-    r.rotation = 51472;                // pi/2 in Q15
-    r.height = 32768 * 2;              // 2.0
-    r.gripRotation = 102944;           // pi
-    r.gripHeight = 16384;              // 0.5
+    r.positionX = 2097152 + 1048576; // 1.5
+    r.positionY = -2097152 / 4;      // -0.25
+    r.rotation = 51472;              // pi/2 in Q15
+    r.height = 32768 * 2;            // 2.0
+    r.gripRotation = 102944;         // pi
+    r.gripHeight = 16384;            // 0.5
     return r;
 }
 
@@ -171,7 +174,8 @@ TEST(TelnetResponderTest, FixedReplies)
     EXPECT_EQ(TelnetResponder::respond(TelnetRequest::parse("IMAGE"), false, none).bytes,
               withEnd("-10 ERROR: camera not ready."));
     EXPECT_EQ(TelnetResponder::respond(TelnetRequest::parse("VERSION"), true, none).bytes,
-              std::string("Quorva \0" "1.7.0 Build 20111227\0"
+              std::string("Quorva \0"
+                          "1.7.0 Build 20111227\0"
                           " - Mirsk compatibility string: \"Version: 3.5\"\0\r\n\0",
                           7 + 1 + 20 + 1 + 45 + 1 + 3));
     EXPECT_EQ(TelnetResponder::respond(TelnetRequest::parse("RV Hello"), true, none).bytes,
@@ -191,18 +195,23 @@ TEST(TelnetResponderTest, ValueRepliesAndTheirLogLines)
     };
     const std::vector<Row> rows = {
         {"RV Objects", "2", {"Response: '2'"}},
-        {"RV O1", "3, 180.00, 2.00, (1.50, -0.25, 0, 90.00, 0, 0)",
+        {"RV O1",
+         "3, 180.00, 2.00, (1.50, -0.25, 0, 90.00, 0, 0)",
          {"Response: '3, 180.00, 2.00, (1.50, -0.25, 0, 90.00, 0, 0)'"}},
-        {"RV O2", "-1, 0.00, 0.00, (0.00, 0.00, 0, 0.00, 0, 0)",
+        {"RV O2",
+         "-1, 0.00, 0.00, (0.00, 0.00, 0, 0.00, 0, 0)",
          {"Response: '-1, 0.00, 0.00, (0.00, 0.00, 0, 0.00, 0, 0)'"}},
-        {"RV O3", "-1, 0.0, 0.0, (0, 0, 0, 0, 0, 0)",
+        {"RV O3",
+         "-1, 0.0, 0.0, (0, 0, 0, 0, 0, 0)",
          {"Invalid object index: '2'", "Response: '-1, 0.0, 0.0, (0, 0, 0, 0, 0, 0)'"}},
-        {"RV O0", "-1, 0.0, 0.0, (0, 0, 0, 0, 0, 0)",
+        {"RV O0",
+         "-1, 0.0, 0.0, (0, 0, 0, 0, 0, 0)",
          {"Invalid object index: '-1'", "Response: '-1, 0.0, 0.0, (0, 0, 0, 0, 0, 0)'"}},
         {"RV", TelnetResponder::ParseError, {"Invalid value: ''"}},
         {"RV O", TelnetResponder::ParseError, {"Invalid value: 'O'"}},
         {"RV Oxy", TelnetResponder::ParseError, {"Invalid value: 'Oxy'"}},
-        {std::string("RV \x01\xff", 5), TelnetResponder::ParseError,
+        {std::string("RV \x01\xff", 5),
+         TelnetResponder::ParseError,
          {"Invalid value: '\\x01\\xff'"}},
         {"bogus", TelnetResponder::ParseError, {"Unknown request."}},
         {"", TelnetResponder::ParseError, {"Unknown request."}},

@@ -21,7 +21,10 @@ using quorva::com::server::TelnetServer;
 using quorva::test::Millis;
 using quorva::test::WireClient;
 
-std::string reply(const std::string& piece) { return piece + std::string("\0\r\n\0", 4); }
+std::string reply(const std::string& piece)
+{
+    return piece + std::string("\0\r\n\0", 4);
+}
 
 const std::string Greeting = "20 no authentication required.\r\n";
 
@@ -97,7 +100,8 @@ TEST_F(TelnetServerTest, RobotControllerSession)
     auto client = connect();
     client->send("VERSION\r\n");
     EXPECT_EQ(client->receive(7 + 1 + 20 + 1 + 45 + 1 + 3),
-              std::string("Quorva \0" "1.7.0 Build 20111227\0"
+              std::string("Quorva \0"
+                          "1.7.0 Build 20111227\0"
                           " - Mirsk compatibility string: \"Version: 3.5\"\0\r\n\0",
                           78));
     client->send("IMAGE\r\n");

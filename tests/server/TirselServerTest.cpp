@@ -101,7 +101,8 @@ protected:
     {
         const auto end = std::chrono::steady_clock::now() + deadline;
         for (;;) {
-            const auto left = std::chrono::duration_cast<Millis>(end - std::chrono::steady_clock::now());
+            const auto left =
+                std::chrono::duration_cast<Millis>(end - std::chrono::steady_clock::now());
             if (left.count() <= 0) {
                 return std::nullopt;
             }
@@ -143,7 +144,8 @@ TEST_F(TirselServerTest, EachImageGetsExactlyOneStreamWithItsFrameAndMatchings)
     m_client->send("SetCameraSource", rectangle);
     const auto object = grabber.wait();
     m_server->divider()
-        .quorva::util::Observable<quorva::breakup::FrameProcessedEvent>::removeListenerAndWait(&grabber);
+        .quorva::util::Observable<quorva::breakup::FrameProcessedEvent>::removeListenerAndWait(
+            &grabber);
     ASSERT_TRUE(object);
     quorva::database::Template learned;
     quorva::database::learnTemplate(learned, 7, *object);

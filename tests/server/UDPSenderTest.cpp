@@ -73,9 +73,9 @@ TEST_F(UDPSenderTest, GoldenDatagramsOverLoopback)
     EXPECT_EQ(hex(roundTrip({})), header + "0000" + "eb");
 
     ObjectResult unmatched;
-    unmatched.positionX = 2097152;       // 1.0
-    unmatched.positionY = -2097152 / 2;  // -0.5
-    unmatched.rotation = 32768 / 4;      // 0.25 rad
+    unmatched.positionX = 2097152;      // 1.0
+    unmatched.positionY = -2097152 / 2; // -0.5
+    unmatched.rotation = 32768 / 4;     // 0.25 rad
     const std::string zeros14(28, '0');
     EXPECT_EQ(hex(roundTrip({unmatched})), header + "0100" + "ffff" + "0000803f" + "000000bf" +
                                                "0000803e" + "00000000" + "00000000" + "00000000" +

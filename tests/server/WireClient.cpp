@@ -43,14 +43,21 @@ int remainingMs(Clock::time_point end)
 
 } // namespace
 
-std::uint16_t freeTcpPort() { return freePort(SOCK_STREAM); }
-std::uint16_t freeUdpPort() { return freePort(SOCK_DGRAM); }
+std::uint16_t freeTcpPort()
+{
+    return freePort(SOCK_STREAM);
+}
+std::uint16_t freeUdpPort()
+{
+    return freePort(SOCK_DGRAM);
+}
 
 std::int32_t messageId(const std::string& name)
 {
     std::uint32_t h = 0;
     for (const char c : name) {
-        h = h * 31u + static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<signed char>(c)));
+        h = h * 31u +
+            static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<signed char>(c)));
     }
     h = h * 31u;
     return h == 0 ? 1 : static_cast<std::int32_t>(h);
@@ -86,7 +93,8 @@ std::int16_t readLe16(const std::string& s, std::size_t offset)
 {
     std::uint16_t u = 0;
     for (int i = 1; i >= 0; --i) {
-        u = static_cast<std::uint16_t>((u << 8) | static_cast<unsigned char>(s.at(offset + static_cast<std::size_t>(i))));
+        u = static_cast<std::uint16_t>(
+            (u << 8) | static_cast<unsigned char>(s.at(offset + static_cast<std::size_t>(i))));
     }
     return static_cast<std::int16_t>(u);
 }
@@ -109,7 +117,10 @@ std::int64_t readLe64(const std::string& s, std::size_t offset)
     return static_cast<std::int64_t>(u);
 }
 
-std::string idBytes(const std::string& name) { return le32(messageId(name)); }
+std::string idBytes(const std::string& name)
+{
+    return le32(messageId(name));
+}
 
 WireClient::WireClient(std::uint16_t port, Millis deadline)
 {
@@ -129,7 +140,10 @@ WireClient::WireClient(std::uint16_t port, Millis deadline)
     }
 }
 
-WireClient::~WireClient() { close(); }
+WireClient::~WireClient()
+{
+    close();
+}
 
 bool WireClient::send(const std::string& bytes)
 {
