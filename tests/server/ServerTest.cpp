@@ -206,6 +206,8 @@ TEST_F(ServerTest, UnknownNameAndBadValuesEndTheConnectionAndChangeNothing)
         {"SetCameraConfig", cameraConfig("No Such Camera", 9)},
         {"SetAnalyzerConfig", text("NoSuchExtractor") + std::string(48, '\0')},
         {"SetDatabase", text("Outer and inner contours") + std::string(70 + 20, '\0') + le32(33)},
+        {"SetCameraConfig", le32(0x7fffffff)},
+        {"SetAnalyzerConfig", le32(-5)},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

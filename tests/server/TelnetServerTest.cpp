@@ -228,6 +228,17 @@ TEST_F(TelnetServerTest, ControllerThatLeavesWhileWaitingIsNoticed)
     EXPECT_EQ(next->receive(31), reply("1 OK: operation successful."));
 }
 
+TEST_F(TelnetServerTest, ResultRequestWithoutFramesIsAnsweredInTheEnd)
+{
+    // A camera that delivers nothing must not hold the controller for ever.
+    auto client = connect();
+    client->send("RV Objects\r\n");
+    EXPECT_EQ(client->receive(32, Millis(TelnetServer::ResultWaitLimitMillis + 10000)),
+              reply("-10 ERROR: camera not ready."));
+    client->send("IMAGE\r\n");
+    EXPECT_EQ(client->receive(31), reply("1 OK: operation successful."));
+}
+
 TEST_F(TelnetServerTest, StopWithoutControllerReturns)
 {
     m_server->stop();

@@ -230,6 +230,18 @@ TEST_F(TirselServerTest, RapidOverridesUnsetsAndQueriesNeverHang)
     EXPECT_TRUE(m_server->tirselServer().isConnected());
 }
 
+TEST_F(TirselServerTest, ImageWithALyingByteCountEndsTheConnection)
+{
+    quorva::test::LogRecorder log;
+    std::string body = imageBody(640, 480, 0, 0, 0, 0).substr(0, 7);
+    body += le32(0x7fffffff);
+    m_client->send("SetCameraSource", body);
+    EXPECT_TRUE(m_client->wire().waitForClose());
+    EXPECT_TRUE(log.waitFor("Lost connection to Tirsel. "));
+    ChannelClient next(m_options.tirselPort);
+    EXPECT_TRUE(next.hello());
+}
+
 TEST_F(TirselServerTest, TestToolReconnectsAfterLeaving)
 {
     m_client.reset();
