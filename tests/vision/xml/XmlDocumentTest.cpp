@@ -150,9 +150,10 @@ TEST(XmlWriter, DocumentShape)
 
 TEST(XmlReader, FixedPointReadsBackUnchangedAndStaysStable)
 {
-    const std::vector<std::int32_t> values = {0,      1,     -1,     -4096, 4096,  16384,
-                                              -16384, 32767, -32768, 1550,  -1550, 12345,
-                                              -12345, 819,   -819,   51472, -51472};
+    const std::vector<std::int32_t> values = {
+        0,      1,        -1,        -4096,     4096,       16384,      -16384,         32767,
+        -32768, 1550,     -1550,     12345,     -12345,     819,        -819,           51472,
+        -51472, 32768001, -32768001, 123456789, -123456789, 2147483647, -2147483647 - 1};
     for (const int bits : {14, 15}) {
         for (const std::int32_t value : values) {
             SCOPED_TRACE(std::to_string(value) + " Q" + std::to_string(bits));
@@ -193,8 +194,7 @@ TEST(XmlReader, ValueTexts)
         std::int32_t expected;
     };
     // Round to nearest, halves away from zero; garbage, overflow and NaN keep the old value 7.
-    // Texts are read in single precision, so 65535.99997 is 65536.0, a hair past INT32_MAX in
-    // Q15, which is taken as the bound.
+    // A text a hair past the range (six decimals round INT32_MAX in Q15 up) is the bound.
     const std::vector<Row> rows = {
         {"-0.25", 14, -4096},
         {"-0.250000", 14, -4096},
@@ -202,6 +202,9 @@ TEST(XmlReader, ValueTexts)
         {"  0.5", 15, 16384},
         {"+0.5", 15, 16384},
         {"1e-2", 30, 10737418},
+        {"0.500001", 30, 536871986},
+        {"1000.000031", 15, 32768001},
+        {"-1000.000031", 15, -32768001},
         {"0.0000152", 15, 0},
         {"0.0000153", 15, 1},
         {"-0.0000153", 15, -1},

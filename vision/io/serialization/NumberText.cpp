@@ -93,13 +93,13 @@ std::optional<std::int64_t> parseFixed(std::string_view text, int fractionBits,
                                        std::int64_t minimum, std::int64_t maximum)
 {
     text = skipPlus(skipSpace(text));
-    float number = 0.0F;
+    double number = 0.0;
     const auto result =
         std::from_chars(text.data(), text.data() + text.size(), number, std::chars_format::general);
     if (result.ec != std::errc() || !std::isfinite(number)) {
         return std::nullopt;
     }
-    const double scaled = std::ldexp(static_cast<double>(number), fractionBits);
+    const double scaled = std::ldexp(number, fractionBits);
     // Six decimals can round the extremes of a range just past it ("%f" of INT32_MAX in Q30 is
     // "2.000000"); such a text means the extreme. Anything further out is not a value of the
     // field.

@@ -24,11 +24,11 @@ std::optional<std::int64_t> parseInteger(std::string_view text, std::int64_t min
 // An unsigned decimal integer ("%u" without the wrap of a minus sign), bounded by maximum.
 std::optional<std::uint64_t> parseUnsigned(std::string_view text, std::uint64_t maximum);
 
-// A fixed-point value from its decimal text: the text is read as a single-precision float (as
-// "%e" reads it) and scaled by 2^fractionBits, then rounded to the nearest integer (halves away
-// from zero), so that negative values read back exactly as they were written. A result past
-// [minimum, maximum] by no more than one unit of the sixth decimal is the nearest bound; nothing
-// when the text holds no number or lies further out.
+// A fixed-point value from its decimal text: the text is read as a double and scaled by
+// 2^fractionBits, then rounded to the nearest integer (halves away from zero), so that negative
+// values, and values too large for the 24 bits of a float, read back exactly as written. A result
+// past [minimum, maximum] by no more than one unit of the sixth decimal is the nearest bound;
+// nothing when the text holds no number or lies further out.
 std::optional<std::int64_t> parseFixed(std::string_view text, int fractionBits,
                                        std::int64_t minimum, std::int64_t maximum);
 
