@@ -210,6 +210,12 @@ void Client::readHello(std::int32_t (&values)[6])
 
 void Client::connect(const char* host, std::uint16_t port)
 {
+    if (isCurrentThread()) {
+        join(); // throws "Current thread cannot join itself." with the connection untouched
+    }
+    // A connection still up would keep its receive thread (and so the join below) going for
+    // ever: it is ended first.
+    disconnect();
     // The previous receive thread has noticed its shut-down socket (or ends now); only then is
     // the socket closed, so no thread ever polls a handle number that has been reused.
     join();

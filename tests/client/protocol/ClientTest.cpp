@@ -667,6 +667,18 @@ TEST_F(ClientTest, SendToAServerThatStoppedReadingTimesOutAndDisconnectsFirst)
     EXPECT_EQ(m_client.database.templateCount(), 32);
 }
 
+TEST_F(ClientTest, ConnectWhileConnectedEndsTheOldConnectionFirst)
+{
+    FakeServer first;
+    connectTo(first);
+    FakeServer second;
+    m_events.clear();
+    connectTo(second);
+    EXPECT_TRUE(first.waitForEnd());
+    EXPECT_EQ(m_client.state(), Client::Connected);
+    EXPECT_EQ(m_events.snapshot(), (std::vector<std::int32_t>{0, 0, 4, 5, 3, 8}));
+}
+
 TEST_F(ClientTest, DisconnectWhileDisconnectedIsSilent)
 {
     LogLines log;
