@@ -34,10 +34,10 @@
 #include "vision/concurrent/Lock.h"
 #include "vision/io/net/SocketException.h"
 #include "vision/io/serialization/BodyLimits.h"
-#include "vision/io/serialization/SerializationException.h"
 #include "vision/io/serialization/ConfigurationXml.h"
 #include "vision/io/serialization/DatabaseContents.h"
 #include "vision/io/serialization/DatabaseXml.h"
+#include "vision/io/serialization/SerializationException.h"
 
 namespace quorva::com::client {
 
@@ -142,8 +142,8 @@ void Client::openConnection(const char* host, std::uint16_t port)
             connectFailed(errno);
         }
         pollfd entry{handle.fd, POLLOUT, 0};
-        const auto deadline = std::chrono::steady_clock::now() +
-                              std::chrono::milliseconds(m_timeouts.connectMillis);
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(m_timeouts.connectMillis);
         int ready = 0;
         for (;;) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -240,17 +240,15 @@ void Client::connect(const char* host, std::uint16_t port)
         const std::int64_t width = hello[4];
         const std::int64_t height = hello[5];
         if (width < 0 || height < 0 || width > limits::MaxImageSide ||
-            height > limits::MaxImageSide ||
-            width * height > quorva::image::Image::MaxByteCount) {
+            height > limits::MaxImageSide || width * height > quorva::image::Image::MaxByteCount) {
             throw ClientException("Invalid image size: " + std::to_string(width) + " x " +
                                   std::to_string(height) + ".");
         }
         {
-            quorva::image::Image placeholder(static_cast<std::int16_t>(width),
-                                             static_cast<std::int16_t>(height), 1,
-                                             quorva::image::Image::FormatGrey,
-                                             quorva::image::Image::ColourSpaceGrey,
-                                             quorva::image::Image::Init::Cleared);
+            quorva::image::Image placeholder(
+                static_cast<std::int16_t>(width), static_cast<std::int16_t>(height), 1,
+                quorva::image::Image::FormatGrey, quorva::image::Image::ColourSpaceGrey,
+                quorva::image::Image::Init::Cleared);
             Lock lock(dataLock);
             binarizedImage = placeholder;
         }

@@ -81,8 +81,7 @@ void inverseFourier(std::int32_t rotation, const PackedComplex* coefficients, st
     const std::int32_t middle = count > 0 ? (count - 1) / 2 : 0;
     auto coefficient = [&](std::int32_t index) {
         const PackedComplex c = coefficients[index];
-        return std::complex<double>(util::complexReal(c) / 32768.0,
-                                    util::complexImag(c) / 32768.0);
+        return std::complex<double>(util::complexReal(c) / 32768.0, util::complexImag(c) / 32768.0);
     };
     const std::complex<double> centre =
         count > 0 ? coefficient(middle) : std::complex<double>(0.0, 0.0);

@@ -36,8 +36,8 @@ QPolygonF mapPolygon(const ImageViewTransform& transform, const analysis::Polygo
     const std::int32_t oy = util::pointY(offset);
     for (std::int32_t i = 0; i < polygon.count; ++i) {
         const analysis::PackedPoint p = polygon.points[i];
-        result.append(mapped(transform, add16(util::pointX(p), ox, px),
-                             add16(util::pointY(p), oy, py)));
+        result.append(
+            mapped(transform, add16(util::pointX(p), ox, px), add16(util::pointY(p), oy, py)));
     }
     return result;
 }

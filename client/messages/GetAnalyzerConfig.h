@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "vision/io/com/Message.h"
 #include "vision/analysis/AnalyzerConfig.h"
+#include "vision/io/com/Message.h"
 
 namespace quorva::com::client::messages {
 

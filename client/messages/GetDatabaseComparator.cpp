@@ -1,8 +1,8 @@
 #include "client/messages/GetDatabaseComparator.h"
 
-#include <memory>
 #include "vision/io/serialization/SerializationException.h"
 #include "vision/io/serialization/TemplateBody.h"
+#include <memory>
 
 namespace quorva::com::client::messages {
 

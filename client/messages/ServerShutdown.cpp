@@ -2,9 +2,6 @@
 
 namespace quorva::com::client::messages {
 
-ServerShutdown::ServerShutdown()
-    : Message("ServerShutdown", Request)
-{
-}
+ServerShutdown::ServerShutdown() : Message("ServerShutdown", Request) {}
 
 } // namespace quorva::com::client::messages

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "vision/io/com/Message.h"
 #include "vision/database/Database.h"
+#include "vision/io/com/Message.h"
 
 namespace quorva::com::client::messages {
 

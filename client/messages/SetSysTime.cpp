@@ -5,10 +5,7 @@
 
 namespace quorva::com::client::messages {
 
-SetSysTime::SetSysTime()
-    : Message("SetSystemTime", Request)
-{
-}
+SetSysTime::SetSysTime() : Message("SetSystemTime", Request) {}
 
 void SetSysTime::write(quorva::io::serialization::BinaryWriter& writer)
 {

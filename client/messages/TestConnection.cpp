@@ -2,9 +2,6 @@
 
 namespace quorva::com::client::messages {
 
-TestConnection::TestConnection()
-    : Message("TestConnection", Request)
-{
-}
+TestConnection::TestConnection() : Message("TestConnection", Request) {}
 
 } // namespace quorva::com::client::messages

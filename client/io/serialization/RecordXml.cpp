@@ -40,8 +40,8 @@ int nestingDepth(std::string_view text)
 
 [[noreturn]] void invalidNumber(std::string_view name, const std::string& text)
 {
-    const std::string shown = text.size() > MaxQuotedText ? text.substr(0, MaxQuotedText) + "..."
-                                                          : text;
+    const std::string shown =
+        text.size() > MaxQuotedText ? text.substr(0, MaxQuotedText) + "..." : text;
     throw SerializationException("Invalid number in <" + std::string(name) + ">: \"" + shown +
                                  "\".");
 }
@@ -151,10 +151,9 @@ void writeObject(XmlWriter& writer, const analysis::FrameObject& object)
     writer.beginElement("FourierDescriptor");
     writeFourierDescriptor(writer, object.FourierDescriptor);
     writer.endElement();
-    const std::int32_t inner =
-        object.InnerContourCount < 0
-            ? 0
-            : std::min(object.InnerContourCount, limits::MaxInnerContours);
+    const std::int32_t inner = object.InnerContourCount < 0
+                                   ? 0
+                                   : std::min(object.InnerContourCount, limits::MaxInnerContours);
     writer.beginElement("InnerContours");
     writer.writeInt32("InnerContourCount", inner);
     for (std::int32_t i = 0; i < inner; ++i) {
@@ -308,10 +307,10 @@ void readMatchings(XmlReader& reader, database::Matchings& target)
         m.PositionX = static_cast<std::int32_t>(readFixed(reader, "x", 21, INT32_MIN, INT32_MAX));
         m.PositionY = static_cast<std::int32_t>(readFixed(reader, "y", 21, INT32_MIN, INT32_MAX));
         reader.endElement();
-        m.Rotation = static_cast<std::int32_t>(readFixed(reader, "Rotation", 15, INT32_MIN,
-                                                         INT32_MAX));
-        m.Confidence = static_cast<std::int16_t>(readFixed(reader, "Confidence", 15, INT16_MIN,
-                                                           INT16_MAX));
+        m.Rotation =
+            static_cast<std::int32_t>(readFixed(reader, "Rotation", 15, INT32_MIN, INT32_MAX));
+        m.Confidence =
+            static_cast<std::int16_t>(readFixed(reader, "Confidence", 15, INT16_MIN, INT16_MAX));
         m.Error = static_cast<std::int16_t>(readFixed(reader, "Error", 15, INT16_MIN, INT16_MAX));
         m.PossibleCuts = readInt16(reader, "PossibleCuts");
         reader.endElement();
@@ -340,10 +339,10 @@ void readImage(XmlReader& reader, image::Image& target)
     const std::uint32_t channels = readUnsigned(reader, "Channels", 255);
     const std::uint32_t format = readUnsigned(reader, "Format", 0xffffffffu);
     const std::uint32_t colourSpace = readUnsigned(reader, "ColorSpace", 0xffffffffu);
-    const std::int32_t width = limits::checkedCount(readInt32(reader, "Width"), 0,
-                                                    limits::MaxImageSide, "image width");
-    const std::int32_t height = limits::checkedCount(readInt32(reader, "Height"), 0,
-                                                     limits::MaxImageSide, "image height");
+    const std::int32_t width =
+        limits::checkedCount(readInt32(reader, "Width"), 0, limits::MaxImageSide, "image width");
+    const std::int32_t height =
+        limits::checkedCount(readInt32(reader, "Height"), 0, limits::MaxImageSide, "image height");
     if (channels != 1 && channels != 3) {
         throw SerializationException("Invalid image channel count: " + std::to_string(channels) +
                                      ".");
@@ -352,17 +351,17 @@ void readImage(XmlReader& reader, image::Image& target)
         colourSpace > static_cast<std::uint32_t>(image::Image::ColourSpaceHsv)) {
         throw SerializationException("Invalid image format or colour space.");
     }
-    const std::int64_t expected = image::Image::byteCount(static_cast<std::int16_t>(width),
-                                                          static_cast<std::int16_t>(height),
-                                                          static_cast<std::uint8_t>(channels));
+    const std::int64_t expected =
+        image::Image::byteCount(static_cast<std::int16_t>(width), static_cast<std::int16_t>(height),
+                                static_cast<std::uint8_t>(channels));
     if (expected > image::Image::MaxByteCount) {
         throw SerializationException("Image too large: " + std::to_string(expected) + " bytes.");
     }
     reader.beginElement("data");
     const std::int32_t size = readInt32(reader, "Size");
     if (size != expected) {
-        throw SerializationException("Invalid image byte count: " + std::to_string(size) +
-                                     " for " + std::to_string(expected) + ".");
+        throw SerializationException("Invalid image byte count: " + std::to_string(size) + " for " +
+                                     std::to_string(expected) + ".");
     }
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(size));
     readBytes(reader, pixels.data(), size);

@@ -131,10 +131,7 @@ protected:
             }
         }
     }
-    void connect()
-    {
-        connectWhenListening(m_client, m_port);
-    }
+    void connect() { connectWhenListening(m_client, m_port); }
 
     std::filesystem::path m_dir;
     std::uint16_t m_port = 0;
@@ -189,7 +186,8 @@ TEST_F(ClientServerTest, SettersReachTheServerAndComeBackOnTheNextConnect)
     EXPECT_EQ(m_kinds.take(), (std::vector<std::int32_t>{0, 4, 5, 3, 8, 4, 5, 8, 3, 6, 7}));
 
     EXPECT_TRUE(eventually([&] { return m_server->camera().getConfig().Gain == 9; }));
-    EXPECT_TRUE(eventually([&] { return m_server->analyzer().getConfig().MinPolygonSize == 2500; }));
+    EXPECT_TRUE(
+        eventually([&] { return m_server->analyzer().getConfig().MinPolygonSize == 2500; }));
     EXPECT_TRUE(eventually([&] { return m_server->divider().getConfig().Enabled; }));
     EXPECT_TRUE(eventually([&] {
         const auto comparator = m_server->database().comparatorCopy();

@@ -41,9 +41,8 @@ private slots:
             << packPoint(8192, 0) << packPoint(0, 4096) << false << 0 << QPointF(300, 200);
         QTest::newRow("without position")
             << packPoint(8192, 0) << packPoint(0, 4096) << true << 0 << QPointF(200, 200);
-        QTest::newRow("offset")
-            << packPoint(8192, 0) << packPoint(0, 4096) << false << packPoint(-16384, 0)
-            << QPointF(100, 200);
+        QTest::newRow("offset") << packPoint(8192, 0) << packPoint(0, 4096) << false
+                                << packPoint(-16384, 0) << QPointF(100, 200);
         // 12288 + 24576 = 36864 wraps to -28672 in 16 bits (-1.75 units).
         QTest::newRow("sums wrap in 16 bits")
             << packPoint(12288, 0) << packPoint(24576, 0) << false << 0 << QPointF(-150, 150);
@@ -56,8 +55,8 @@ private slots:
         QFETCH(bool, withoutPosition);
         QFETCH(int, offset);
         QFETCH(QPointF, expected);
-        const QPolygonF mapped = quorva::gui::mapPolygon(view(), onePoint(position, point),
-                                                         withoutPosition, offset);
+        const QPolygonF mapped =
+            quorva::gui::mapPolygon(view(), onePoint(position, point), withoutPosition, offset);
         QCOMPARE(mapped.size(), 1);
         QCOMPARE(mapped.front(), expected);
     }

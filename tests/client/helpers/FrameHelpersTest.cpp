@@ -126,8 +126,8 @@ TEST(FrameHelpersTest, DatabaseCopiesKeepTheComparatorKindAndItsParameters)
 {
     namespace db = quorva::database;
     const auto& factory = db::ComparatorFactory::singleton();
-    for (const char* name : {db::ComparatorFactory::AdvancedName,
-                             db::ComparatorFactory::StereoName}) {
+    for (const char* name :
+         {db::ComparatorFactory::AdvancedName, db::ComparatorFactory::StereoName}) {
         SCOPED_TRACE(name);
         db::Database source;
         db::DatabaseConfig config;
@@ -158,13 +158,13 @@ TEST(FrameHelpersTest, DatabaseCopiesKeepTheComparatorKindAndItsParameters)
             EXPECT_EQ(copy->templateCount(), 3);
             const auto comparator = copy->comparatorCopy();
             if (isStereo) {
-                const auto* p = dynamic_cast<const db::comparators::StereoComparator*>(
-                    comparator.get());
+                const auto* p =
+                    dynamic_cast<const db::comparators::StereoComparator*>(comparator.get());
                 ASSERT_NE(p, nullptr);
                 EXPECT_EQ(p->MaxError, 456);
             } else {
-                const auto* p = dynamic_cast<const db::comparators::AdvancedComparator*>(
-                    comparator.get());
+                const auto* p =
+                    dynamic_cast<const db::comparators::AdvancedComparator*>(comparator.get());
                 ASSERT_NE(p, nullptr);
                 EXPECT_EQ(p->MaxError, 123);
                 EXPECT_FALSE(p->CompareDistances);

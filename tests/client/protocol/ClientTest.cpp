@@ -230,8 +230,7 @@ TEST_F(ClientTest, ConnectFailuresAreClientExceptionsWithoutEvents)
 TEST_F(ClientTest, WrongVersionLogsTheSequenceAndKeepsTheServerImageSize)
 {
     const quorva::Version& v = quorva::Version::singleton();
-    FakeServer server(
-        {FakeServer::helloBytes(v.major(), v.minor() + 1, v.patch(), 0, 800, 600)});
+    FakeServer server({FakeServer::helloBytes(v.major(), v.minor() + 1, v.patch(), 0, 800, 600)});
     LogLines log;
     connectError(server);
     EXPECT_EQ(m_client.imageWidth.load(), 800);
@@ -269,8 +268,7 @@ TEST_F(ClientTest, HostsThatAreNoReachableDottedAddressFailToConnect)
             m_client.connect(host, std::string(host) == "localhost" ? 7453 : port);
             ADD_FAILURE() << "connected";
         } catch (const ClientException& e) {
-            EXPECT_EQ(std::string(e.what()).rfind("Connecting to host failed.", 0), 0u)
-                << e.what();
+            EXPECT_EQ(std::string(e.what()).rfind("Connecting to host failed.", 0), 0u) << e.what();
         }
     }
 }
@@ -301,9 +299,9 @@ TEST_F(ClientTest, SettersStoreSendAndNotify)
     m_client.sendSystemTime();
 
     EXPECT_EQ(m_events.snapshot(), (std::vector<std::int32_t>{4, 5, 8, 6, 7}));
-    for (const char* name : {"SetCameraConfig", "SetAnalyzerConfig", "SetBreakupConfig",
-                             "SetDatabaseConfig", "SetDatabaseComparator", "ConfigStreaming",
-                             "SetSystemTime"}) {
+    for (const char* name :
+         {"SetCameraConfig", "SetAnalyzerConfig", "SetBreakupConfig", "SetDatabaseConfig",
+          "SetDatabaseComparator", "ConfigStreaming", "SetSystemTime"}) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(server.waitFor(name));
     }

@@ -76,8 +76,7 @@ std::vector<std::uint8_t> FakeServer::helloBytes(std::int32_t major, std::int32_
     return sink.take();
 }
 
-void FakeServer::push(const std::string& name,
-                      const std::function<void(ser::BinaryWriter&)>& body)
+void FakeServer::push(const std::string& name, const std::function<void(ser::BinaryWriter&)>& body)
 {
     ser::MemorySink sink;
     ser::BinaryWriter writer(sink);

@@ -59,8 +59,8 @@ Frame twoObjectFrame()
     frame.LastObjectCount = 1;
     frame.Cuts.ElapsedTime = 77;
     frame.Cuts.Count = 1;
-    frame.Cuts.Cut[0] = {quorva::util::packPoint(100, -200), 3, quorva::util::packPoint(-8, 16),
-                         9, 1};
+    frame.Cuts.Cut[0] = {quorva::util::packPoint(100, -200), 3, quorva::util::packPoint(-8, 16), 9,
+                         1};
     for (int i = 0; i < 2; ++i) {
         auto& object = frame.Objects[static_cast<std::size_t>(i)];
         object.ID = 40 + i;
@@ -142,8 +142,7 @@ TEST(RecordXmlTest, FrameWithObjectsInnerContoursAndCutsRoundTrips)
     const Frame frame = twoObjectFrame();
     const std::string text =
         document("Frame", [&](ser::XmlWriter& w) { ser::writeFrame(w, frame); });
-    EXPECT_NE(text.find("<ElapsedTime1stRun>123456789012</ElapsedTime1stRun>"),
-              std::string::npos);
+    EXPECT_NE(text.find("<ElapsedTime1stRun>123456789012</ElapsedTime1stRun>"), std::string::npos);
     Frame back;
     readDocument(text, "Frame", [&](ser::XmlReader& r) { ser::readFrame(r, back); });
 
@@ -218,8 +217,7 @@ TEST(RecordXmlTest, GreyAndPlanarHsvImagesRoundTrip)
         const std::string text =
             document("OriginalImage", [&](ser::XmlWriter& w) { ser::writeImage(w, *image); });
         Image back;
-        readDocument(text, "OriginalImage",
-                     [&](ser::XmlReader& r) { ser::readImage(r, back); });
+        readDocument(text, "OriginalImage", [&](ser::XmlReader& r) { ser::readImage(r, back); });
         EXPECT_EQ(back.width(), image->width());
         EXPECT_EQ(back.height(), image->height());
         EXPECT_EQ(back.channels(), image->channels());
@@ -235,9 +233,9 @@ TEST(RecordXmlTest, FullSizeGreyImageWritesItsHeader)
     const Image grey(Image::Init::Cleared);
     const std::string text =
         document("BinarizedImage", [&](ser::XmlWriter& w) { ser::writeImage(w, grey); });
-    for (const char* part : {"<Channels>1</Channels>", "<Format>0</Format>",
-                             "<ColorSpace>0</ColorSpace>", "<Width>640</Width>",
-                             "<Height>480</Height>", "<Size>307200</Size>"}) {
+    for (const char* part :
+         {"<Channels>1</Channels>", "<Format>0</Format>", "<ColorSpace>0</ColorSpace>",
+          "<Width>640</Width>", "<Height>480</Height>", "<Size>307200</Size>"}) {
         EXPECT_NE(text.find(part), std::string::npos) << part;
     }
 }
@@ -271,8 +269,7 @@ TEST(RecordXmlTest, HostileDocumentsAreRefusedAndLeaveTheTarget)
         {"inner count 101", FrameDoc, "<InnerContourCount>2<", "<InnerContourCount>101<"},
         {"cut count 26", FrameDoc, "<Count>1<", "<Count>26<"},
         {"unreadable object id", FrameDoc, "<ID>40<", "<ID>forty<"},
-        {"object count above what is present", FrameDoc, "<ObjectCount>2<",
-         "<ObjectCount>3<"},
+        {"object count above what is present", FrameDoc, "<ObjectCount>2<", "<ObjectCount>3<"},
         {"matchings count 26", MatchingsDoc, "<Count>1<", "<Count>26<"},
         {"unreadable confidence", MatchingsDoc, "<Confidence>0.000000<", "<Confidence>x<"},
         {"image size off by one", ImageDoc, "<Size>4<", "<Size>5<"},
@@ -284,8 +281,9 @@ TEST(RecordXmlTest, HostileDocumentsAreRefusedAndLeaveTheTarget)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const std::string& valid =
-            row.kind == FrameDoc ? frameText : row.kind == MatchingsDoc ? matchingsText : imageText;
+        const std::string& valid = row.kind == FrameDoc       ? frameText
+                                   : row.kind == MatchingsDoc ? matchingsText
+                                                              : imageText;
         std::string text = valid;
         const std::size_t at = text.find(row.from);
         ASSERT_NE(at, std::string::npos);
