@@ -25,7 +25,7 @@ public:
     };
 
     LogRecorder() { quorva::logging::Logging::singleton().addListener(this); }
-    ~LogRecorder() override { quorva::logging::Logging::singleton().removeListener(this); }
+    ~LogRecorder() override { quorva::logging::Logging::singleton().removeListenerAndWait(this); }
 
     void onEvent(const quorva::logging::LogEvent& event) override
     {
