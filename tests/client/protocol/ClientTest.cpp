@@ -1,9 +1,13 @@
 #include "client/Client.h"
 
+#include <arpa/inet.h>
 #include <chrono>
 #include <mutex>
+#include <netinet/in.h>
 #include <string>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -271,6 +275,49 @@ TEST_F(ClientTest, HostsThatAreNoReachableDottedAddressFailToConnect)
             EXPECT_EQ(std::string(e.what()).rfind("Connecting to host failed.", 0), 0u) << e.what();
         }
     }
+}
+
+// A listener whose accept queue is full drops further connection attempts silently, as a host
+// that does not answer would.
+TEST_F(ClientTest, ASilentHostFailsAfterTheConnectTimeout)
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_NE(listener, -1);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    socklen_t length = sizeof(address);
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    std::vector<int> fillers;
+    for (int i = 0; i < 4; ++i) {
+        const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        ::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+        fillers.push_back(filler);
+    }
+    std::this_thread::sleep_for(100ms);
+
+    Client::Timeouts timeouts;
+    timeouts.connectMillis = 300;
+    timeouts.helloMillis = 300;
+    m_client.setTimeouts(timeouts);
+    try {
+        m_client.connect("127.0.0.1", ntohs(address.sin_port));
+        ADD_FAILURE() << "connected";
+    } catch (const ClientException& e) {
+        const std::string text = e.what();
+        // Either refused by the full queue at once, or given up after the time-out.
+        EXPECT_EQ(text.rfind("Connecting to host failed.", 0) == 0 ||
+                      text.rfind("Couldn't read data.", 0) == 0,
+                  true)
+            << text;
+    }
+    EXPECT_EQ(m_client.state(), Client::Disconnected);
+    for (const int filler : fillers) {
+        ::close(filler);
+    }
+    ::close(listener);
 }
 
 TEST_F(ClientTest, SettersStoreSendAndNotify)
