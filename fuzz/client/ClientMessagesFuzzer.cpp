@@ -14,6 +14,7 @@
 #include "vision/Exception.h"
 #include "vision/io/serialization/BinaryReader.h"
 #include "vision/io/serialization/MemorySource.h"
+#include "vision/logging/Logging.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -22,6 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) {
         return 0;
     }
+    // The database logs every applied body; echoing it would only slow the fuzzer down.
+    quorva::logging::Logging::singleton().setLogToConsole(false);
     static quorva::com::client::Client client;
     client.serverLogMirror.setLogToConsole(false);
     static m::Stream stream(client);
