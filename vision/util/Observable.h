@@ -82,18 +82,18 @@ public:
     void notifyListeners(const E& event) const
     {
         Pass pass;
-        std::array<Listener<E>*, MaxListeners> slots;
+        std::array<Listener<E>*, MaxListeners> passSlots;
         std::int32_t count;
         {
             std::lock_guard<std::mutex> guard(m_slotMutex);
-            slots = m_slots;
+            passSlots = m_slots;
             count = m_count;
             pass.next = m_passes;
             m_passes = &pass;
         }
         const PassGuard passGuard{*this, pass};
         for (std::int32_t i = 0; i < count; ++i) {
-            Listener<E>* const listener = slots[static_cast<std::size_t>(i)];
+            Listener<E>* const listener = passSlots[static_cast<std::size_t>(i)];
             {
                 std::lock_guard<std::mutex> guard(m_slotMutex);
                 if (findSlot(listener) < 0) {
