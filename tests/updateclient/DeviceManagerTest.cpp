@@ -7,6 +7,7 @@
 
 #include "tests/updateclient/FakeUpdateService.h"
 #include "tests/updateclient/TestEnvironment.h"
+#include "tests/updateclient/TunnelProxy.h"
 
 #include <gtest/gtest.h>
 
@@ -239,6 +240,32 @@ TEST(DeviceManagerProxyTest, ProxyAuthorisationOnlyWithUserAndPassword)
         EXPECT_EQ(requests[0].requestLine,
                   "POST http://update.example.invalid:8080/service HTTP/1.1");
         EXPECT_EQ(requests[0].header("Proxy-Authorization"), row.expectedAuthorization);
+    }
+}
+
+// Through a proxy, an HTTPS call is tunnelled: the proxy's credentials belong to the CONNECT
+// request alone and must never reach the service inside the tunnel.
+TEST(DeviceManagerProxyTest, HttpsThroughAProxyKeepsTheProxyCredentialsFromTheService)
+{
+    for (const bool system : {false, true}) {
+        SCOPED_TRACE(system ? "system" : "gSOAP");
+        FakeUpdateService service(kelm::test::certificates().trustedCert(),
+                                  kelm::test::certificates().trustedKey());
+        kelm::test::TunnelProxy proxy;
+        DeviceManager dm(service.endpoint(), system, "127.0.0.1", proxy.port(), "proxyuser",
+                         "proxypass");
+        EXPECT_TRUE(dm.isReachable());
+        const auto connects = proxy.connectRequests();
+        ASSERT_EQ(connects.size(), 1u);
+        EXPECT_EQ(connects[0].rfind("CONNECT localhost:" + std::to_string(service.port()) + " ", 0),
+                  0u)
+            << connects[0];
+        EXPECT_NE(connects[0].find("Proxy-Authorization: Basic cHJveHl1c2VyOnByb3h5cGFzcw=="),
+                  std::string::npos)
+            << connects[0];
+        const auto requests = service.requests("mosk:list");
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0].header("Proxy-Authorization"), "");
     }
 }
 

@@ -27,11 +27,15 @@ std::atomic<bool> g_systemTransport{false};
 // gSOAP's own header writer, taken from the first context made.
 std::atomic<int (*)(struct soap*, const char*, const char*)> g_postHeader{nullptr};
 
-// Writes the HTTP headers as gSOAP does, with the service's expected User-Agent.
+// Writes the HTTP headers as gSOAP does, with the service's expected User-Agent. Headers written
+// over TLS go to the service itself (through a proxy, inside the tunnel that the CONNECT
+// opened), so the proxy's credentials are left out there: they belong to the CONNECT alone.
 int postHeader(struct soap* soap, const char* key, const char* value)
 {
     if (key && std::strcmp(key, "User-Agent") == 0)
         value = UserAgent;
+    if (key && soap->ssl && std::strcmp(key, "Proxy-Authorization") == 0)
+        return SOAP_OK;
     return g_postHeader.load()(soap, key, value);
 }
 
