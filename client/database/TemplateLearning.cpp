@@ -12,7 +12,7 @@ namespace quorva::database {
 
 namespace {
 
-// Half-turn factor of the learned height: 10.0 in Q15.
+// Height given to a learned template: 10.0 in Q15.
 constexpr std::int32_t DefaultHeight = 327680;
 
 std::int32_t turnPoint(std::int32_t point, std::int32_t sinCos)
@@ -46,23 +46,7 @@ std::int32_t angleGap(std::int32_t from, std::int32_t to)
 
 void rotatePolygon(analysis::Polygon& polygon, std::int32_t angle)
 {
-    if (polygon.count <= 0 || polygon.points == nullptr) {
-        return;
-    }
-    const std::int32_t sinCos = util::fixedSinCos(angle);
-    for (std::int32_t i = 0; i < polygon.count; ++i) {
-        polygon.points[i] = turnPoint(polygon.points[i], sinCos);
-    }
-    polygon.Left = polygon.Right = util::pointX(polygon.points[0]);
-    polygon.Top = polygon.Bottom = util::pointY(polygon.points[0]);
-    for (std::int32_t i = 1; i < polygon.count; ++i) {
-        const std::int16_t x = util::pointX(polygon.points[i]);
-        const std::int16_t y = util::pointY(polygon.points[i]);
-        polygon.Left = std::min(polygon.Left, x);
-        polygon.Right = std::max(polygon.Right, x);
-        polygon.Top = std::min(polygon.Top, y);
-        polygon.Bottom = std::max(polygon.Bottom, y);
-    }
+    polygon.rotate(angle);
 }
 
 void learnTemplate(Template& templ, std::int32_t id, const analysis::FrameObject& object)
@@ -112,11 +96,11 @@ void learnTemplate(Template& templ, std::int32_t id, const analysis::FrameObject
 
     // Outline and inner contours into the descriptor's orientation.
     const std::int32_t back = util::truncInt32(-std::int64_t{descriptor.Rotation});
-    rotatePolygon(templ.Polygon, back);
+    templ.Polygon.rotate(back);
     const std::int32_t sinCos = util::fixedSinCos(back);
     for (std::int32_t i = 0; i < templ.InnerContourCount; ++i) {
         analysis::Polygon& contour = templ.InnerContours[static_cast<std::size_t>(i)];
-        rotatePolygon(contour, back);
+        contour.rotate(back);
         contour.Position = turnPoint(contour.Position, sinCos);
     }
 

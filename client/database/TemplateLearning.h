@@ -18,9 +18,7 @@ struct Template;
 // templ is overwritten. O(15 * points + n log n) for n inner contours.
 void learnTemplate(Template& templ, std::int32_t id, const analysis::FrameObject& object);
 
-// Turns every vertex of the polygon about its Position by angle (Q15 radians):
-// ((x*c - y*s) >> 15, (x*s + y*c) >> 15) with (s, c) = fixedSinCos(angle), truncated to int16,
-// and recomputes the bounding box. A polygon without vertices is left unchanged. O(count).
+// The same as polygon.rotate(angle) (analysis::Polygon::rotate), kept for existing callers.
 void rotatePolygon(analysis::Polygon& polygon, std::int32_t angle);
 
 } // namespace quorva::database

@@ -177,6 +177,25 @@ void Polygon::update()
     }
 }
 
+void Polygon::rotate(std::int32_t angle)
+{
+    if (count <= 0 || points == nullptr) {
+        return;
+    }
+    const std::int32_t unit = util::fixedSinCos(angle);
+    for (std::int32_t i = 0; i < count; ++i) {
+        points[i] = util::mulComplexUnit(points[i], unit);
+    }
+    Left = Right = pointX(points[0]);
+    Top = Bottom = pointY(points[0]);
+    for (std::int32_t i = 1; i < count; ++i) {
+        Left = std::min(Left, pointX(points[i]));
+        Right = std::max(Right, pointX(points[i]));
+        Top = std::min(Top, pointY(points[i]));
+        Bottom = std::max(Bottom, pointY(points[i]));
+    }
+}
+
 void Polygon::measure(const PackedPoint* pts, std::int32_t n, std::int32_t& length,
                       PackedPoint& centre)
 {

@@ -52,8 +52,14 @@ public:
 
     // From absolute Q14 vertices: sets Length, the bounding box and Position and makes the
     // vertices relative to Position. A polygon of length 0 (one vertex, or all vertices equal)
-    // keeps its Position and points and gets only the bounding box. O(count).
+    // is placed at its first vertex, so it never keeps an earlier outline's Position. O(count).
     void update();
+
+    // Turns every vertex about Position by angle (Q15 radians): with (s, c) = fixedSinCos(angle),
+    // (x, y) becomes ((x*c - y*s) >> 15, (x*s + y*c) >> 15) truncated to int16, and the bounding
+    // box becomes that of the turned vertices. Position and Length stay; a polygon without
+    // vertices is left unchanged. O(count).
+    void rotate(std::int32_t angle);
 
     // Length (Q15) and length-weighted centre (packed Q14) of count vertices, the same sums as
     // update() without changing anything; the centre is 0 for a length of 0. O(count).

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "tests/support/Scene.h"
@@ -126,6 +128,52 @@ TEST(Polygon, OutlineWithoutLengthIsPlacedAtItsPoint)
     Polygon::measure(same, 2, length, centre);
     EXPECT_EQ(length, 0);
     EXPECT_EQ(centre, 0);
+}
+
+TEST(Polygon, RotateTurnsTheVerticesAboutThePositionAndRecomputesTheBox)
+{
+    // An asymmetric outline around its centre, turned by angles in every quadrant and beyond a
+    // full turn; each vertex against the exact rotation in double precision.
+    const std::vector<std::pair<int, int>> shape = {{-6000, -2500}, {5200, -3100}, {7000, 1800},
+                                                    {1500, 900},    {-3500, 4200}, {-6000, -2500}};
+    for (const double radians : {0.0, 0.3, 1.5707963267948966, 2.6, -1.1, -3.1, 7.0}) {
+        SCOPED_TRACE(radians);
+        Polygon polygon(static_cast<std::int32_t>(shape.size()));
+        for (std::size_t i = 0; i < shape.size(); ++i) {
+            polygon.points[i] = packPoint(static_cast<std::int16_t>(shape[i].first),
+                                          static_cast<std::int16_t>(shape[i].second));
+        }
+        polygon.Position = packPoint(1234, -4321);
+        polygon.Length = 777;
+        polygon.rotate(util::toQ15(radians));
+        EXPECT_EQ(polygon.Position, packPoint(1234, -4321));
+        EXPECT_EQ(polygon.Length, 777);
+
+        double minX = 1e9, maxX = -1e9, minY = 1e9, maxY = -1e9;
+        for (std::size_t i = 0; i < shape.size(); ++i) {
+            const double x =
+                shape[i].first * std::cos(radians) - shape[i].second * std::sin(radians);
+            const double y =
+                shape[i].first * std::sin(radians) + shape[i].second * std::cos(radians);
+            // The fixed-point sine and cosine are good to about 0.00125 each.
+            EXPECT_NEAR(pointX(polygon.points[i]), x, 20.0);
+            EXPECT_NEAR(pointY(polygon.points[i]), y, 20.0);
+            minX = std::min(minX, x);
+            maxX = std::max(maxX, x);
+            minY = std::min(minY, y);
+            maxY = std::max(maxY, y);
+        }
+        EXPECT_NEAR(polygon.Left, minX, 20.0);
+        EXPECT_NEAR(polygon.Right, maxX, 20.0);
+        EXPECT_NEAR(polygon.Top, minY, 20.0);
+        EXPECT_NEAR(polygon.Bottom, maxY, 20.0);
+    }
+
+    Polygon empty;
+    empty.Left = 5;
+    empty.rotate(1000);
+    EXPECT_EQ(empty.count, 0);
+    EXPECT_EQ(empty.Left, 5);
 }
 
 TEST(Polygon, ContainsTable)

@@ -1,6 +1,7 @@
 #include "vision/database/Database.h"
 
 #include <atomic>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -211,6 +212,12 @@ TEST(DatabaseTest, GripPointIsTurnedWithTheObjectAndAddedBeyondTheInt16Range)
         const auto gy = static_cast<std::int16_t>((8000 * s + 1000 * c) >> 15);
         EXPECT_EQ(m.PositionX, (29491 + gx) * 64);
         EXPECT_EQ(m.PositionY, (-100 + gy) * 64);
+        // The same against the exact turn: unturned, x lies past 1.0, beyond the int16 range.
+        const double turn = (row.objectRotation + row.correction) / 32768.0;
+        const double wantX = (29491 + 8000 * std::cos(turn) - 1000 * std::sin(turn)) * 64.0;
+        const double wantY = (-100 + 8000 * std::sin(turn) + 1000 * std::cos(turn)) * 64.0;
+        EXPECT_NEAR(m.PositionX, wantX, 64.0 * 16);
+        EXPECT_NEAR(m.PositionY, wantY, 64.0 * 16);
         EXPECT_EQ(m.Rotation, util::wrappedAngle(1000 + row.objectRotation + row.correction));
     }
 }

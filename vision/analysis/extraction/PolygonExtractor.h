@@ -21,8 +21,9 @@ public:
     // Prepares the region of interest of the binarized image (one channel) and finds the first
     // contour. The outermost ring of the region is cleared in the image itself, so outlines
     // never touch the region's border. maxError (Q15) bounds the distance of a dropped vertex
-    // from the simplified outline. Throws quorva::Exception "Cannot compress color images." for
-    // a colour image and for an image too small to hold a contour, before anything changes.
+    // from the simplified outline. Throws quorva::Exception before anything changes:
+    // "Cannot compress color images." for a colour image, and another text for an empty image
+    // or one narrower or lower than 3 pixels.
     virtual void begin(image::Image& binarized, const RegionOfInterest& roi,
                        std::int16_t maxError) = 0;
     // Ends the pass; later calls report no contours.
