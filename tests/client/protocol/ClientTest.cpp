@@ -364,6 +364,26 @@ TEST_F(ClientTest, SettersStoreSendAndNotify)
     }
 }
 
+TEST_F(ClientTest, SendConfigurationPushesTheFourCopiesInOrderWithoutEvents)
+{
+    FakeServer server;
+    connectTo(server);
+    m_events.clear();
+    m_client.sendConfiguration();
+    m_client.shutdownServer();
+    ASSERT_TRUE(server.waitFor("ServerShutdown"));
+    std::vector<std::string> names;
+    for (const auto& r : server.received()) {
+        if (r.name.rfind("Get", 0) != 0 && r.name != "TestConnection") {
+            names.push_back(r.name);
+        }
+    }
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"SetCameraConfig", "SetAnalyzerConfig", "SetDatabase",
+                                        "SetBreakupConfig", "ServerShutdown"}));
+    EXPECT_TRUE(m_events.snapshot().empty());
+}
+
 TEST_F(ClientTest, SettersWhileDisconnectedStoreAndNotifyOnly)
 {
     quorva::camera::CameraConfig camera;
