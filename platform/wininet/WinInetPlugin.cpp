@@ -4,6 +4,7 @@
 #include <stdsoap2.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -34,6 +35,9 @@ struct PluginData {
     std::string request;
     std::string response;
     std::size_t readPos = 0;
+    // The context's limit on an answer (0: none); a longer one ends the transfer.
+    std::uint64_t maxLength = 0;
+    bool tooLong = false;
     bool active = false;
     char error[CURL_ERROR_SIZE] = {};
 
@@ -62,13 +66,20 @@ bool appendHeader(PluginData& data, const std::string& header)
 size_t writeCallback(char* buffer, size_t size, size_t count, void* user)
 {
     auto* data = static_cast<PluginData*>(user);
-    data->response.append(buffer, size * count);
-    return size * count;
+    const std::size_t length = size * count;
+    if (data->maxLength != 0 && data->response.size() + length > data->maxLength) {
+        data->tooLong = true;
+        return 0; // ends the transfer with an error
+    }
+    data->response.append(buffer, length);
+    return length;
 }
 
 int transportError(struct soap* soap, const PluginData& data, CURLcode code)
 {
-    const char* text = data.error[0] ? data.error : curl_easy_strerror(code);
+    const char* text = data.tooLong    ? "Answer too long"
+                       : data.error[0] ? data.error
+                                       : curl_easy_strerror(code);
     return soap_set_sender_error(soap, soap_strdup(soap, text), nullptr, SOAP_TCP_ERROR);
 }
 
@@ -88,6 +99,8 @@ int onConnect(struct soap* soap, const char* endpoint, const char*, int)
     data->response.clear();
     data->readPos = 0;
     data->error[0] = '\0';
+    data->maxLength = soap->recv_maxlength;
+    data->tooLong = false;
     data->url = endpoint ? endpoint : "";
 
     if (const char* type = soap_http_content_type(soap, SOAP_OK))

@@ -206,6 +206,22 @@ TEST_P(UpdateTest, FaultsAndTransportErrorsGiveMinusOneAndLeaveTheOutputs)
     EXPECT_FALSE(m_update.isConnected());
 }
 
+// A service that answers with far more than any answer needs is refused, never held in memory.
+TEST_P(UpdateTest, OversizedAnswerIsRefused)
+{
+    ASSERT_TRUE(m_update.connect(m_parameters));
+    const std::string changes(3 << 20, 'x');
+    m_service->setHandler("zentu:getVersionInfo2", [changes](const HttpRequest&) {
+        return FakeUpdateService::versionInfo("BRAKSO-SUCCESS", 1, 7, 3, 1234, "l", "p", changes);
+    });
+    VersionOutputs out;
+    EXPECT_EQ(out.query(m_update), -1);
+    EXPECT_TRUE(out.untouched());
+    // The connection is still usable for answers of a sane size.
+    m_service->setHandler("zentu:getVersionInfo2", nullptr);
+    EXPECT_EQ(out.query(m_update), 0);
+}
+
 TEST_P(UpdateTest, TwoFailedKeepAlivesCloseOnceAndTheNextConnectStartsAfresh)
 {
     m_service->setDevices({FakeDevice{7, "Brakso", 0}});

@@ -21,6 +21,9 @@ namespace {
 constexpr int ReceiveTimeoutSeconds = 60;
 constexpr int ConnectTimeoutSeconds = 2;
 constexpr const char* UserAgent = "gSOAP/2.7";
+// Longest answer taken from the service, HTTP headers included. Its answers are a device list
+// and a few short texts; anything near this size is refused instead of being held in memory.
+constexpr ULONG64 MaxAnswerBytes = 1 << 20;
 
 std::atomic<bool> g_systemTransport{false};
 
@@ -82,6 +85,7 @@ DeviceManager::DeviceManager(const std::string& endpoint, bool useSystemConnecti
     base->recv_timeout = ReceiveTimeoutSeconds;
     base->connect_timeout = ConnectTimeoutSeconds;
     base->send_timeout = 0;
+    base->recv_maxlength = MaxAnswerBytes;
     base->socket_flags = MSG_NOSIGNAL; // a closed peer fails the call instead of raising SIGPIPE
     int (*expected)(struct soap*, const char*, const char*) = nullptr;
     g_postHeader.compare_exchange_strong(expected, base->fposthdr);
