@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include "tests/support/Scene.h"
 #include "tests/vision/analysis/AnalysisTestUtil.h"
@@ -591,6 +592,17 @@ TEST(SoftwarePolygonExtractorSimplify, KeepsPointsOffTheChordAndDropsCollinearOn
     }
     EXPECT_EQ(SoftwarePolygonExtractor::simplify(line.data(), 0, 7, 0), 2);
     EXPECT_EQ(line[1], packPoint(60, 120));
+
+    // A chord across the whole coordinate range (squared length 2^31) and a point 100 units off
+    // it in y, about 70.7 units (a squared distance of 5000) from the chord.
+    for (const auto& [maxError, count] : {std::pair{16384, 2}, std::pair{8192, 3}}) {
+        SCOPED_TRACE(maxError);
+        std::vector<PackedPoint> wide = {packPoint(16384, 16384), packPoint(0, 100),
+                                         packPoint(-16384, -16384)};
+        EXPECT_EQ(SoftwarePolygonExtractor::simplify(wide.data(), 0, 3,
+                                                     static_cast<std::int16_t>(maxError)),
+                  count);
+    }
 }
 
 } // namespace
