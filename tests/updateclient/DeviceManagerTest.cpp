@@ -255,17 +255,23 @@ TEST(DeviceManagerProxyTest, HttpsThroughAProxyKeepsTheProxyCredentialsFromTheSe
         DeviceManager dm(service.endpoint(), system, "127.0.0.1", proxy.port(), "proxyuser",
                          "proxypass");
         EXPECT_TRUE(dm.isReachable());
+        // A context whose tunnel has gone opens a new one, again with the credentials.
+        proxy.dropTunnels();
+        EXPECT_TRUE(dm.isReachable());
         const auto connects = proxy.connectRequests();
-        ASSERT_EQ(connects.size(), 1u);
-        EXPECT_EQ(connects[0].rfind("CONNECT localhost:" + std::to_string(service.port()) + " ", 0),
-                  0u)
-            << connects[0];
-        EXPECT_NE(connects[0].find("Proxy-Authorization: Basic cHJveHl1c2VyOnByb3h5cGFzcw=="),
-                  std::string::npos)
-            << connects[0];
+        ASSERT_EQ(connects.size(), 2u);
+        for (const std::string& connect : connects) {
+            EXPECT_EQ(connect.rfind("CONNECT localhost:" + std::to_string(service.port()) + " ", 0),
+                      0u)
+                << connect;
+            EXPECT_NE(connect.find("Proxy-Authorization: Basic cHJveHl1c2VyOnByb3h5cGFzcw=="),
+                      std::string::npos)
+                << connect;
+        }
         const auto requests = service.requests("mosk:list");
-        ASSERT_EQ(requests.size(), 1u);
-        EXPECT_EQ(requests[0].header("Proxy-Authorization"), "");
+        ASSERT_EQ(requests.size(), 2u);
+        for (const HttpRequest& request : requests)
+            EXPECT_EQ(request.header("Proxy-Authorization"), "");
     }
 }
 

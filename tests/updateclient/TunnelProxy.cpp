@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <stdexcept>
 
 namespace kelm::test {
@@ -100,6 +101,14 @@ std::vector<std::string> TunnelProxy::connectRequests() const
     return m_connects;
 }
 
+void TunnelProxy::dropTunnels()
+{
+    std::unique_lock lock(m_mutex);
+    for (int fd : m_sockets)
+        ::shutdown(fd, SHUT_RDWR);
+    m_closed.wait_for(lock, std::chrono::seconds(20), [this] { return m_sockets.empty(); });
+}
+
 void TunnelProxy::acceptLoop()
 {
     while (!m_stopping) {
@@ -154,6 +163,7 @@ void TunnelProxy::serve(int client)
         m_sockets.erase(std::remove(m_sockets.begin(), m_sockets.end(), fd), m_sockets.end());
         ::close(fd);
     }
+    m_closed.notify_all();
 }
 
 } // namespace kelm::test

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -22,6 +23,9 @@ public:
     std::uint16_t port() const { return m_port; }
     // The request line and headers of each CONNECT, in arrival order.
     std::vector<std::string> connectRequests() const;
+    // Ends every open tunnel and returns once all are closed, so the next call has to connect
+    // again.
+    void dropTunnels();
 
 private:
     void acceptLoop();
@@ -33,6 +37,7 @@ private:
     std::thread m_acceptThread;
 
     mutable std::mutex m_mutex;
+    std::condition_variable m_closed;
     std::vector<std::string> m_connects;
     std::vector<int> m_sockets;
     std::vector<std::thread> m_threads;
