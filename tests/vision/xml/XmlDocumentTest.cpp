@@ -264,6 +264,53 @@ TEST(XmlReader, IntegersOutsideTheTargetKeepTheOldValue)
     EXPECT_FALSE(h);
 }
 
+TEST(XmlReader, StrictNumbersRefuseWhatTheyCannotRead)
+{
+    struct Row {
+        const char* name;
+        const char* document;
+        std::function<void(XmlReader&)> read;
+    };
+    std::int16_t i16 = 5;
+    std::uint32_t u32 = 5;
+    std::int32_t i32 = 5;
+    bool flag = true;
+    const Row rows[] = {
+        {"int16 out of range", "<Data><V>40000</V></Data>",
+         [&](XmlReader& r) { r.readInt16("V", i16); }},
+        {"negative unsigned", "<Data><V>-1</V></Data>",
+         [&](XmlReader& r) { r.readUInt32("V", u32); }},
+        {"no digits", "<Data><V>x</V></Data>", [&](XmlReader& r) { r.readInt32("V", i32); }},
+        {"bool as a word", "<Data><V>yes</V></Data>", [&](XmlReader& r) { r.readBool("V", flag); }},
+        {"fixed without number", "<Data><V>abc</V></Data>",
+         [&](XmlReader& r) { r.readFixed("V", i32, 15); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        XmlReader reader;
+        reader.setStrictNumbers(true);
+        reader.parse(row.document);
+        try {
+            row.read(reader);
+            ADD_FAILURE() << "no exception";
+        } catch (const quorva::io::serialization::SerializationException& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("Invalid number in element <V>", 0), 0u)
+                << e.what();
+        }
+    }
+    EXPECT_TRUE(flag);
+    EXPECT_EQ(i16, 5);
+    EXPECT_EQ(u32, 5u);
+    EXPECT_EQ(i32, 5);
+
+    // Readable numbers read as usual in strict mode.
+    XmlReader reader;
+    reader.setStrictNumbers(true);
+    reader.parse("<Data><V>-123</V></Data>");
+    reader.readInt32("V", i32);
+    EXPECT_EQ(i32, -123);
+}
+
 TEST(XmlReader, StrictOrderErrorTexts)
 {
     const std::string document = "<Data><Quorva><Camera><Gain>3</Gain><Extra/></Camera>"

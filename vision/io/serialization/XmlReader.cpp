@@ -184,71 +184,95 @@ std::string XmlReader::valueText(std::string_view name)
 
 namespace {
 
-template <typename T> void assignSigned(const std::string& text, T& value)
+template <typename T> bool assignSigned(const std::string& text, T& value)
 {
     if (const auto parsed = text::parseInteger(text, std::numeric_limits<T>::min(),
                                                std::numeric_limits<T>::max())) {
         value = static_cast<T>(*parsed);
+        return true;
     }
+    return false;
 }
 
-template <typename T> void assignUnsigned(const std::string& text, T& value)
+template <typename T> bool assignUnsigned(const std::string& text, T& value)
 {
     if (const auto parsed = text::parseUnsigned(text, std::numeric_limits<T>::max())) {
         value = static_cast<T>(*parsed);
+        return true;
     }
+    return false;
 }
 
-template <typename T> void assignFixed(const std::string& text, T& value, int fractionBits)
+template <typename T> bool assignFixed(const std::string& text, T& value, int fractionBits)
 {
     if (const auto parsed = text::parseFixed(text, fractionBits, std::numeric_limits<T>::min(),
                                              std::numeric_limits<T>::max())) {
         value = static_cast<T>(*parsed);
+        return true;
     }
+    return false;
 }
 
 } // namespace
 
+void XmlReader::numberRead(bool parsed, std::string_view name, const std::string& text) const
+{
+    if (!parsed && m_strictNumbers) {
+        // The text comes from the file: quote only its start.
+        const std::string shown = text.size() > 40 ? text.substr(0, 40) + "..." : text;
+        throw SerializationException("Invalid number in element <" + std::string(name) +
+                                     ">: \"" + shown + "\".");
+    }
+}
+
 void XmlReader::readUInt32(std::string_view name, std::uint32_t& value)
 {
-    assignUnsigned(valueText(name), value);
+    const std::string text = valueText(name);
+    numberRead(assignUnsigned(text, value), name, text);
 }
 
 void XmlReader::readInt32(std::string_view name, std::int32_t& value)
 {
-    assignSigned(valueText(name), value);
+    const std::string text = valueText(name);
+    numberRead(assignSigned(text, value), name, text);
 }
 
 void XmlReader::readBool(std::string_view name, bool& value)
 {
     std::int32_t number = value ? 1 : 0;
-    assignSigned(valueText(name), number);
+    const std::string text = valueText(name);
+    numberRead(assignSigned(text, number), name, text);
     value = number != 0;
 }
 
 void XmlReader::readUInt16(std::string_view name, std::uint16_t& value)
 {
-    assignUnsigned(valueText(name), value);
+    const std::string text = valueText(name);
+    numberRead(assignUnsigned(text, value), name, text);
 }
 
 void XmlReader::readInt16(std::string_view name, std::int16_t& value)
 {
-    assignSigned(valueText(name), value);
+    const std::string text = valueText(name);
+    numberRead(assignSigned(text, value), name, text);
 }
 
 void XmlReader::readUInt8(std::string_view name, std::uint8_t& value)
 {
-    assignUnsigned(valueText(name), value);
+    const std::string text = valueText(name);
+    numberRead(assignUnsigned(text, value), name, text);
 }
 
 void XmlReader::readFixed(std::string_view name, std::int32_t& value, int fractionBits)
 {
-    assignFixed(valueText(name), value, fractionBits);
+    const std::string text = valueText(name);
+    numberRead(assignFixed(text, value, fractionBits), name, text);
 }
 
 void XmlReader::readFixed(std::string_view name, std::int16_t& value, int fractionBits)
 {
-    assignFixed(valueText(name), value, fractionBits);
+    const std::string text = valueText(name);
+    numberRead(assignFixed(text, value, fractionBits), name, text);
 }
 
 std::int16_t XmlReader::readCoordinate(std::string_view name, std::int16_t fallback,

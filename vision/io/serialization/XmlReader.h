@@ -41,6 +41,11 @@ public:
     // The text of the entered element; throws when it has none.
     std::string readText() const;
 
+    // With strict numbers on, a number text that does not parse or does not fit its target is a
+    // SerializationException instead of leaving the target unchanged. Off by default.
+    void setStrictNumbers(bool on) { m_strictNumbers = on; }
+    bool strictNumbers() const { return m_strictNumbers; }
+
     // Name of the root element ("" without a document).
     std::string rootName() const;
     int depth() const { return m_depth; }
@@ -67,6 +72,7 @@ public:
 
 private:
     std::string valueText(std::string_view name);
+    void numberRead(bool parsed, std::string_view name, const std::string& text) const;
     std::int16_t readCoordinate(std::string_view name, std::int16_t fallback, int fractionBits);
     void reset();
 
@@ -76,6 +82,7 @@ private:
     std::array<const TiXmlElement*, MaxDepth + 1> m_entered{};
     std::array<const TiXmlElement*, MaxDepth + 1> m_position{};
     int m_depth = 0;
+    bool m_strictNumbers = false;
 };
 
 } // namespace quorva::io::serialization
