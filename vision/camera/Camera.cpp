@@ -95,12 +95,19 @@ void Camera::openLocked(const CameraConfig* config)
 {
     {
         Guard guard(*this);
+        // An implementation without a running loop is being shut down by a capture thread that a
+        // listener stopped; the join below waits for it.
+        if (m_implementation && m_running) {
+            throw CameraException("Camera already open.");
+        }
+    }
+    join();
+    {
+        Guard guard(*this);
         if (m_implementation) {
             throw CameraException("Camera already open.");
         }
     }
-    // A capture thread that was stopped from inside a listener may still be on its way out.
-    join();
 
     std::string name;
     {
@@ -180,7 +187,9 @@ void Camera::setConfig(const CameraConfig& config)
     }
     {
         Guard guard(*this);
-        if (m_implementation || onCaptureThread) {
+        // A camera whose loop a listener has stopped counts as closed: it is reopened with the
+        // configuration once its capture thread has finished.
+        if ((m_implementation && m_running) || onCaptureThread) {
             m_pendingConfig = config;
             m_configPending = true;
             return;

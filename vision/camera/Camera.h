@@ -49,9 +49,10 @@ public:
 
     // Creates the implementation of config's entry (the default entry with its own defaults
     // when config is null), opens it and starts the capture thread. Throws CameraException
-    // "Camera already open." while an implementation exists (also on the capture thread,
-    // which cannot restart itself) and "Could not instanciate camera." when the factory makes
-    // nothing; a failing open leaves the camera closed.
+    // "Camera already open." while the camera runs (always on the capture thread, which cannot
+    // restart itself) and "Could not instanciate camera." when the factory makes nothing; a
+    // failing open leaves the camera closed. After a listener's close it first waits for the
+    // capture thread to finish.
     void open(const CameraConfig* config = nullptr);
 
     // Stops the capture thread and closes and destroys the implementation. Called from a
@@ -65,7 +66,8 @@ public:
     CameraConfig getConfig() const;
 
     // Open camera: the configuration becomes pending and takes effect before the next grab
-    // ("Config changed." is logged then). Closed camera: opens with it.
+    // ("Config changed." is logged then). Closed camera (also one that a listener has just
+    // closed): opens with it.
     void setConfig(const CameraConfig& config);
 
     // Keeps a copy of image as the pending image source (null: back to the camera's own

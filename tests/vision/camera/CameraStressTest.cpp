@@ -261,7 +261,7 @@ TEST_F(CameraStressTest, OpenAndCloseRaceWithOverridesAndListenerCloses)
             try {
                 camera.open();
             } catch (const CameraException&) {
-                // still closing after a listener's close
+                // still open: only every second round closes it
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(i % 5 == 0 ? 250 : 20));
             if (i % 2 == 0) {

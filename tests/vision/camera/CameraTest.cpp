@@ -5,11 +5,13 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/vision/camera/CaptureRecorder.h"
@@ -47,6 +49,19 @@ std::vector<Record> framesOf(const std::vector<Record>& records)
     }
     return frames;
 }
+
+// Runs its action when the test body ends, also after a failed ASSERT: listeners that use the
+// body's locals must be off the capture thread before those locals are destroyed.
+class AtScopeExit {
+public:
+    explicit AtScopeExit(std::function<void()> action) : m_action(std::move(action)) {}
+    ~AtScopeExit() { m_action(); }
+    AtScopeExit(const AtScopeExit&) = delete;
+    AtScopeExit& operator=(const AtScopeExit&) = delete;
+
+private:
+    std::function<void()> m_action;
+};
 
 template <typename F> void expectCameraException(F&& call, const std::string& text)
 {
@@ -191,6 +206,14 @@ TEST_F(CameraTest, OverridesBeforeTheNextGrabShareTheirCounter)
             gateChanged.wait_for(lock, std::chrono::seconds(30), [&] { return release; });
         }
     };
+    const AtScopeExit closeFirst([&] {
+        {
+            std::lock_guard<std::mutex> lock(gateMutex);
+            release = true;
+        }
+        gateChanged.notify_all();
+        camera.close();
+    });
     camera.open();
     camera.setOriginalImageEnabled(true);
     {
@@ -414,6 +437,7 @@ TEST_F(CameraTest, CloseFromAListenerLeavesTheCameraReopenable)
         }
         outcome.set_value(result);
     };
+    const AtScopeExit closeFirst([&] { camera.close(); });
 
     camera.open();
     auto future = outcome.get_future();
@@ -425,6 +449,55 @@ TEST_F(CameraTest, CloseFromAListenerLeavesTheCameraReopenable)
     camera.open();
     EXPECT_TRUE(camera.isOpen());
     ASSERT_TRUE(recorder.waitForFrames(2));
+}
+
+// Right after a listener has closed the camera, while its capture thread is still on its way
+// out, open and a configuration change from another thread must wait for it and open the camera
+// again, not fail with "Camera already open." or keep a configuration that nothing applies.
+TEST_F(CameraTest, OpenRightAfterAListenerClosedWaitsForTheCaptureThread)
+{
+    struct Row {
+        const char* name;
+        bool bySetConfig;
+    };
+    const std::vector<Row> rows{{"setConfig", true}, {"open", false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::atomic<bool> closeNow{true};
+        std::promise<void> closed;
+        recorder.onFrame = [&](const quorva::camera::ImageEvent&) {
+            if (!closeNow.exchange(false)) {
+                return;
+            }
+            camera.close();
+            closed.set_value();
+            // Keeps the capture thread, and so the closing implementation, alive while the
+            // other thread reopens.
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        };
+        const AtScopeExit closeFirst([&] {
+            camera.close();
+            recorder.onFrame = nullptr;
+        });
+        camera.open();
+        auto future = closed.get_future();
+        ASSERT_EQ(future.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+
+        CameraConfig inverted;
+        inverted.Invert = true;
+        if (row.bySetConfig) {
+            camera.setConfig(inverted);
+        } else {
+            EXPECT_NO_THROW(camera.open(&inverted));
+        }
+        ASSERT_TRUE(camera.isOpen());
+        EXPECT_EQ(camera.getConfig(), inverted);
+        // The black image binarizes to 255 under Invert.
+        ASSERT_TRUE(recorder.waitUntil([](const std::vector<Record>& records) {
+            return !records.empty() && records.back().isFrame &&
+                   records.back().binarizedValue == 255;
+        }));
+    }
 }
 
 TEST_F(CameraTest, ExceptionFromAListenerIsLoggedAndCaptureGoesOn)
@@ -452,6 +525,7 @@ TEST_F(CameraTest, ExceptionFromAListenerIsLoggedAndCaptureGoesOn)
             raise();
         }
     };
+    const AtScopeExit closeFirst([&] { camera.close(); });
     camera.open();
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -495,6 +569,10 @@ TEST_F(CameraTest, StreamingApplierRunsBeforeOverrideWithoutTheCameraMutex)
     applier.camera = &camera;
     applier.recorder = &recorder;
     camera.setPendingStreamingApplier(&applier);
+    const AtScopeExit closeFirst([&] {
+        camera.close();
+        camera.setPendingStreamingApplier(nullptr);
+    });
 
     camera.open();
     ASSERT_TRUE(recorder.waitForFrames(2));
@@ -544,6 +622,10 @@ TEST_F(CameraTest, LogListenersRunWithoutTheCameraMutex)
     } probe;
     probe.camera = &camera;
     quorva::logging::Logging::singleton().addListener(&probe);
+    const AtScopeExit removeProbe([&] {
+        camera.close();
+        quorva::logging::Logging::singleton().removeListener(&probe);
+    });
 
     camera.open();
     const Image white = greyImage(255);
