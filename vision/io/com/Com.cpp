@@ -119,6 +119,12 @@ void Com::acceptAnswer(std::int32_t identifier)
     m_answered.notify_all();
 }
 
+bool Com::awaitsAnswer(std::int32_t identifier)
+{
+    std::lock_guard<std::mutex> lock(m_pendingMutex);
+    return m_pending != 0 && m_pending == identifier;
+}
+
 void Com::receive(quorva::concurrent::Mutex* extra)
 {
     quorva::concurrent::Lock lock(m_receiveMutex);

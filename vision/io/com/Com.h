@@ -72,6 +72,10 @@ public:
 
     bool answersRequests() const { return m_answersRequests; }
 
+    // Client mode: true while a request of that identifier waits for its answer. A handler can
+    // ask it before it applies an answer's body, so a body nobody asked for changes nothing.
+    bool awaitsAnswer(std::int32_t identifier);
+
 private:
     void writeMessage(const std::vector<std::uint8_t>& bytes);
     void sendAndAwaitAnswer(std::int32_t identifier, const std::vector<std::uint8_t>& bytes);
