@@ -38,6 +38,7 @@
 #include "vision/io/serialization/DatabaseContents.h"
 #include "vision/io/serialization/DatabaseXml.h"
 #include "vision/io/serialization/SerializationException.h"
+#include "vision/io/serialization/XmlReader.h"
 
 namespace quorva::com::client {
 
@@ -86,16 +87,17 @@ Client::Client(quorva::com::ConnectionTester* tester)
     : m_logger(quorva::logging::Logging::singleton().getLogger("Client")), m_tester(tester)
 {
     namespace m = messages;
-    channel.registerMessage(std::make_unique<m::GetCameraConfig>(cameraConfiguration));
-    channel.registerMessage(std::make_unique<m::GetAnalyzerConfig>(analyzerConfiguration));
-    channel.registerMessage(std::make_unique<m::GetDatabase>(database));
-    channel.registerMessage(std::make_unique<m::GetDatabaseConfig>(database));
-    channel.registerMessage(std::make_unique<m::GetDatabaseComparator>(database));
-    channel.registerMessage(std::make_unique<m::GetBreakupConfig>(breakupConfiguration));
+    // The prototypes read each body on their own and take dataLock only to commit it.
+    channel.registerMessage(std::make_unique<m::GetCameraConfig>(cameraConfiguration, this));
+    channel.registerMessage(std::make_unique<m::GetAnalyzerConfig>(analyzerConfiguration, this));
+    channel.registerMessage(std::make_unique<m::GetDatabase>(database, this));
+    channel.registerMessage(std::make_unique<m::GetDatabaseConfig>(database, this));
+    channel.registerMessage(std::make_unique<m::GetDatabaseComparator>(database, this));
+    channel.registerMessage(std::make_unique<m::GetBreakupConfig>(breakupConfiguration, this));
     channel.registerMessage(std::make_unique<m::Stream>(*this));
     channel.registerMessage(std::make_unique<m::TestConnection>());
-    channel.registerMessage(std::make_unique<m::ConfigLogging>(true, serverLogMirror));
-    channel.registerMessage(std::make_unique<m::LogUpdate>(serverLogMirror));
+    channel.registerMessage(std::make_unique<m::ConfigLogging>(true, serverLogMirror, this));
+    channel.registerMessage(std::make_unique<m::LogUpdate>(serverLogMirror, this));
 }
 
 Client::~Client()
@@ -307,7 +309,9 @@ void Client::run()
 {
     while (connectionState.load() != Disconnected) {
         try {
-            channel.receive(&dataLock);
+            // No lock around the body: each prototype commits under dataLock itself once its
+            // body has been read, so a stalled body never blocks the setters.
+            channel.receive();
         } catch (const std::exception& e) {
             if (connectionState.load() != Disconnected) {
                 m_logger.fatal(std::string("Error receving response. ") + e.what());
@@ -538,6 +542,14 @@ void Client::readConfiguration(quorva::io::serialization::XmlReader& reader)
 {
     namespace ser = quorva::io::serialization;
     Lock lock(dataLock);
+    // A number the reader cannot read refuses the document instead of leaving a default in
+    // place; the caller's setting comes back afterwards.
+    struct StrictNumbers {
+        ser::XmlReader& reader;
+        const bool before = reader.strictNumbers();
+        ~StrictNumbers() { reader.setStrictNumbers(before); }
+    } strict{reader};
+    reader.setStrictNumbers(true);
     // All four sections are read into records of their own first: a document that fails
     // half-way changes nothing, so a later sendConfiguration never pushes a mixture.
     reader.beginElement("Camera");

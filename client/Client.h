@@ -38,15 +38,17 @@ namespace quorva::com::client {
 
 // The client end of a camera server's configuration channel. It connects and checks the
 // server's version, fetches the camera, analyzer, database and divider configurations into
-// local copies, reads everything the server sends on its receive thread (under dataLock) into
-// those copies and into the latest images, frame and matchings, keeps the connection alive
+// local copies, reads everything the server sends on its receive thread (committed under dataLock)
+// into those copies and into the latest images, frame and matchings, keeps the connection alive
 // through the connection tester and tells its listeners of every change.
 //
 // Threads: connect runs on a worker thread of the program; the setters, senders and disconnect
 // on the GUI thread; the receive thread and the tester's thread disconnect on failures.
-// Locks: the receive thread holds the channel's receive lock and, around each message body,
-// dataLock; the setters hold dataLock and send only requests without answer. Requests with
-// answer (connect's four Get requests, setServerLogging) are sent without dataLock.
+// Locks: the receive thread holds the channel's receive lock, reads each message body without
+// dataLock and takes dataLock only to commit the finished record (and to notify kind 2 or
+// publish the mirror's LogEvent inside it); the setters hold dataLock and send only requests
+// without answer. Requests with answer (connect's four Get requests, setServerLogging) are sent
+// without dataLock.
 class Client : public quorva::util::Observable<UpdateEvent>,
                private quorva::concurrent::Thread,
                private quorva::util::Listener<quorva::com::ConnectionTester::TickEvent> {

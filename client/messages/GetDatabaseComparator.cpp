@@ -1,13 +1,14 @@
 #include "client/messages/GetDatabaseComparator.h"
 
+#include "client/messages/Commit.h"
 #include "vision/io/serialization/SerializationException.h"
 #include "vision/io/serialization/TemplateBody.h"
 #include <memory>
 
 namespace quorva::com::client::messages {
 
-GetDatabaseComparator::GetDatabaseComparator(quorva::database::Database& target)
-    : Message("GetDatabaseComparator", RequestWithResponse), m_target(target)
+GetDatabaseComparator::GetDatabaseComparator(quorva::database::Database& target, Client* client)
+    : Message("GetDatabaseComparator", RequestWithResponse), m_target(target), m_client(client)
 {
 }
 
@@ -19,7 +20,7 @@ void GetDatabaseComparator::readAndAct(quorva::io::serialization::BinaryReader& 
     }
     const std::unique_ptr<quorva::database::Comparator> parameters =
         quorva::io::serialization::readComparatorParameters(reader, config.implementation->name());
-    m_target.setComparatorConfig(*parameters);
+    commitAnswer(m_client, identifier(), [&] { m_target.setComparatorConfig(*parameters); });
 }
 
 } // namespace quorva::com::client::messages

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <chrono>
+#include <future>
 #include <mutex>
 #include <netinet/in.h>
 #include <string>
@@ -13,12 +14,14 @@
 #include <gtest/gtest.h>
 
 #include "client/ClientException.h"
+#include "client/messages/ConfigLogging.h"
 #include "tests/client/protocol/FakeServer.h"
 #include "vision/Version.h"
 #include "vision/concurrent/Lock.h"
 #include "vision/database/ComparatorFactory.h"
 #include "vision/database/comparators/AdvancedComparator.h"
 #include "vision/database/comparators/StereoComparator.h"
+#include "vision/io/serialization/ConfigurationBody.h"
 #include "vision/io/serialization/DatabaseContents.h"
 #include "vision/io/serialization/FrameBody.h"
 #include "vision/io/serialization/ImageBody.h"
@@ -657,6 +660,182 @@ TEST_F(ClientTest, ServerLoggingMirrorsStateAndUpdates)
     m_client.setServerLogging(false);
     EXPECT_EQ(mirror.loggerCount(), 1);
     EXPECT_EQ(m_client.serverLogSnapshot().loggers.front().name, "Analyzer");
+}
+
+namespace {
+std::vector<std::uint8_t> messageBytes(const std::string& name,
+                                       const std::function<void(ser::BinaryWriter&)>& body)
+{
+    ser::MemorySink sink;
+    ser::BinaryWriter writer(sink);
+    writer.writeInt32(quorva::io::com::Message::identifierOf(name));
+    body(writer);
+    return sink.take();
+}
+
+void writeTimeStampBytes(ser::BinaryWriter& w)
+{
+    for (int i = 0; i < 7; ++i) {
+        w.writeInt32(1);
+    }
+    w.writeBool(false);
+}
+} // namespace
+
+// The receive thread must not sit inside dataLock while it waits for the rest of a body, or the
+// GUI thread's setters would hang on a server that stalls half-way.
+TEST_F(ClientTest, ASetterIsNotHeldUpByABodyThatStallsHalfWay)
+{
+    struct Row {
+        const char* name;
+        bool loggingRequest; // the body is the answer to a pending setServerLogging
+        std::vector<std::uint8_t> bytes;
+    };
+    const std::vector<Row> rows{
+        {"Stream image", false,
+         messageBytes("Stream",
+                      [](ser::BinaryWriter& w) {
+                          ser::writeStreamingFlags(w, 1);
+                          w.writeUInt8(1), w.writeUInt8(0), w.writeUInt8(0);
+                          w.writeUInt16(640), w.writeUInt16(480), w.writeInt32(640 * 480);
+                          for (int i = 0; i < 1000; ++i) {
+                              w.writeUInt8(7);
+                          }
+                      })},
+        {"LogUpdate text", false,
+         messageBytes("LogUpdate",
+                      [](ser::BinaryWriter& w) {
+                          w.writeString("Server"), w.writeInt32(0);
+                          writeTimeStampBytes(w);
+                          w.writeInt32(1), w.writeInt32(1000);
+                          for (int i = 0; i < 10; ++i) {
+                              w.writeUInt8('x');
+                          }
+                      })},
+        {"logging-state answer", true,
+         messageBytes("ConfigLogging",
+                      [](ser::BinaryWriter& w) {
+                          w.writeBool(false), w.writeInt32(1), w.writeInt32(100);
+                          for (int i = 0; i < 5; ++i) {
+                              w.writeUInt8('L');
+                          }
+                      })},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        FakeServer::Options options;
+        options.answerLogging = false;
+        FakeServer server(options);
+        connectTo(server);
+        std::future<void> logging;
+        if (row.loggingRequest) {
+            logging = std::async(std::launch::async, [&] { m_client.setServerLogging(true); });
+            ASSERT_TRUE(server.waitFor("ConfigLogging"));
+        }
+        server.pushRaw(row.bytes);
+        // Gives the receive thread time to get into the body; the rest never comes.
+        std::this_thread::sleep_for(200ms);
+
+        quorva::camera::CameraConfig camera;
+        camera.Gain = 21;
+        std::future<void> setter =
+            std::async(std::launch::async, [&] { m_client.setCameraConfig(camera); });
+        const bool returned = setter.wait_for(10s) == std::future_status::ready;
+        EXPECT_TRUE(returned) << "setter blocked behind the stalled body";
+        if (returned) {
+            EXPECT_TRUE(server.waitFor("SetCameraConfig"));
+            EXPECT_EQ(m_client.cameraConfig().Gain, 21);
+        }
+        server.drop(); // ends the stalled read (and a blocked setter, for the report)
+        setter.wait();
+        if (logging.valid()) {
+            logging.wait();
+        }
+        EXPECT_TRUE(m_events.waitFor(UpdateEvent::ConnectionChanged, 2));
+        m_events.clear();
+    }
+}
+
+TEST_F(ClientTest, LoggingStateAboveTheTotalCapEndsTheConnectionAndKeepsTheMirror)
+{
+    FakeServer server;
+    server.loggingState.logToConsole = false;
+    server.loggingState.loggers = {{"Camera", 0, {quorva::logging::LogEntry("kept", 1)}}};
+    connectTo(server);
+    m_client.setServerLogging(true);
+    ASSERT_EQ(m_client.serverLogSnapshot().loggers.size(), 1u);
+
+    // Within every per-count bound, but 17 texts of nearly 1 MiB each.
+    const std::string text(ser::BinaryReader::MaxStringLength - 64, 't');
+    quorva::logging::LoggerSnapshot heavy{"Analyzer", 0, {}};
+    for (int i = 0; i < 17; ++i) {
+        heavy.entries.push_back(quorva::logging::LogEntry(text, 1));
+    }
+    ASSERT_GT(17 * static_cast<std::int64_t>(text.size()),
+              quorva::com::client::messages::ConfigLogging::MaxAnswerBytes);
+    server.loggingState.loggers = {heavy};
+    m_events.clear();
+    LogLines log;
+    m_client.setServerLogging(true);
+
+    ASSERT_TRUE(m_events.waitFor(UpdateEvent::ConnectionChanged));
+    EXPECT_EQ(m_client.state(), Client::Disconnected);
+    EXPECT_TRUE(log.contains(
+        "FATAL Error receving response. Logging state larger than " +
+        std::to_string(quorva::com::client::messages::ConfigLogging::MaxAnswerBytes) + " bytes."));
+    const quorva::logging::LoggingSnapshot mirror = m_client.serverLogSnapshot();
+    ASSERT_EQ(mirror.loggers.size(), 1u);
+    EXPECT_EQ(mirror.loggers.front().name, "Camera");
+}
+
+// An answer arriving while no request waits for it ends the connection; the copy it names must
+// be left exactly as it was.
+TEST_F(ClientTest, AnswersNobodyAskedForChangeNothing)
+{
+    quorva::camera::CameraConfig camera;
+    camera.Gain = 77;
+    quorva::analysis::AnalyzerConfig analyzer;
+    analyzer.MinPolygonSize = 4321;
+    quorva::breakup::BreakupConfig divider;
+    divider.Enabled = true;
+    divider.MaxCutLength = 99;
+    quorva::database::Database templates;
+    quorva::database::Template templ;
+    templ.ID = 55;
+    templates.setTemplates(std::vector<quorva::database::Template>{templ});
+    quorva::logging::LoggingSnapshot logging;
+    logging.loggers = {{"Intruder", 0, {}}};
+
+    struct Row {
+        const char* name;
+        std::function<void(ser::BinaryWriter&)> body;
+    };
+    const std::vector<Row> rows{
+        {"GetCameraConfig", [&](ser::BinaryWriter& w) { ser::writeCameraConfig(w, camera); }},
+        {"GetAnalyzerConfig", [&](ser::BinaryWriter& w) { ser::writeAnalyzerConfig(w, analyzer); }},
+        {"GetBreakupConfig", [&](ser::BinaryWriter& w) { ser::writeBreakupConfig(w, divider); }},
+        {"GetDatabase",
+         [&](ser::BinaryWriter& w) {
+             ser::writeTemplateDatabase(w, ser::DatabaseContents::capture(templates));
+         }},
+        {"ConfigLogging", [&](ser::BinaryWriter& w) { ser::writeLoggingState(w, logging); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        FakeServer server;
+        connectTo(server);
+        m_events.clear();
+        LogLines log;
+        server.push(row.name, row.body);
+        ASSERT_TRUE(m_events.waitFor(UpdateEvent::ConnectionChanged));
+        EXPECT_TRUE(log.contains("FATAL Error receving response. Unexpected response received."));
+        EXPECT_EQ(m_client.cameraConfig().Gain, quorva::camera::CameraConfig().Gain);
+        EXPECT_EQ(m_client.analyzerConfig().MinPolygonSize,
+                  quorva::analysis::AnalyzerConfig().MinPolygonSize);
+        EXPECT_FALSE(m_client.breakupConfig().Enabled);
+        EXPECT_EQ(m_client.database.templateCount(), 0);
+        EXPECT_TRUE(m_client.serverLogSnapshot().loggers.empty());
+    }
 }
 
 TEST_F(ClientTest, KeepAliveTicksSendTestConnection)

@@ -214,7 +214,8 @@ void FakeServer::readRequests()
             m_received.push_back({name, source.take()});
             m_changed.notify_all();
         }
-        if (answer && m_options.answerRequests) {
+        if (answer && m_options.answerRequests &&
+            (name != "ConfigLogging" || m_options.answerLogging)) {
             push(name, answer);
         }
         if (name == "unknown") {

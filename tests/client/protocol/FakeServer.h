@@ -31,6 +31,8 @@ public:
         bool closeAfterHello = false;
         // Read the Get requests but never answer (a stalled server).
         bool answerRequests = true;
+        // Answer ConfigLogging with loggingState; false leaves the answer to the test.
+        bool answerLogging = true;
         // After answering the connect's four requests, read nothing more (a hung server).
         bool stallAfterConnect = false;
         std::int32_t imageWidth = 640;

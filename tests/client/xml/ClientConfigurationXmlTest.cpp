@@ -125,6 +125,9 @@ TEST(ClientConfigurationXmlTest, AFailedReadLeavesEveryCopyAndSendsNothing)
         {"unknown comparator", "Outer contours", "No such comparator", nullptr},
         {"template count 33", "<TemplateCount>2<", "<TemplateCount>33<", nullptr},
         {"unknown camera", "<Implementation>", "<Implementation>x", nullptr},
+        {"gain that is no number", "<Gain>7<", "<Gain>seven<", nullptr},
+        {"gain beyond its byte", "<Gain>7<", "<Gain>700<", nullptr},
+        {"divider length that is no number", "<MaxCutLength>", "<MaxCutLength>x", nullptr},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
