@@ -50,8 +50,16 @@ public:
     ~FakeShell()
     {
         ::shutdown(m_listen, SHUT_RDWR);
-        m_thread.join();
+        finish();
         ::close(m_listen);
+    }
+
+    // Waits for the script to end, so what it recorded can be read safely.
+    void finish()
+    {
+        if (m_thread.joinable()) {
+            m_thread.join();
+        }
     }
 
     std::uint16_t port() const { return m_port; }
@@ -102,11 +110,14 @@ TEST(TelnetClientTest, LogsInAtEachColonAndRunsCommandWithIacDoubled)
 
     TelnetClient client;
     client.connect("127.0.0.1", "admin", "p\xff", shell.port());
-    client.command("ab\xff" "c");
+    client.command("ab\xff"
+                   "c");
+    shell.finish();
     EXPECT_EQ(login, "admin\r\n");
     // The password goes out as it stands: no IAC doubling.
     EXPECT_EQ(password, "p\xff\r\n");
-    EXPECT_EQ(command, "ab\xff\xff" "c\r\n");
+    EXPECT_EQ(command, "ab\xff\xff"
+                       "c\r\n");
 }
 
 TEST(TelnetClientTest, EmptyLoginStillAnswersBothPrompts)
@@ -120,6 +131,7 @@ TEST(TelnetClientTest, EmptyLoginStillAnswersBothPrompts)
     });
     TelnetClient client;
     client.connect("127.0.0.1", "", "", shell.port());
+    shell.finish();
     EXPECT_EQ(answers, "\r\n\r\n");
 }
 
@@ -130,6 +142,7 @@ TEST(TelnetClientTest, WithoutCredentialsNoPromptIsAwaited)
     TelnetClient client;
     client.connect("127.0.0.1", nullptr, nullptr, shell.port());
     client.command("ls");
+    shell.finish();
     EXPECT_EQ(received, "ls\r\n");
 }
 
@@ -160,6 +173,7 @@ TEST(TelnetClientTest, OptionNegotiationIsAnsweredAsATable)
         TelnetClient client;
         client.connect("127.0.0.1", nullptr, nullptr, shell.port());
         client.command("x");
+        shell.finish();
         EXPECT_EQ(reply, row.reply);
     }
 }
