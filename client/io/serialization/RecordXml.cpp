@@ -184,6 +184,23 @@ void readObject(XmlReader& reader, analysis::FrameObject& object)
     reader.endElement();
 }
 
+// The outline and descriptor readers are shared with the server's files; inside a record a
+// number they cannot read refuses the record. The caller's setting comes back afterwards.
+class StrictNumbers {
+public:
+    explicit StrictNumbers(XmlReader& reader) : m_reader(reader), m_before(reader.strictNumbers())
+    {
+        reader.setStrictNumbers(true);
+    }
+    ~StrictNumbers() { m_reader.setStrictNumbers(m_before); }
+    StrictNumbers(const StrictNumbers&) = delete;
+    StrictNumbers& operator=(const StrictNumbers&) = delete;
+
+private:
+    XmlReader& m_reader;
+    const bool m_before;
+};
+
 std::int16_t clampedCount(std::int32_t count, std::int32_t maximum)
 {
     return static_cast<std::int16_t>(count < 0 ? 0 : std::min(count, maximum));
@@ -230,6 +247,7 @@ void writeFrame(XmlWriter& writer, const analysis::Frame& frame)
 
 void readFrame(XmlReader& reader, analysis::Frame& target)
 {
+    const StrictNumbers strict(reader);
     // The frame is large (its point pool): read on the heap, commit by assignment.
     auto frame = std::make_unique<analysis::Frame>();
     frame->ElapsedTime1stRun = readInt64(reader, "ElapsedTime1stRun");

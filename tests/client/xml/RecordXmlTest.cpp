@@ -269,6 +269,8 @@ TEST(RecordXmlTest, HostileDocumentsAreRefusedAndLeaveTheTarget)
         {"inner count 101", FrameDoc, "<InnerContourCount>2<", "<InnerContourCount>101<"},
         {"cut count 26", FrameDoc, "<Count>1<", "<Count>26<"},
         {"unreadable object id", FrameDoc, "<ID>40<", "<ID>forty<"},
+        {"unreadable outline left", FrameDoc, "<Left>", "<Left>x"},
+        {"unreadable descriptor length", FrameDoc, "<PolygonLength>", "<PolygonLength>y"},
         {"object count above what is present", FrameDoc, "<ObjectCount>2<", "<ObjectCount>3<"},
         {"matchings count 26", MatchingsDoc, "<Count>1<", "<Count>26<"},
         {"unreadable confidence", MatchingsDoc, "<Confidence>0.000000<", "<Confidence>x<"},
