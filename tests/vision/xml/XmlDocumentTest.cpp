@@ -516,6 +516,71 @@ TEST(XmlReader, NestingBeyondTheStackIsRefused)
     EXPECT_EQ(reader.depth(), XmlReader::MaxDepth);
 }
 
+TEST(XmlReader, MarkupInsideValuesCommentsAndTextNeitherHidesNorFakesNesting)
+{
+    // Each piece opens one element that TinyXML descends into, while also holding a "/>" or
+    // "</" that closes nothing. Repeated, they must be refused before the parser's recursion
+    // runs out of stack.
+    const std::vector<std::string> hostilePieces = {
+        "<a x=\"/>\">", "<a>/>", "<a x='</a>'>", "<a><!-- </a> -->", "<a><![CDATA[</a>]]>",
+    };
+    for (const std::string& piece : hostilePieces) {
+        SCOPED_TRACE(piece);
+        std::string text = "<Data>";
+        for (int i = 0; i < 200000; ++i) {
+            text += piece;
+        }
+        XmlReader reader;
+        EXPECT_THROW(reader.parse(text), IOException);
+    }
+
+    // The same look-alikes in documents of ordinary depth read as usual.
+    struct Row {
+        const char* name;
+        std::string text;
+        bool valueFirst; // the document's first element is <V>3</V>
+    };
+    std::string siblings = "<Data>";
+    for (int i = 0; i < 2000; ++i) {
+        siblings += i % 2 == 0 ? "<e/>" : "<e x=\"1\" />";
+    }
+    siblings += "<V>3</V></Data>";
+    std::string deepest = "<Data>";
+    for (int i = 0; i < 255; ++i) {
+        deepest += "<a b=\"<c>\">";
+    }
+    for (int i = 0; i < 255; ++i) {
+        deepest += "</a>";
+    }
+    deepest += "<V>3</V></Data>";
+    const std::vector<Row> rows = {
+        {"attribute values", "<Data><V a=\"/>\" b='<x><y>'>3</V></Data>", true},
+        {"comment", "<Data><!-- <a><a><a> --><V>3</V></Data>", true},
+        {"text", "<Data><V>3</V>/> /> /></Data>", true},
+        {"declaration", "<?xml version=\"1.0>\" ?><Data><V>3</V></Data>", true},
+        {"self-closing siblings", siblings, false},
+        {"255 levels below the root", deepest, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        XmlReader reader;
+        ASSERT_NO_THROW(reader.parse(row.text));
+        if (!row.valueFirst) {
+            continue;
+        }
+        std::int32_t value = 0;
+        reader.readInt32("V", value);
+        EXPECT_EQ(value, 3);
+    }
+
+    std::string tooDeep = "<Data>";
+    for (int i = 0; i < 256; ++i) {
+        tooDeep += "<a b=\"/>\">";
+    }
+    XmlReader reader;
+    EXPECT_THROW(reader.parse(tooDeep), IOException);
+}
+
 TEST(XmlDocument, SaveAndLoadThroughAFile)
 {
     TempDir dir;

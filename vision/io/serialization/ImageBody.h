@@ -11,11 +11,11 @@ namespace quorva::io::serialization {
 void writeImage(BinaryWriter& writer, const image::Image& image);
 
 // Reads an image into target. The header must describe an image the system holds: 1 or 3
-// channels, a format and colour space it knows (grey for one channel), width and height
-// 1..32767 and a byte count of exactly width x height x channels, at most
-// Image::MaxByteCount; anything else is a SerializationException before any pixel buffer is
-// allocated. The pixels are read in full before target changes, so a cut body leaves it as it
-// was. Target keeps its buffer when the shape is unchanged.
+// channels, a known format (0..2) and colour space (0..2), width and height 1..32767 and a
+// byte count of exactly width x height x channels, at most Image::MaxByteCount; anything else
+// is a SerializationException before any pixel buffer is allocated. The pixels are read in full
+// before target changes, so a cut body leaves it as it was. Target keeps its buffer when the
+// shape is unchanged.
 void readImage(BinaryReader& reader, image::Image& target);
 
 } // namespace quorva::io::serialization

@@ -20,30 +20,210 @@ namespace {
 constexpr std::size_t NameLength = 256;
 
 // TinyXML parses nested elements by recursion; a document nested deeper than any of ours is
-// refused before it is handed over, so a hostile file cannot exhaust the stack. The count is a
-// cautious overestimate (every "<name" opens, every "</" and "/>" closes).
+// refused before it is handed over, so a hostile file cannot exhaust the stack.
 constexpr int MaxParseDepth = 256;
 
 constexpr std::size_t ParsePadding = 8;
 
-bool nestedTooDeeply(std::string_view text)
-{
-    int depth = 0;
-    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
-        if (text[i] == '<') {
-            const char next = text[i + 1];
-            if (next == '/') {
-                --depth;
-            } else if (next != '!' && next != '?') {
-                if (++depth > MaxParseDepth) {
+// Walks the markup the way TinyXML reads it (byte-wise), far enough to know how deeply its parser
+// would recurse: a '<' or "/>" inside an attribute value, a comment, a CDATA section or text
+// opens and closes nothing. Where TinyXML would stop with an error the text is refused as well,
+// so the two can never drift apart on a text that TinyXML goes on reading.
+class NestingScan {
+public:
+    explicit NestingScan(std::string_view text) : m_text(text.substr(0, text.find('\0'))) {}
+
+    bool tooDeep()
+    {
+        while (m_at < m_text.size()) {
+            if (m_text[m_at] != '<') {
+                ++m_at; // text runs up to the next '<'; entities never hold one
+                continue;
+            }
+            if (startsWith("</")) {
+                // Inside an element this is its end tag; at the top TinyXML skips it as unknown.
+                if (m_depth > 0) {
+                    --m_depth;
+                }
+                if (!skipPast(">")) {
+                    return false;
+                }
+            } else if (startsWithNoCase("<?xml")) {
+                if (!declaration()) {
                     return true;
                 }
+            } else if (startsWith("<!--")) {
+                if (!skipPast("-->")) {
+                    return false;
+                }
+            } else if (startsWith("<![CDATA[")) {
+                if (!skipPast("]]>")) {
+                    return false;
+                }
+            } else if (nameStart(at(m_at + 1))) {
+                bool opened = false;
+                if (!elementTag(opened)) {
+                    return true;
+                }
+                if (opened && ++m_depth > MaxParseDepth) {
+                    return true;
+                }
+            } else if (!skipPast(">")) { // anything else is an unknown node up to the next '>'
+                return false;
             }
-        } else if (text[i] == '/' && text[i + 1] == '>') {
-            --depth;
+        }
+        return false;
+    }
+
+private:
+    char at(std::size_t i) const { return i < m_text.size() ? m_text[i] : '\0'; }
+    bool startsWith(std::string_view prefix) const
+    {
+        return m_text.substr(m_at, prefix.size()) == prefix;
+    }
+    bool startsWithNoCase(std::string_view prefix) const
+    {
+        if (m_text.size() - m_at < prefix.size()) {
+            return false;
+        }
+        for (std::size_t i = 0; i < prefix.size(); ++i) {
+            char c = m_text[m_at + i];
+            if (c >= 'A' && c <= 'Z') {
+                c = static_cast<char>(c - 'A' + 'a');
+            }
+            if (c != prefix[i]) {
+                return false;
+            }
+        }
+        return true;
+    }
+    // Moves behind the next occurrence of `end`; false when the text ends first.
+    bool skipPast(std::string_view end)
+    {
+        const std::size_t found = m_text.find(end, m_at + 1);
+        if (found == std::string_view::npos) {
+            m_at = m_text.size();
+            return false;
+        }
+        m_at = found + end.size();
+        return true;
+    }
+    static bool space(char c)
+    {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+    }
+    static bool nameStart(char c)
+    {
+        // Every byte from 127 up counts as a letter, as in TinyXML.
+        return static_cast<unsigned char>(c) >= 127 || (c >= 'a' && c <= 'z') ||
+               (c >= 'A' && c <= 'Z') || c == '_';
+    }
+    static bool nameChar(char c)
+    {
+        return nameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == ':';
+    }
+    void skipSpace()
+    {
+        while (m_at < m_text.size() && space(m_text[m_at])) {
+            ++m_at;
         }
     }
-    return false;
+    void skipName()
+    {
+        while (m_at < m_text.size() && nameChar(m_text[m_at])) {
+            ++m_at;
+        }
+    }
+    // name = value, the value quoted or bare; false where TinyXML fails.
+    bool attribute()
+    {
+        if (!nameStart(at(m_at))) {
+            return false;
+        }
+        skipName();
+        skipSpace();
+        if (at(m_at) != '=') {
+            return false;
+        }
+        ++m_at;
+        skipSpace();
+        const char quote = at(m_at);
+        if (quote == '"' || quote == '\'') {
+            const std::size_t end = m_text.find(quote, m_at + 1);
+            if (end == std::string_view::npos) {
+                return false;
+            }
+            m_at = end + 1;
+            return true;
+        }
+        while (m_at < m_text.size() && !space(m_text[m_at]) && m_text[m_at] != '/' &&
+               m_text[m_at] != '>') {
+            if (m_text[m_at] == '"' || m_text[m_at] == '\'') {
+                return false;
+            }
+            ++m_at;
+        }
+        return m_at < m_text.size();
+    }
+    // A start tag; `opened` tells whether it was "<name ...>" rather than "<name .../>".
+    bool elementTag(bool& opened)
+    {
+        ++m_at;
+        skipName();
+        for (;;) {
+            skipSpace();
+            const char c = at(m_at);
+            if (c == '\0') {
+                return false;
+            }
+            if (c == '/') {
+                m_at += 2;
+                return at(m_at - 1) == '>';
+            }
+            if (c == '>') {
+                ++m_at;
+                opened = true;
+                return true;
+            }
+            if (!attribute()) {
+                return false;
+            }
+        }
+    }
+    // "<?xml ... >": its version, encoding and standalone values may hold '>' in quotes.
+    bool declaration()
+    {
+        m_at += 5;
+        for (;;) {
+            if (m_at >= m_text.size()) {
+                return true;
+            }
+            if (m_text[m_at] == '>') {
+                ++m_at;
+                return true;
+            }
+            skipSpace();
+            if (startsWithNoCase("version") || startsWithNoCase("encoding") ||
+                startsWithNoCase("standalone")) {
+                if (!attribute()) {
+                    return false;
+                }
+            } else {
+                while (m_at < m_text.size() && m_text[m_at] != '>' && !space(m_text[m_at])) {
+                    ++m_at;
+                }
+            }
+        }
+    }
+
+    std::string_view m_text;
+    std::size_t m_at = 0;
+    int m_depth = 0;
+};
+
+bool nestedTooDeeply(std::string_view text)
+{
+    return NestingScan(text).tooDeep();
 }
 
 [[noreturn]] void cannotOpen()
@@ -220,8 +400,8 @@ void XmlReader::numberRead(bool parsed, std::string_view name, const std::string
     if (!parsed && m_strictNumbers) {
         // The text comes from the file: quote only its start.
         const std::string shown = text.size() > 40 ? text.substr(0, 40) + "..." : text;
-        throw SerializationException("Invalid number in element <" + std::string(name) +
-                                     ">: \"" + shown + "\".");
+        throw SerializationException("Invalid number in element <" + std::string(name) + ">: \"" +
+                                     shown + "\".");
     }
 }
 
