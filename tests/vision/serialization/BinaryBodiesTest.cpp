@@ -687,6 +687,16 @@ TEST(BinaryBodies, WritersKeepCountsInsideTheirSlots)
         readAll(written([&](BinaryWriter& w) { writeMatchings(w, matchings); }), readMatchings);
     EXPECT_EQ(read.count, 25);
 
+    auto frame = std::make_unique<quorva::analysis::Frame>();
+    frame->ObjectCount = 26;
+    frame->LastObjectCount = 30;
+    frame->Cuts.Count = -2;
+    const auto readFrameBack =
+        readAll(written([&](BinaryWriter& w) { writeFrame(w, *frame); }), readFrame);
+    EXPECT_EQ(readFrameBack->ObjectCount, 25);
+    EXPECT_EQ(readFrameBack->LastObjectCount, 25);
+    EXPECT_EQ(readFrameBack->Cuts.Count, 0);
+
     quorva::database::Template templ = distinctTemplate(0, 1);
     templ.InnerContourCount = -4;
     EXPECT_EQ(readAll(written([&](BinaryWriter& w) { writeTemplate(w, templ); }), readTemplate)

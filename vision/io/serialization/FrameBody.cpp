@@ -82,7 +82,7 @@ void writeFrame(BinaryWriter& writer, const analysis::Frame& frame)
         writeCut(writer, frame.Cuts.Cut[static_cast<std::size_t>(i)]);
     }
     writer.writeInt16(objectCount);
-    writer.writeInt16(frame.LastObjectCount);
+    writer.writeInt16(usedCount(frame.LastObjectCount, limits::MaxObjects));
     for (std::int16_t i = 0; i < objectCount; ++i) {
         writeFrameObject(writer, frame.Objects[static_cast<std::size_t>(i)]);
     }

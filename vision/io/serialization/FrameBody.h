@@ -26,7 +26,7 @@ void writeFrameObject(BinaryWriter& writer, const analysis::FrameObject& object)
 void readFrameObject(BinaryReader& reader, analysis::FrameObject& target);
 
 // Frame: ElapsedTime1stRun i64, ElapsedTime2ndRun i64, BrokenUp, ReAnalyzed, cuts ElapsedTime
-// i64, cut count i16 (0..25), the cuts, ObjectCount i16 (0..25), LastObjectCount i16, the
+// i64, cut count i16 (0..25), the cuts, ObjectCount i16 (0..25), LastObjectCount i16 (0..25), the
 // objects. An empty frame is 32 bytes.
 void writeFrame(BinaryWriter& writer, const analysis::Frame& frame);
 // A new frame whose outlines own their vertices (the point pool stays unused). Counts outside
