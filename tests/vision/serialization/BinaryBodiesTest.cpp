@@ -222,6 +222,16 @@ TEST(BinaryBodies, SmallRecordsGoldenBytes)
     EXPECT_EQ(written([&](BinaryWriter& w) { writeAdvancedComparator(w, advanced); }),
               advancedBytes);
     EXPECT_EQ(readAll(advancedBytes, readAdvancedComparator), advanced);
+    // With the flags 0 1 0 1 above, this second pattern tells every pair of flags apart.
+    advanced.CompareLengths = true;
+    advanced.CompareAngles = true;
+    advanced.CompareDistances = false;
+    advanced.CorrectRotation = false;
+    const Bytes advancedFlags = {0x04, 0x03, 0x02, 0x01, 1, 1, 0,    0, 0x11, 0,
+                                 0,    0,    0x12, 0,    0, 0, 0x13, 0, 0,    0};
+    EXPECT_EQ(written([&](BinaryWriter& w) { writeAdvancedComparator(w, advanced); }),
+              advancedFlags);
+    EXPECT_EQ(readAll(advancedFlags, readAdvancedComparator), advanced);
 
     const Bytes matchings = {0x08, 0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0x01, 0x01, 0x00,
                              0x03, 0x00, 0x11, 0x00, 0x00, 0x00, 0xfe, 0xff, 0xff, 0xff,
