@@ -33,15 +33,6 @@ void removeRotation(analysis::FourierDescriptor& descriptor, std::int32_t rotati
     }
 }
 
-std::int32_t angleGap(std::int32_t from, std::int32_t to)
-{
-    std::int64_t gap = std::int64_t{to} - from + util::TwoPiQ15;
-    while (gap > util::TwoPiQ15) {
-        gap -= util::TwoPiQ15;
-    }
-    return static_cast<std::int32_t>(gap);
-}
-
 } // namespace
 
 void rotatePolygon(analysis::Polygon& polygon, std::int32_t angle)
@@ -124,11 +115,11 @@ void learnTemplate(Template& templ, std::int32_t id, const analysis::FrameObject
     std::stable_sort(angles.begin(), angles.begin() + n);
     templ.FirstInnerContourAngle = angles[0];
     for (std::int32_t j = 0; j + 1 < n; ++j) {
-        templ.Angle[static_cast<std::size_t>(j)] =
-            angleGap(angles[static_cast<std::size_t>(j)], angles[static_cast<std::size_t>(j + 1)]);
+        templ.Angle[static_cast<std::size_t>(j)] = util::angleGap(
+            angles[static_cast<std::size_t>(j)], angles[static_cast<std::size_t>(j + 1)]);
     }
     templ.Angle[static_cast<std::size_t>(n - 1)] =
-        angleGap(angles[static_cast<std::size_t>(n - 1)], angles[0]);
+        util::angleGap(angles[static_cast<std::size_t>(n - 1)], angles[0]);
 }
 
 } // namespace quorva::database

@@ -128,6 +128,19 @@ std::int32_t wrappedAngle(std::int32_t angle)
     return angle;
 }
 
+std::int32_t angleGap(std::int32_t from, std::int32_t to)
+{
+    std::int64_t gap = std::int64_t{to} - from + TwoPiQ15;
+    while (gap > TwoPiQ15) {
+        gap -= TwoPiQ15;
+    }
+    // pi and -pi are both valid wrapped angles and one unit further apart than a turn.
+    while (gap <= 0) {
+        gap += TwoPiQ15;
+    }
+    return static_cast<std::int32_t>(gap);
+}
+
 std::int64_t lengthFromSquared(std::int64_t squared, int fractionBits)
 {
     if (squared <= 0) {

@@ -195,6 +195,11 @@ void wrapAngle(std::int32_t& angle);
 // The same, returning the wrapped angle.
 std::int32_t wrappedAngle(std::int32_t angle);
 
+// Gap (Q15 radians) from the angle `from` to the next angle `to` going round the circle:
+// to - from + 2*pi reduced into (0, 2*pi]; equal angles give a whole turn. O(1) for angles
+// within a few turns.
+std::int32_t angleGap(std::int32_t from, std::int32_t to);
+
 // --- Square root and arc tangent ---------------------------------------------------------------
 
 // Length from a squared length: squared holds L^2 with fractionBits (0..62) fraction bits; the

@@ -127,21 +127,6 @@ std::int32_t readPoint(XmlReader& reader, std::string_view name)
     return util::packPoint(x, y);
 }
 
-void writePolygonElement(XmlWriter& writer, const analysis::Polygon& polygon)
-{
-    writer.beginElement("Polygon");
-    writePolygon(writer, polygon);
-    writer.endElement();
-}
-
-analysis::Polygon readPolygonElement(XmlReader& reader)
-{
-    reader.beginElement("Polygon");
-    analysis::Polygon polygon = readPolygon(reader);
-    reader.endElement();
-    return polygon;
-}
-
 void writeObject(XmlWriter& writer, const analysis::FrameObject& object)
 {
     writer.writeInt32("ID", object.ID);

@@ -248,6 +248,28 @@ TEST(FixedPointTest, WrapAngleKeepsBothBoundsAndMatchesTheLoops)
     }
 }
 
+TEST(FixedPointTest, AngleGapGoesForwardRoundTheCircle)
+{
+    struct Row {
+        std::int32_t from;
+        std::int32_t to;
+        std::int32_t gap;
+    };
+    const Row rows[] = {
+        {0, 0, TwoPiQ15},                // equal angles: a whole turn
+        {0, 51472, 51472},               // a quarter turn ahead
+        {51472, 0, TwoPiQ15 - 51472},    // behind: the long way round
+        {-102944, 102944, 1},            // -pi to pi: pi in Q15 is half a unit over
+        {102944, -102944, TwoPiQ15 - 1}, // pi to -pi: never zero or negative
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.from) + " -> " + std::to_string(row.to));
+        EXPECT_EQ(angleGap(row.from, row.to), row.gap);
+        EXPECT_GT(angleGap(row.from, row.to), 0);
+        EXPECT_LE(angleGap(row.from, row.to), TwoPiQ15);
+    }
+}
+
 TEST(FixedPointTest, LengthFromSquaredExactValues)
 {
     struct Row {

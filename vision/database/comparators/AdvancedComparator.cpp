@@ -27,16 +27,6 @@ bool ranksWithin(const Values& expected, const Values& actual, std::int32_t n, s
     return true;
 }
 
-// Gap from angle a to the next angle b around the circle, reduced into (0, 2*pi].
-std::int32_t angleGap(std::int32_t from, std::int32_t to)
-{
-    std::int64_t gap = std::int64_t{to} - from + util::TwoPiQ15;
-    while (gap > util::TwoPiQ15) {
-        gap -= util::TwoPiQ15;
-    }
-    return static_cast<std::int32_t>(gap);
-}
-
 } // namespace
 
 bool AdvancedComparator::copyParameters(const Comparator& parameters)
@@ -104,11 +94,11 @@ void AdvancedComparator::compare(ComparisonResult& result, const analysis::Frame
                 Values gaps{};
                 for (std::int32_t j = 0; j + 1 < n; ++j) {
                     gaps[static_cast<std::size_t>(j)] =
-                        angleGap(angles[static_cast<std::size_t>(j)],
-                                 angles[static_cast<std::size_t>(j + 1)]);
+                        util::angleGap(angles[static_cast<std::size_t>(j)],
+                                       angles[static_cast<std::size_t>(j + 1)]);
                 }
                 gaps[static_cast<std::size_t>(n - 1)] =
-                    angleGap(angles[static_cast<std::size_t>(n - 1)], angles[0]);
+                    util::angleGap(angles[static_cast<std::size_t>(n - 1)], angles[0]);
 
                 std::int32_t shift = -1;
                 for (std::int32_t s = 0; s < n && shift < 0; ++s) {

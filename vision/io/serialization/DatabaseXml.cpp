@@ -26,21 +26,6 @@ std::int32_t readCount(XmlReader& reader, const char* name, std::int32_t maximum
     return limits::checkedCount(value, 0, maximum, what);
 }
 
-void writePolygonElement(XmlWriter& writer, const analysis::Polygon& polygon)
-{
-    writer.beginElement("Polygon");
-    writePolygon(writer, polygon);
-    writer.endElement();
-}
-
-analysis::Polygon readPolygonElement(XmlReader& reader)
-{
-    reader.beginElement("Polygon");
-    analysis::Polygon polygon = readPolygon(reader);
-    reader.endElement();
-    return polygon;
-}
-
 void writeDescriptorElement(XmlWriter& writer, const char* name,
                             const analysis::FourierDescriptor& descriptor)
 {

@@ -56,4 +56,19 @@ analysis::FourierDescriptor readFourierDescriptor(XmlReader& reader)
     return descriptor;
 }
 
+void writePolygonElement(XmlWriter& writer, const analysis::Polygon& polygon)
+{
+    writer.beginElement("Polygon");
+    writePolygon(writer, polygon);
+    writer.endElement();
+}
+
+analysis::Polygon readPolygonElement(XmlReader& reader)
+{
+    reader.beginElement("Polygon");
+    analysis::Polygon polygon = readPolygon(reader);
+    reader.endElement();
+    return polygon;
+}
+
 } // namespace quorva::io::serialization

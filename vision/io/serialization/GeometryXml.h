@@ -13,6 +13,10 @@ void writePolygon(XmlWriter& writer, const analysis::Polygon& polygon);
 // An outline with owned vertices; at most 1024 points.
 analysis::Polygon readPolygon(XmlReader& reader);
 
+// The same inside an element "Polygon".
+void writePolygonElement(XmlWriter& writer, const analysis::Polygon& polygon);
+analysis::Polygon readPolygonElement(XmlReader& reader);
+
 // Frequencies (Size 15, e: x, y Q15), Rotation (Q15), PolygonLength (Q15). A Size other than 15
 // is a SerializationException.
 void writeFourierDescriptor(XmlWriter& writer, const analysis::FourierDescriptor& descriptor);
