@@ -23,6 +23,7 @@ void ClientChannel::acceptPeer(std::uint16_t port, const std::function<bool()>& 
     const int connection = m_acceptor.accept();
     Lock gate(m_pushGate);
     m_com.reset();
+    m_failure.reset();
     m_com.adopt(connection);
     try {
         const quorva::Version& version = quorva::Version::singleton();
@@ -39,23 +40,30 @@ void ClientChannel::acceptPeer(std::uint16_t port, const std::function<bool()>& 
     m_connected.store(true);
 }
 
-std::optional<std::string> ClientChannel::push(std::unique_ptr<quorva::io::com::Message> message)
+void ClientChannel::push(std::unique_ptr<quorva::io::com::Message> message)
 {
     Lock gate(m_pushGate);
     if (!m_connected.load()) {
-        return std::nullopt;
+        return;
     }
     try {
         m_com.send(std::move(message));
-        return std::nullopt;
     } catch (const std::exception& e) {
         m_connected.store(false);
         m_com.shutdown();
-        if (m_dropping.load()) {
-            return std::nullopt;
+        // A failure that drop or wake caused is not the peer's.
+        if (!m_dropping.load() && !m_failure) {
+            m_failure = e.what();
         }
-        return std::string(e.what());
     }
+}
+
+std::optional<std::string> ClientChannel::takeFailure()
+{
+    Lock gate(m_pushGate);
+    std::optional<std::string> failure;
+    failure.swap(m_failure);
+    return failure;
 }
 
 bool ClientChannel::drop()
@@ -76,6 +84,7 @@ void ClientChannel::reset()
 {
     Lock gate(m_pushGate);
     m_connected.store(false);
+    m_failure.reset();
     m_com.reset();
 }
 

@@ -15,11 +15,13 @@ namespace quorva::com::server {
 
 // One server end of a message channel and its single peer: accepting with the hello record,
 // pushes from any thread, and the end of the connection. A push that fails (also one that hit the
-// send time-out of a peer that stopped reading) drops the peer at once; the thread that receives
-// then notices the closed socket and cleans up.
+// send time-out of a peer that stopped reading) drops the peer at once and keeps the reason; the
+// thread that receives then notices the closed socket, cleans up and reports the reason. The
+// pusher never logs: it may be a logging thread that holds its logger, and a warning on another
+// logger from there would take two loggers in an order that another pusher may reverse.
 //
 // Lock order: the push gate, then the channel's send mutex. Nothing that logs runs inside the
-// gate, so a logging thread that pushes a LogUpdate cannot deadlock with a failing push.
+// gate.
 class ClientChannel {
 public:
     ClientChannel();
@@ -36,14 +38,19 @@ public:
 
     bool isConnected() const { return m_connected.load(); }
 
-    // Sends a push while a peer is connected. Returns the failure text when the send failed and
-    // the peer was dropped; the caller logs it (outside any lock).
-    std::optional<std::string> push(std::unique_ptr<quorva::io::com::Message> message);
+    // Sends a push while a peer is connected. When the send fails the peer is dropped and the
+    // reason is kept for takeFailure.
+    void push(std::unique_ptr<quorva::io::com::Message> message);
+
+    // The reason the first failed push of this peer gave, once; nothing when no push failed (or
+    // the failure came from drop or wake). For the receiving thread, after drop.
+    std::optional<std::string> takeFailure();
 
     // Takes the peer off: no more pushes, its socket shut down. True when it was connected.
     bool drop();
 
-    // Closes the socket and empties both streams (after the receiving thread has given up).
+    // Closes the socket and empties both streams (after the receiving thread has given up); a
+    // kept failure is forgotten.
     void reset();
 
     // Wakes a thread waiting in accept or receive (stop).
@@ -58,6 +65,7 @@ private:
     quorva::concurrent::Mutex m_pushGate;
     std::atomic<bool> m_connected{false};
     std::atomic<bool> m_dropping{false};
+    std::optional<std::string> m_failure; // under the push gate
 };
 
 } // namespace quorva::com::server

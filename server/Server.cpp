@@ -331,10 +331,16 @@ void Server::run()
             m_configDirty.store(true);
         } catch (const std::exception& e) {
             const bool wasConnected = m_channel.drop();
+            // A push that failed closed the socket under this receive; its reason is logged here,
+            // where no logger is held.
+            const auto failure = m_channel.takeFailure();
             if (isRunning() && wasConnected) {
                 m_logger.warning(std::string("Lost connection to Dolvane. ") + e.what());
             }
             disconnect();
+            if (failure && isRunning()) {
+                m_logger.warning("Error sending data. " + *failure);
+            }
         }
         if (m_shutdownRequested.exchange(false)) {
             stop();
@@ -383,11 +389,8 @@ void Server::setStreaming(std::int32_t flags)
 
 void Server::push(std::unique_ptr<Message> message)
 {
-    if (auto failure = m_channel.push(std::move(message))) {
-        if (isRunning()) {
-            m_logger.warning("Error sending data. " + *failure);
-        }
-    }
+    // A failure ends the connection; the server thread reports it.
+    m_channel.push(std::move(message));
 }
 
 void Server::onEvent(const quorva::breakup::FrameProcessedEvent& event)

@@ -151,11 +151,8 @@ void TirselServer::applyPendingStreaming()
 
 void TirselServer::push(std::unique_ptr<Message> message)
 {
-    if (auto failure = m_channel.push(std::move(message))) {
-        if (m_serverRunning && m_serverRunning()) {
-            m_logger.warning("Error sending response. " + *failure);
-        }
-    }
+    // A failure ends the connection; this server's thread reports it.
+    m_channel.push(std::move(message));
 }
 
 void TirselServer::onEvent(const quorva::logging::LogEvent& event)
@@ -209,10 +206,14 @@ void TirselServer::run()
             m_channel.com().receive();
         } catch (const std::exception& e) {
             const bool wasConnected = m_channel.drop();
+            const auto failure = m_channel.takeFailure();
             if (keepRunning() && wasConnected) {
                 m_logger.warning(std::string("Lost connection to Tirsel. ") + e.what());
             }
             disconnect();
+            if (failure && m_serverRunning && m_serverRunning()) {
+                m_logger.warning("Error sending response. " + *failure);
+            }
         }
     }
     if (m_channel.isConnected()) {
