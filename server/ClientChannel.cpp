@@ -21,10 +21,15 @@ void ClientChannel::acceptPeer(std::uint16_t port, const std::function<bool()>& 
         return;
     }
     const int connection = m_acceptor.accept();
-    Lock gate(m_pushGate);
-    m_com.reset();
-    m_failure.reset();
-    m_com.adopt(connection);
+    {
+        Lock gate(m_pushGate);
+        m_com.reset();
+        m_failure.reset();
+        m_com.adopt(connection);
+    }
+    // Outside the gate: the image size comes from the camera, whose queued log entries are
+    // logged on the way out, and a logging thread may be waiting for the gate with its logger
+    // held. Pushes send nothing until the peer is marked connected.
     try {
         const quorva::Version& version = quorva::Version::singleton();
         m_com.sendHelloValue(version.major());
@@ -34,7 +39,7 @@ void ClientChannel::acceptPeer(std::uint16_t port, const std::function<bool()>& 
         m_com.sendHelloValue(imageWidth());
         m_com.sendHelloValue(imageHeight());
     } catch (...) {
-        m_com.reset();
+        reset();
         throw;
     }
     m_connected.store(true);

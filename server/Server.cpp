@@ -260,6 +260,8 @@ void Server::start()
     }
     const UDPSenderConfig udp = m_udpSender.getConfig();
     m_udpSender.openSocket();
+    // The capture thread already runs the pipeline; it sends from here on.
+    m_udpOpen.store(true);
     m_logger.fine("Created UDP Socket (target host " + udp.DestinationAddress + ", port " +
                   std::to_string(udp.DestinationPort) + ").");
     m_logger.info(std::string("Auto delivering results via UDP is ") +
@@ -302,6 +304,7 @@ void Server::stop()
     if (!hadClient) {
         saveConfig();
     }
+    m_udpOpen.store(false);
     m_udpSender.close();
     m_logger.fine("UDP Socket closed.");
     m_tirselServer->stop();
@@ -406,7 +409,8 @@ void Server::onEvent(const quorva::breakup::FrameProcessedEvent& event)
 
 void Server::distribute(const quorva::breakup::FrameProcessedEvent& event)
 {
-    if (!m_udpSender.getConfig().AutoDistribute || event.matchings == nullptr) {
+    if (!m_udpOpen.load() || !m_udpSender.getConfig().AutoDistribute ||
+        event.matchings == nullptr) {
         return;
     }
     try {

@@ -133,6 +133,7 @@ private:
     std::atomic<bool> m_started{false};
     std::atomic<bool> m_stopped{false};
     std::atomic<bool> m_shutdownRequested{false};
+    std::atomic<bool> m_udpOpen{false}; // the UDP socket is set up and may be sent on
     std::atomic<bool> m_udpFailing{false};
     std::mutex m_stopMutex;
     std::mutex m_pauseMutex;
