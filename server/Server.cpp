@@ -284,6 +284,11 @@ void Server::stop()
         stopping.lock();
     }
     if (!m_running.exchange(false)) {
+        // Stopped already, possibly by ServerShutdown on the server thread, which may still be
+        // on its way out of run(): the caller may destroy the server next.
+        if (!isCurrentThread()) {
+            join();
+        }
         return;
     }
     m_logger.info("Stopping Quorva Server...");

@@ -361,6 +361,8 @@ TEST_F(ServerTest, ServerShutdownStopsTheServerFromItsOwnThread)
     EXPECT_FALSE(m_server->isRunning());
     EXPECT_TRUE(client.wire().waitForClose());
     m_server->stop(); // a second stop returns at once
+    // ... and only once the server thread has left run(), so the server may be destroyed.
+    EXPECT_FALSE(static_cast<quorva::concurrent::Thread&>(*m_server).isRunning());
     EXPECT_TRUE(std::filesystem::exists(m_dir / "config.xml"));
 }
 
