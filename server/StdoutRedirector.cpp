@@ -1,7 +1,9 @@
 #include "server/StdoutRedirector.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <pthread.h>
 #include <unistd.h>
 
 #include "vision/Exception.h"
@@ -10,7 +12,8 @@ namespace quorva::com::server {
 
 namespace {
 
-void writeAll(int fd, const char* data, std::size_t length)
+// False when the descriptor no longer takes data.
+bool writeAll(int fd, const char* data, std::size_t length)
 {
     while (length > 0) {
         const ssize_t n = ::write(fd, data, length);
@@ -18,11 +21,12 @@ void writeAll(int fd, const char* data, std::size_t length)
             if (errno == EINTR) {
                 continue;
             }
-            return;
+            return false;
         }
         data += n;
         length -= static_cast<std::size_t>(n);
     }
+    return true;
 }
 
 } // namespace
@@ -63,6 +67,14 @@ StdoutRedirector::~StdoutRedirector()
 
 void StdoutRedirector::pump()
 {
+    // A real standard output whose reader has gone (a closed pipe or log collector) must not end
+    // the server with SIGPIPE: on this thread the write just fails, and the log window goes on.
+    sigset_t pipeSignal;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    ::pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+    bool realStdoutOpen = true;
+
     std::string pending;
     char chunk[4096];
     for (;;) {
@@ -73,7 +85,9 @@ void StdoutRedirector::pump()
         if (n <= 0) {
             break;
         }
-        writeAll(m_realStdout, chunk, static_cast<std::size_t>(n));
+        if (realStdoutOpen) {
+            realStdoutOpen = writeAll(m_realStdout, chunk, static_cast<std::size_t>(n));
+        }
         pending.append(chunk, static_cast<std::size_t>(n));
         std::size_t start = 0;
         for (std::size_t end; (end = pending.find('\n', start)) != std::string::npos;

@@ -80,4 +80,30 @@ TEST(StdoutRedirectorTest, StdoutIsRestoredAfterwards)
     EXPECT_EQ(real.text(), "after\n");
 }
 
+TEST(StdoutRedirectorTest, RealStdoutWhoseReaderLeftDoesNotEndTheProgram)
+{
+    std::fflush(stdout);
+    const int saved = ::dup(STDOUT_FILENO);
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ::close(fds[0]); // nobody reads the real standard output any more
+    ::dup2(fds[1], STDOUT_FILENO);
+    ::close(fds[1]);
+    std::mutex mutex;
+    std::vector<std::string> lines;
+    {
+        StdoutRedirector redirector([&](const std::string& line) {
+            std::lock_guard<std::mutex> guard(mutex);
+            lines.push_back(line);
+        });
+        std::printf("first\n");
+        std::fflush(stdout);
+        std::printf("second\n");
+        std::fflush(stdout);
+    }
+    ::dup2(saved, STDOUT_FILENO);
+    ::close(saved);
+    EXPECT_EQ(lines, (std::vector<std::string>{"first", "second"}));
+}
+
 } // namespace
