@@ -125,6 +125,25 @@ TEST_F(ServerTest, HelloRecordCarriesVersionAndImageSize)
     EXPECT_EQ(hex(m_hello), "0100000007000000000000007bdf320180020000e0010000");
 }
 
+TEST_F(ServerTest, ClientOfAClosedCameraGetsTheVersionOnlyAndTheServerWaitsAgain)
+{
+    quorva::test::LogRecorder log;
+    m_server->camera().close();
+    {
+        ChannelClient client(m_options.configPort);
+        ASSERT_TRUE(client.connected());
+        EXPECT_EQ(hex(client.bytes(16).value_or("")), "0100000007000000000000007bdf3201");
+        EXPECT_TRUE(client.wire().waitForClose());
+    }
+    EXPECT_TRUE(log.waitFor("Error while connecting to Dolvane: Camera not open."));
+    EXPECT_FALSE(m_server->isConnected());
+
+    m_server->camera().open();
+    connect();
+    EXPECT_EQ(m_hello.size(), 24u);
+    EXPECT_TRUE(m_client->waitFor("Stream"));
+}
+
 TEST_F(ServerTest, GetAnswersMirrorTheComponents)
 {
     connect();
