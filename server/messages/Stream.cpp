@@ -10,10 +10,11 @@
 namespace quorva::com::server::messages {
 
 namespace {
-const quorva::image::Image& orEmpty(const quorva::image::Image* image)
+// An image the camera did not deliver (its original-image switch can be off for the other peer's
+// selection) has no pixels; a 0 x 0 image is no readable body, so such a part is left out.
+bool streamable(const quorva::image::Image* image)
 {
-    static const quorva::image::Image empty;
-    return image != nullptr ? *image : empty;
+    return image != nullptr && image->hasData() && image->width() > 0 && image->height() > 0;
 }
 } // namespace
 
@@ -25,6 +26,12 @@ Stream::Stream(std::int32_t flags, const quorva::image::Image* original,
 {
     // A part the frame does not carry cannot be streamed; leave its flag off so the body stays
     // readable.
+    if (!streamable(m_original)) {
+        m_flags &= ~OriginalImage;
+    }
+    if (!streamable(m_binarized)) {
+        m_flags &= ~BinarizedImage;
+    }
     if (m_frame == nullptr) {
         m_flags &= ~FrameData;
     }
@@ -38,10 +45,10 @@ void Stream::write(quorva::io::serialization::BinaryWriter& writer)
     using namespace quorva::io::serialization;
     writeStreamingFlags(writer, m_flags);
     if (m_flags & OriginalImage) {
-        writeImage(writer, orEmpty(m_original));
+        writeImage(writer, *m_original);
     }
     if (m_flags & BinarizedImage) {
-        writeImage(writer, orEmpty(m_binarized));
+        writeImage(writer, *m_binarized);
     }
     if (m_flags & FrameData) {
         writeFrame(writer, *m_frame);
