@@ -203,6 +203,7 @@ bool ConfigFile::load(Settings& settings, const Components& components) const
         reader.load(m_file);
         read(reader, settings, components);
         m_logger.fine("Config loaded.");
+        m_unreadableInPlace.store(false);
         return true;
     } catch (const std::exception& e) {
         m_logger.fatal(std::string("Couldn't load configuration. ") + e.what());
@@ -221,6 +222,7 @@ void ConfigFile::keepAside() const
     const std::filesystem::path aside = keptAsidePath();
     std::filesystem::rename(m_file, aside, error);
     if (error) {
+        m_unreadableInPlace.store(true);
         m_logger.warning("Couldn't keep the unreadable configuration file as " + aside.string() +
                          ": " + error.message() + ".");
     } else {
@@ -237,6 +239,15 @@ std::string ConfigFile::toText(const Settings& settings, const Components& compo
 
 bool ConfigFile::save(const Settings& settings, const Components& components) const
 {
+    if (m_unreadableInPlace.load()) {
+        std::error_code error;
+        if (std::filesystem::exists(m_file, error)) {
+            m_logger.warning("Configuration not saved: " + m_file.string() +
+                             " could not be read and was not kept aside.");
+            return false;
+        }
+        m_unreadableInPlace.store(false); // someone moved it away meanwhile
+    }
     try {
         XmlWriter writer;
         write(writer, settings, components);

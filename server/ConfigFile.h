@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 
@@ -59,7 +60,8 @@ public:
     bool load(Settings& settings, const Components& components) const;
 
     // Writes the whole document through a temporary file renamed over the target, so a failed
-    // save leaves the previous file intact. Logs INFO "Config saved." or WARNING "Couldn't save
+    // save leaves the previous file intact. While an unreadable file could not be moved aside,
+    // it is never overwritten: the save is refused with a WARNING. Logs INFO "Config saved." or WARNING "Couldn't save
     // configuration. " + reason. True on success.
     bool save(const Settings& settings, const Components& components) const;
 
@@ -75,6 +77,8 @@ private:
 
     std::filesystem::path m_file;
     quorva::logging::Logger& m_logger;
+    // Set while the file at m_file is an unreadable one that could not be kept aside.
+    mutable std::atomic<bool> m_unreadableInPlace{false};
 };
 
 } // namespace quorva::com::server

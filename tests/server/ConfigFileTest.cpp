@@ -172,6 +172,28 @@ TEST_F(ConfigFileTest, DamagedFileIsKeptAsideBeforeAnySave)
     EXPECT_EQ(readFile(m_dir / "config.xml.bad"), damaged);
 }
 
+TEST_F(ConfigFileTest, UnreadableFileThatCannotBeKeptAsideIsNeverOverwritten)
+{
+    const std::string damaged = "<Data><Quorva><Ser";
+    writeFile(m_dir / "config.xml", damaged);
+    // A folder of that name with something in it makes the move aside fail.
+    fs::create_directory(m_dir / "config.xml.bad");
+    writeFile(m_dir / "config.xml.bad" / "keep", "x");
+
+    const ConfigFile configFile = file();
+    quorva::test::LogRecorder log;
+    ConfigFile::Settings settings;
+    EXPECT_FALSE(configFile.load(settings, m_components));
+    EXPECT_FALSE(configFile.save(settings, m_components));
+    EXPECT_EQ(readFile(m_dir / "config.xml"), damaged);
+    EXPECT_TRUE(log.contains("Configuration not saved"));
+
+    // Once the user has moved the file away, saving works again.
+    fs::rename(m_dir / "config.xml", m_dir / "config.xml.old");
+    EXPECT_TRUE(configFile.save(settings, m_components));
+    EXPECT_TRUE(fs::exists(m_dir / "config.xml"));
+}
+
 TEST_F(ConfigFileTest, SectionsBeforeAFailureStayApplied)
 {
     ConfigFile::Settings written;
