@@ -61,8 +61,8 @@ public:
 
     // Writes the whole document through a temporary file renamed over the target, so a failed
     // save leaves the previous file intact. While an unreadable file could not be moved aside,
-    // it is never overwritten: the save is refused with a WARNING. Logs INFO "Config saved." or WARNING "Couldn't save
-    // configuration. " + reason. True on success.
+    // it is never overwritten: the save is refused with a WARNING. Logs INFO "Config saved." or
+    // WARNING "Couldn't save configuration. " + reason. True on success.
     bool save(const Settings& settings, const Components& components) const;
 
     // The document as save() writes it.
