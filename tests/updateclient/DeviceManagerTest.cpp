@@ -187,19 +187,7 @@ TEST(DeviceManagerTlsTest, UpperCaseHttpsSchemeStillGetsTheVerifiedTlsSetUp)
 // A server that cannot prove its identity gets no request at all, on either transport.
 TEST(DeviceManagerTlsTest, UntrustedOrMisnamedServerCertificateIsRefused)
 {
-    const auto& certs = kelm::test::certificates();
-    struct Row {
-        const char* name;
-        std::string cert, key;
-        bool system;
-    };
-    const Row rows[] = {
-        {"untrusted, gSOAP", certs.untrustedCert(), certs.untrustedKey(), false},
-        {"untrusted, system", certs.untrustedCert(), certs.untrustedKey(), true},
-        {"wrong host, gSOAP", certs.wrongHostCert(), certs.wrongHostKey(), false},
-        {"wrong host, system", certs.wrongHostCert(), certs.wrongHostKey(), true},
-    };
-    for (const Row& row : rows) {
+    for (const auto& row : kelm::test::refusedCertificateCases(kelm::test::certificates())) {
         SCOPED_TRACE(row.name);
         FakeUpdateService service(row.cert, row.key);
         DeviceManager dm(service.endpoint(), row.system, "", 0, "", "");

@@ -6,6 +6,7 @@
 #include "updateclient/webservice/client/DeviceManager.h"
 #include "updateclient/webservice/client/SoapCache.h"
 
+#include "tests/updateclient/ClosedCounter.h"
 #include "tests/updateclient/FakeUpdateService.h"
 #include "tests/updateclient/TestEnvironment.h"
 
@@ -29,35 +30,7 @@ using kelm::webservice::Descriptor;
 using kelm::webservice::WebServiceException;
 using kelm::webservice::client::DeviceManager;
 
-constexpr auto Patience = std::chrono::seconds(20);
-
-// Counts connection-closed callbacks, which may run on the keep-alive thread.
-class ClosedCounter {
-public:
-    std::function<void()> callback()
-    {
-        return [this] {
-            std::lock_guard lock(m_mutex);
-            ++m_count;
-            m_changed.notify_all();
-        };
-    }
-    bool waitFor(int n)
-    {
-        std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, Patience, [&] { return m_count >= n; });
-    }
-    int count()
-    {
-        std::lock_guard lock(m_mutex);
-        return m_count;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    int m_count = 0;
-};
+using kelm::test::ClosedCounter;
 
 class DeviceTest : public ::testing::Test {
 protected:

@@ -55,4 +55,14 @@ void TestCertificates::run(const std::string& arguments) const
         throw std::runtime_error("openssl failed: " + arguments);
 }
 
+std::vector<RefusedCertificateCase> refusedCertificateCases(const TestCertificates& certs)
+{
+    return {
+        {"untrusted, gSOAP", certs.untrustedCert(), certs.untrustedKey(), false},
+        {"untrusted, system", certs.untrustedCert(), certs.untrustedKey(), true},
+        {"wrong host, gSOAP", certs.wrongHostCert(), certs.wrongHostKey(), false},
+        {"wrong host, system", certs.wrongHostCert(), certs.wrongHostKey(), true},
+    };
+}
+
 } // namespace kelm::test

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace kelm::test {
 
@@ -31,5 +32,16 @@ private:
 
     std::string m_dir;
 };
+
+// A server whose certificate must be refused, on one of the two transports.
+struct RefusedCertificateCase {
+    const char* name;
+    std::string cert;
+    std::string key;
+    bool system; // the system-settings transport instead of gSOAP's own
+};
+
+// Untrusted and wrong-host certificates, each on both transports.
+std::vector<RefusedCertificateCase> refusedCertificateCases(const TestCertificates& certs);
 
 } // namespace kelm::test

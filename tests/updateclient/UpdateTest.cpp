@@ -1,5 +1,6 @@
 #include "updateclient/Update.h"
 
+#include "tests/updateclient/ClosedCounter.h"
 #include "tests/updateclient/FakeUpdateService.h"
 #include "tests/updateclient/TestEnvironment.h"
 
@@ -36,33 +37,7 @@ const Transport Transports[] = {
     {"SystemHttps", true, true},
 };
 
-// Counts connection-closed callbacks, which may run on the keep-alive thread.
-class ClosedCounter {
-public:
-    std::function<void()> callback()
-    {
-        return [this] {
-            std::lock_guard lock(m_mutex);
-            ++m_count;
-            m_changed.notify_all();
-        };
-    }
-    bool waitFor(int n)
-    {
-        std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, std::chrono::seconds(20), [&] { return m_count >= n; });
-    }
-    int count()
-    {
-        std::lock_guard lock(m_mutex);
-        return m_count;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    int m_count = 0;
-};
+using kelm::test::ClosedCounter;
 
 // The seven outputs of getVersionInfo2, preset so that a write shows.
 struct VersionOutputs {
@@ -385,19 +360,7 @@ TEST(UpdateWithoutServiceTest, UnreachableServiceGivesFalse)
 
 TEST(UpdateTlsTest, UntrustedOrMisnamedCertificateFailsWithNothingSent)
 {
-    const auto& certs = kelm::test::certificates();
-    struct Row {
-        const char* name;
-        std::string cert, key;
-        bool system;
-    };
-    const Row rows[] = {
-        {"untrusted, gSOAP", certs.untrustedCert(), certs.untrustedKey(), false},
-        {"untrusted, system", certs.untrustedCert(), certs.untrustedKey(), true},
-        {"wrong host, gSOAP", certs.wrongHostCert(), certs.wrongHostKey(), false},
-        {"wrong host, system", certs.wrongHostCert(), certs.wrongHostKey(), true},
-    };
-    for (const Row& row : rows) {
+    for (const auto& row : kelm::test::refusedCertificateCases(kelm::test::certificates())) {
         SCOPED_TRACE(row.name);
         FakeUpdateService service(row.cert, row.key);
         Update update;
