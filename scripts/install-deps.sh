@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-    build-essential g++ cmake ninja-build pkg-config git
+    build-essential g++ cmake ninja-build pkg-config git ccache
     clang llvm libclang-rt-14-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev qt6-base-dev-tools qt6-tools-dev libgl-dev
@@ -15,7 +15,7 @@ PACKAGES=(
     libboost-dev
     libopencv-dev
     iproute2 util-linux procps
-    xvfb xauth
+    xvfb xauth xdotool imagemagick
 )
 
 missing=()
