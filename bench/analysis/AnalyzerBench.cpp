@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "bench/analysis/BenchImages.h"
+#include "tests/support/BenchScenes.h"
 #include "vision/analysis/Analyzer.h"
 #include "vision/logging/Logging.h"
 
@@ -30,9 +30,9 @@ void analyseFrame(benchmark::State& state, const image::Image& source)
     state.counters["points"] = analyzer->frame().PointPoolUsed;
 }
 
-const std::vector<bench::BenchImage>& images()
+const std::vector<test::BenchImage>& images()
 {
-    static const std::vector<bench::BenchImage> all = bench::makeBenchImages();
+    static const std::vector<test::BenchImage> all = test::analyzerBenchImages();
     return all;
 }
 

@@ -1,8 +1,10 @@
-// Our analyzer against OpenCV's contour tracing and polygon approximation on the same frames in
-// the same run, one thread. OpenCV does findContours(RETR_CCOMP, CHAIN_APPROX_SIMPLE) and
-// approxPolyDP with our thinning tolerance (about 1.77 px in a 640-wide image); ours also
-// measures every outline, computes its Fourier descriptor and assigns object IDs. The last line
-// is the ratio of the summed per-frame medians.
+// Our analyzer against OpenCV on the same frames in the same run, both on one thread. OpenCV
+// traces (findContours, RETR_CCOMP, CHAIN_APPROX_SIMPLE), approximates with our thinning
+// tolerance, applies our length limits, keeps at most 25 objects and measures moments and an
+// orientation per object and per hole; ours traces, thins, measures every outline, computes its
+// Fourier descriptor and assigns object IDs. A ratio is printed per frame kind; the last line is
+// the ratio on the realistic frame of 25 parts, the stress frames (noisy, checkerboard) being
+// printed apart so that they cannot dominate it.
 #include <benchmark/benchmark.h>
 
 #include <opencv2/core.hpp>
@@ -14,9 +16,11 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
-#include "bench/analysis/BenchImages.h"
+#include "bench/opencv/OpenCvAnalysis.h"
+#include "tests/support/BenchScenes.h"
 #include "vision/analysis/Analyzer.h"
 #include "vision/logging/Logging.h"
 
@@ -24,13 +28,9 @@ namespace {
 
 using namespace quorva;
 
-// Largest distance of a dropped vertex: half the default maximum error, sqrt(8192 / 2^28) half
-// image widths.
-constexpr double ApproxEpsilonPixels = 1.7678;
-
-const std::vector<bench::BenchImage>& images()
+const std::vector<test::BenchImage>& images()
 {
-    static const std::vector<bench::BenchImage> all = bench::makeBenchImages();
+    static const std::vector<test::BenchImage> all = test::analyzerBenchImages();
     return all;
 }
 
@@ -62,20 +62,13 @@ public:
     }
     int run()
     {
-        cv::findContours(m_image, m_contours, m_hierarchy, cv::RETR_CCOMP, cv::CHAIN_APPROX_SIMPLE);
-        int vertices = 0;
-        for (const auto& contour : m_contours) {
-            cv::approxPolyDP(contour, m_polygon, ApproxEpsilonPixels, true);
-            vertices += static_cast<int>(m_polygon.size());
-        }
-        return vertices;
+        m_analysis.analyse(m_image);
+        return static_cast<int>(m_analysis.objects().size());
     }
 
 private:
     cv::Mat m_image;
-    std::vector<std::vector<cv::Point>> m_contours;
-    std::vector<cv::Vec4i> m_hierarchy;
-    std::vector<cv::Point> m_polygon;
+    bench::OpenCvAnalysis m_analysis;
 };
 
 template <typename Impl> void frameBenchmark(benchmark::State& state, const image::Image& source)
@@ -126,16 +119,23 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    double ours = 0.0;
-    double theirs = 0.0;
-    for (const auto& image : images()) {
-        const double a = medianMicros<Ours>(image.binarized);
-        const double b = medianMicros<OpenCv>(image.binarized);
-        std::printf("median per frame %-12s ours %9.1f us  opencv %9.1f us\n", image.name.c_str(),
-                    a, b);
-        ours += a;
-        theirs += b;
+    // The realistic frame comes last, so that its ratio is the last line.
+    const std::string realistic = "objects";
+    double ratio = 0.0;
+    for (int last = 0; last < 2; ++last) {
+        for (const auto& image : images()) {
+            if ((image.name == realistic) != (last == 1)) {
+                continue;
+            }
+            const double a = medianMicros<Ours>(image.binarized);
+            const double b = medianMicros<OpenCv>(image.binarized);
+            std::printf("median per frame %-12s ours %9.1f us  opencv %9.1f us  ratio %.2f\n",
+                        image.name.c_str(), a, b, b > 0.0 ? a / b : 0.0);
+            if (last == 1) {
+                ratio = b > 0.0 ? a / b : 0.0;
+            }
+        }
     }
-    std::printf("ratio analyzer ours/opencv = %.2f\n", theirs > 0.0 ? ours / theirs : 0.0);
+    std::printf("ratio analyzer ours/opencv = %.2f\n", ratio);
     return 0;
 }
