@@ -148,6 +148,8 @@ TEST(DatabaseTest, BestOfSeveralTemplatesAndItsConfidence)
         {"two matches", {makeTemplate(1, 1200), makeTemplate(2, 1100)}, 2, 24576},
         {"equal errors go to the later slot", {makeTemplate(1, 1100), makeTemplate(2, 900)}, 2, 0},
         {"perfect best", {makeTemplate(1, 1000), makeTemplate(2, 1100)}, 1, 32767},
+        // Two templates fit perfectly: nothing tells them apart.
+        {"two perfect templates", {makeTemplate(1, 1000), makeTemplate(2, 1000)}, 2, 0},
         {"one of two matches",
          {makeTemplate(1, -9000), makeTemplate(2, 1100)},
          2,

@@ -5,6 +5,7 @@
 
 #include "vision/analysis/FrameObject.h"
 #include "vision/image/Image.h"
+#include "vision/io/serialization/BodyLimits.h"
 #include "vision/io/serialization/ConfigurationBody.h"
 #include "vision/io/serialization/FrameBody.h"
 #include "vision/io/serialization/ImageBody.h"
@@ -16,6 +17,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <string>
 
 using namespace bodytest;
 using namespace quorva::io::serialization;
@@ -189,10 +191,6 @@ std::vector<Row> hostileRows()
     }
     {
         Layout l = databaseHead();
-        add("33 templates", l.i32(33), readDatabase);
-    }
-    {
-        Layout l = databaseHead();
         add("negative template count", l.i32(-1), readDatabase);
     }
     {
@@ -202,11 +200,6 @@ std::vector<Row> hostileRows()
     {
         Layout l = databaseHead();
         add("templates missing", l.i32(2), readDatabase);
-    }
-    {
-        Layout l = databaseHead();
-        l.i32(1).raw(templateHead().bytes()).raw(polygonHead(1025).bytes());
-        add("1025 outline points", l, readDatabase);
     }
     {
         Layout l = templateHead();
@@ -222,11 +215,6 @@ std::vector<Row> hostileRows()
         Layout l = templateHead();
         l.raw(polygonHead(4).bytes()).point(1, 1).point(2, 2);
         add("points cut short", l, readOneTemplate);
-    }
-    {
-        Layout l = templateHead();
-        l.raw(polygonHead(0).bytes()).u8(1).i32(101);
-        add("101 inner contours", l, readOneTemplate);
     }
     {
         Layout l = templateHead();
@@ -260,11 +248,8 @@ std::vector<Row> hostileRows()
         imageHead(1, 0, 0, 8192, 8192).i32(67108864).raw(Bytes(10, 0)), readAnImage);
 
     // Frames and matchings.
-    add("26 cuts", frameHead(26), readAFrame);
     add("negative cut count", frameHead(-1), readAFrame);
-    add("26 objects", frameHead(0).i16(26).i16(0), readAFrame);
     add("negative object count", frameHead(0).i16(-1).i16(0), readAFrame);
-    add("26 last objects", frameHead(0).i16(0).i16(26), readAFrame);
     {
         Layout l = frameHead(0).i16(1).i16(0);
         l.i32(0).u8(0).u8(0).raw(polygonHead(2000).bytes());
@@ -273,24 +258,15 @@ std::vector<Row> hostileRows()
     {
         Layout l = frameHead(0).i16(1).i16(0);
         l.i32(0).u8(0).u8(0).raw(polygonHead(0).bytes());
-        layDescriptor(l, 15);
-        add("object with 101 inner contours", l.i32(101), readAFrame);
-    }
-    {
-        Layout l = frameHead(0).i16(1).i16(0);
-        l.i32(0).u8(0).u8(0).raw(polygonHead(0).bytes());
         layDescriptor(l, 7);
         add("object descriptor of 7 coefficients", l, readAFrame);
     }
     add("frame cut short", frameHead(1).point(0, 0), readAFrame);
-    add("26 matchings", Layout().i64(0).i16(26), readTheMatchings);
     add("negative matching count", Layout().i64(0).i16(-1), readTheMatchings);
     add("matchings cut short", Layout().i64(0).i16(2).raw(Bytes(20, 0)), readTheMatchings);
 
     // Logging.
     add("negative logger count", Layout().u8(1).i32(-1), readState);
-    add("1025 loggers", Layout().u8(1).i32(1025), readState);
-    add("513 entries", Layout().u8(1).i32(1).str("core").i32(0).i32(513), readState);
     add("negative entry count", Layout().u8(1).i32(1).str("core").i32(0).i32(-1), readState);
     {
         Layout l;
@@ -305,6 +281,136 @@ std::vector<Row> hostileRows()
     add("log update with a negative name length", Layout().i32(-1), readUpdate);
     add("log update cut short", Layout().str("core").i32(0).raw(timeStamp().bytes()), readUpdate);
     return rows;
+}
+
+// A body with `count` entries at one bounded place, every entry present, so that only the bound
+// itself can refuse it.
+using CountedBody = std::function<Layout(std::int32_t count)>;
+
+struct BoundRow {
+    const char* name;
+    std::int32_t limit;
+    const char* what; // the count the error names
+    CountedBody body;
+    Reader read;
+};
+
+Layout layEmptyDescriptors(Layout l)
+{
+    layDescriptor(l, 15);
+    layDescriptor(l, 15);
+    return l;
+}
+
+// A template with an outline of `points` points and `inner` inner contours.
+Layout wholeTemplate(std::int32_t points, std::int32_t inner)
+{
+    Layout l = templateHead();
+    l.raw(polygonHead(points).bytes());
+    for (std::int32_t i = 0; i < points; ++i) {
+        l.point(i % 640, i / 640);
+    }
+    l.u8(1).i32(inner);
+    for (std::int32_t i = 0; i < inner; ++i) {
+        l.raw(polygonHead(0).bytes()).u8(1).i32(i).i32(i).i32(i);
+    }
+    l.i32(0);
+    return layEmptyDescriptors(l);
+}
+
+Layout wholeObject(std::int32_t id, std::int32_t inner)
+{
+    Layout l;
+    l.i32(id).u8(0).u8(0).raw(polygonHead(0).bytes());
+    layDescriptor(l, 15);
+    l.i32(inner);
+    for (std::int32_t i = 0; i < inner; ++i) {
+        l.raw(polygonHead(0).bytes());
+    }
+    return l;
+}
+
+std::vector<BoundRow> boundRows()
+{
+    using quorva::io::serialization::limits::MaxInnerContours;
+    using quorva::io::serialization::limits::MaxLogEntries;
+    using quorva::io::serialization::limits::MaxLoggers;
+    using quorva::io::serialization::limits::MaxObjects;
+    using quorva::io::serialization::limits::MaxPolygonPoints;
+    using quorva::io::serialization::limits::MaxTemplates;
+    return {
+        {"outline points of a template", MaxPolygonPoints, "point count",
+         [](std::int32_t n) {
+             Layout l = databaseHead();
+             return l.i32(1).raw(wholeTemplate(n, 0).bytes());
+         },
+         readDatabase},
+        {"templates of a database", MaxTemplates, "template count",
+         [](std::int32_t n) {
+             Layout l = databaseHead();
+             l.i32(n);
+             for (std::int32_t i = 0; i < n; ++i) {
+                 l.raw(wholeTemplate(3, 0).bytes());
+             }
+             return l;
+         },
+         readDatabase},
+        {"inner contours of a template", MaxInnerContours, "inner contour count",
+         [](std::int32_t n) { return wholeTemplate(0, n); }, readOneTemplate},
+        {"cuts of a frame", MaxObjects, "cut count",
+         [](std::int32_t n) {
+             Layout l = frameHead(n);
+             for (std::int32_t i = 0; i < n; ++i) {
+                 l.point(i, 0).i32(i).point(0, i).i32(i).i32(0);
+             }
+             return l.i16(0).i16(0);
+         },
+         readAFrame},
+        {"objects of a frame", MaxObjects, "object count",
+         [](std::int32_t n) {
+             Layout l = frameHead(0).i16(n).i16(0);
+             for (std::int32_t i = 0; i < n; ++i) {
+                 l.raw(wholeObject(i, 0).bytes());
+             }
+             return l;
+         },
+         readAFrame},
+        {"last objects of a frame", MaxObjects, "last object count",
+         [](std::int32_t n) { return frameHead(0).i16(0).i16(n); }, readAFrame},
+        {"inner contours of a frame object", MaxInnerContours, "inner contour count",
+         [](std::int32_t n) { return frameHead(0).i16(1).i16(0).raw(wholeObject(1, n).bytes()); },
+         readAFrame},
+        {"matchings", MaxObjects, "matching count",
+         [](std::int32_t n) {
+             Layout l;
+             l.i64(0).i16(n);
+             for (std::int32_t i = 0; i < n; ++i) {
+                 l.i16(i).i32(i).i32(i).i32(i).i16(100).i16(10).i16(0);
+             }
+             return l;
+         },
+         readTheMatchings},
+        {"loggers", MaxLoggers, "logger count",
+         [](std::int32_t n) {
+             Layout l;
+             l.u8(1).i32(n);
+             for (std::int32_t i = 0; i < n; ++i) {
+                 l.str("core").i32(i).i32(0);
+             }
+             return l;
+         },
+         readState},
+        {"entries of a logger", MaxLogEntries, "log entry count",
+         [](std::int32_t n) {
+             Layout l;
+             l.u8(1).i32(1).str("core").i32(0).i32(n);
+             for (std::int32_t i = 0; i < n; ++i) {
+                 l.raw(timeStamp().bytes()).i32(800).str("entry");
+             }
+             return l;
+         },
+         readState},
+    };
 }
 
 } // namespace
@@ -366,15 +472,31 @@ TEST(HostileBodies, RefusedImageLeavesTheTargetAsItWas)
     quorva::image::Image target(2, 2, 1);
     target.fill(42);
     const std::uint8_t* buffer = target.data();
-    const std::vector<Bytes> bodies = {
-        imageHead(1, 0, 0, 3, 3).i32(9).raw(Bytes(5, 1)).bytes(),   // cut in the pixels
-        imageHead(1, 0, 0, 3, 3).i32(10).raw(Bytes(10, 1)).bytes(), // wrong byte count
-        imageHead(3, 1, 1, 2, 2).i32(12).raw(Bytes(11, 1)).bytes(), // same size, cut
+    struct Body {
+        const char* name;
+        Bytes bytes;
+        const char* error;
     };
-    for (const Bytes& body : bodies) {
-        MemorySource source(body);
+    const Body bodies[] = {
+        {"cut in the pixels", imageHead(1, 0, 0, 3, 3).i32(9).raw(Bytes(5, 1)).bytes(),
+         "Unexpected end of data."},
+        {"one byte too many", imageHead(1, 0, 0, 3, 3).i32(10).raw(Bytes(10, 1)).bytes(),
+         "Invalid image byte count: 10 for 9."},
+        {"one byte too few", imageHead(1, 0, 0, 3, 3).i32(8).raw(Bytes(8, 1)).bytes(),
+         "Invalid image byte count: 8 for 9."},
+        {"same size, cut", imageHead(3, 1, 1, 2, 2).i32(12).raw(Bytes(11, 1)).bytes(),
+         "Unexpected end of data."},
+    };
+    for (const Body& body : bodies) {
+        SCOPED_TRACE(body.name);
+        MemorySource source(body.bytes);
         BinaryReader reader(source);
-        EXPECT_THROW(readImage(reader, target), SerializationException);
+        try {
+            readImage(reader, target);
+            ADD_FAILURE() << "refused image was read";
+        } catch (const SerializationException& e) {
+            EXPECT_STREQ(e.what(), body.error);
+        }
         EXPECT_EQ(target.width(), 2);
         EXPECT_EQ(target.height(), 2);
         EXPECT_EQ(target.channels(), 1);
@@ -398,4 +520,30 @@ TEST(HostileBodies, RefusedFrameObjectLeavesTheTargetAsItWas)
     EXPECT_EQ(target.ID, 77);
     EXPECT_EQ(target.Polygon.count, 3);
     EXPECT_FALSE(target.Cropped);
+}
+
+TEST(HostileBodies, CountAtItsLimitIsReadAndOneMoreIsRefusedByName)
+{
+    for (const BoundRow& row : boundRows()) {
+        SCOPED_TRACE(row.name);
+        {
+            const Bytes atLimit = row.body(row.limit).bytes();
+            MemorySource source(atLimit);
+            BinaryReader reader(source);
+            EXPECT_NO_THROW(row.read(reader));
+            EXPECT_TRUE(source.atEnd()) << source.remaining() << " bytes left";
+        }
+        const Bytes aboveLimit = row.body(row.limit + 1).bytes();
+        MemorySource source(aboveLimit);
+        BinaryReader reader(source);
+        g_largestAllocation = 0;
+        try {
+            row.read(reader);
+            ADD_FAILURE() << "one entry above the limit was read";
+        } catch (const SerializationException& e) {
+            EXPECT_EQ(std::string(e.what()), std::string("Invalid ") + row.what + ": " +
+                                                 std::to_string(row.limit + 1) + ".");
+        }
+        EXPECT_LT(g_largestAllocation.load(), AllocationLimit);
+    }
 }
