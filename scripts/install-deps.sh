@@ -15,6 +15,7 @@ PACKAGES=(
     libboost-dev
     libopencv-dev
     iproute2 util-linux procps
+    locales
     xvfb xauth xdotool imagemagick
 )
 

@@ -1,4 +1,3 @@
-#include <clocale>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -8,6 +7,7 @@
 #include "server/TelnetLineBuffer.h"
 #include "server/TelnetRequest.h"
 #include "server/TelnetResponder.h"
+#include "tests/support/CommaDecimalLocale.h"
 #include "vision/io/IOException.h"
 #include "vision/logging/LogEntry.h"
 
@@ -230,14 +230,9 @@ TEST(TelnetResponderTest, ValueRepliesAndTheirLogLines)
 
 TEST(TelnetResponderTest, FormattingIgnoresTheLocale)
 {
-    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
-    const std::string saved = previous ? previous : "C";
-    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "fr_FR.UTF-8")) {
-        GTEST_SKIP() << "no locale with a decimal comma installed";
-    }
+    const quorva::test::CommaDecimalLocale comma;
     EXPECT_EQ(TelnetResponder::objectPiece(matched()),
               "3, 180.00, 2.00, (1.50, -0.25, 0, 90.00, 0, 0)");
-    std::setlocale(LC_NUMERIC, saved.c_str());
 }
 
 double readDouble(const std::string& bytes, std::size_t offset)

@@ -6,19 +6,20 @@
 #include "vision/io/serialization/SerializationException.h"
 #include "vision/util/FixedPoint.h"
 
+#include "tests/support/CommaDecimalLocale.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <clocale>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iostream>
-#include <locale>
 #include <stdexcept>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -635,46 +636,64 @@ TEST(AtomicFile, ReplacesTheTargetOrLeavesItAlone)
 
 namespace {
 
-// Decimal comma, as a German locale formats numbers.
-class CommaNumpunct : public std::numpunct<char> {
-protected:
-    char do_decimal_point() const override { return ','; }
-    char do_thousands_sep() const override { return '.'; }
-    std::string do_grouping() const override { return "\3"; }
-};
-
-class CommaLocale : public ::testing::Test {
-protected:
-    void SetUp() override
+// Makes every write beyond `bytes` into a file fail with EFBIG (instead of killing the process
+// with SIGXFSZ) while it lives.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
     {
-        m_previous = std::locale::global(std::locale(std::locale::classic(), new CommaNumpunct));
-        const char* current = std::setlocale(LC_NUMERIC, nullptr);
-        m_previousC = current != nullptr ? current : "C";
-        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8"}) {
-            if (std::setlocale(LC_NUMERIC, name) != nullptr) {
-                m_commaC = true;
-                break;
-            }
-        }
+        ::getrlimit(RLIMIT_FSIZE, &m_previous);
+        m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_previous;
+        limit.rlim_cur = bytes;
+        m_active = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
     }
-    void TearDown() override
+    ~FileSizeLimit()
     {
-        std::setlocale(LC_NUMERIC, m_previousC.c_str());
-        std::locale::global(m_previous);
+        ::setrlimit(RLIMIT_FSIZE, &m_previous);
+        std::signal(SIGXFSZ, m_previousHandler);
     }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    bool active() const { return m_active; }
 
-    std::locale m_previous;
-    std::string m_previousC;
-    bool m_commaC = false;
+private:
+    rlimit m_previous{};
+    void (*m_previousHandler)(int) = SIG_DFL;
+    bool m_active = false;
 };
 
 } // namespace
 
-TEST_F(CommaLocale, NumbersKeepTheDecimalPoint)
+TEST(AtomicFile, SaveThatFailsHalfWayKeepsTheOldBytesAndLeavesNoTemporary)
 {
-    if (!m_commaC) {
-        std::cout << "no comma-decimal C locale installed; C++ global locale only\n";
+    TempDir dir;
+    const auto file = dir.path() / "config.xml";
+    const std::string old = "<Quorva>old</Quorva>\n";
+    AtomicFile::save(file, old);
+    const std::string large(256 * 1024, 'x');
+    {
+        FileSizeLimit limit(64 * 1024);
+        ASSERT_TRUE(limit.active());
+        try {
+            AtomicFile::save(file, large);
+            ADD_FAILURE() << "a save beyond the file size limit succeeded";
+        } catch (const IOException& e) {
+            EXPECT_STREQ(e.what(), "Couldn't save file.");
+        }
     }
+    // Compared without printing: a damaged file would be a quarter megabyte of text.
+    EXPECT_TRUE(fileText(file) == old) << "the old file was changed";
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"config.xml"});
+
+    // Once the limit is gone the same save goes through.
+    AtomicFile::save(file, large);
+    EXPECT_TRUE(fileText(file) == large);
+}
+
+TEST(XmlNumbers, KeepTheDecimalPointUnderACommaDecimalLocale)
+{
+    const quorva::test::CommaDecimalLocale comma;
     XmlWriter writer;
     writer.beginElement("Analyzer");
     writer.writeFixed("MinPolygonSize", 1550, 15);
