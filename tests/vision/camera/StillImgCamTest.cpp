@@ -201,6 +201,57 @@ TEST(StillImgCamBinarizeTest, GreyValuesAgainstThresholdTable)
     }
 }
 
+// Every grey value 0-255 at every position of the fast path and of the pixel-by-pixel tail,
+// against the rule written out, for the kinds of threshold window: low below, equal to and above
+// high, windows touching 0 and 255, each also inverted.
+TEST(StillImgCamBinarizeTest, EveryGreyValueFollowsTheRuleForEveryKindOfWindow)
+{
+    struct Row {
+        const char* name;
+        std::uint8_t low;
+        std::uint8_t high;
+    };
+    const Row rows[] = {
+        {"default", 128, 255},     {"inner window", 50, 100},  {"single value", 77, 77},
+        {"only 0", 0, 0},          {"only 255", 255, 255},     {"everything", 0, 255},
+        {"up to 1", 0, 1},         {"from 254", 254, 255},     {"empty window", 200, 100},
+        {"empty at ends", 255, 0}, {"empty by one", 101, 100},
+    };
+    // 16 + 15 pixels per row: one 16-pixel block and a tail of 15. The rows start at every
+    // grey value, so each value meets every position of the block and of the tail.
+    constexpr std::int16_t Width = 31;
+    Image still(Width, 256);
+    for (std::int32_t y = 0; y < 256; ++y) {
+        for (std::int32_t x = 0; x < Width; ++x) {
+            still.data()[y * Width + x] = static_cast<std::uint8_t>(x + y);
+        }
+    }
+    Image rowImage(Width, 1);
+    for (const Row& row : rows) {
+        for (const bool invert : {false, true}) {
+            SCOPED_TRACE(std::string(row.name) + (invert ? ", inverted" : ""));
+            CameraConfig config;
+            config.ThresholdLow = row.low;
+            config.ThresholdHigh = row.high;
+            config.Invert = invert;
+            // Row by row, so that every row is its own image with its own tail.
+            for (std::int32_t y = 0; y < 256; ++y) {
+                std::copy(still.data() + y * Width, still.data() + (y + 1) * Width,
+                          rowImage.data());
+                Image binarized;
+                StillImgCam::binarize(rowImage, binarized, config);
+                ASSERT_EQ(binarized.sizeInBytes(), Width);
+                for (std::int32_t x = 0; x < Width; ++x) {
+                    const std::uint8_t g = rowImage.data()[x];
+                    const bool inside = row.low <= g && g <= row.high;
+                    const std::uint8_t expected = inside != invert ? 255 : 0;
+                    ASSERT_EQ(binarized.data()[x], expected) << "grey " << int{g} << " at " << x;
+                }
+            }
+        }
+    }
+}
+
 TEST(StillImgCamBinarizeTest, EachPixelIsThresholdedOnItsOwn)
 {
     Image still(4, 2);

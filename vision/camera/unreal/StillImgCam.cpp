@@ -1,15 +1,63 @@
 #include "vision/camera/unreal/StillImgCam.h"
 
-#include <array>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <string>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "vision/camera/CameraException.h"
 
 namespace quorva::camera::unreal {
 
 using quorva::image::Image;
+
+namespace {
+
+// out[i] = 255 where (low <= in[i] <= high) != invert, else 0; an empty window (low above high)
+// holds no value. Written as compares rather than a table lookup so that it runs 16 pixels per
+// instruction: a table lookup per byte cannot be vectorized.
+void thresholdBytes(const std::uint8_t* in, std::uint8_t* out, std::int32_t count, std::uint8_t low,
+                    std::uint8_t high, bool invert)
+{
+    const std::uint8_t flip = invert ? 0xff : 0x00;
+    if (low > high) {
+        std::memset(out, flip, static_cast<std::size_t>(count));
+        return;
+    }
+    // low <= g <= high exactly when g - low, taken modulo 256, is at most high - low.
+    const auto range = static_cast<std::uint8_t>(high - low);
+    std::int32_t i = 0;
+#if defined(__SSE2__)
+    // Unsigned byte compare from min: d <= range exactly when min(d, range) == d.
+    const __m128i lowV = _mm_set1_epi8(static_cast<char>(low));
+    const __m128i rangeV = _mm_set1_epi8(static_cast<char>(range));
+    const __m128i flipV = _mm_set1_epi8(static_cast<char>(flip));
+    const auto one = [&](std::int32_t at) {
+        const __m128i g = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at));
+        const __m128i d = _mm_sub_epi8(g, lowV);
+        const __m128i inside = _mm_cmpeq_epi8(_mm_min_epu8(d, rangeV), d);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), _mm_xor_si128(inside, flipV));
+    };
+    for (; i + 32 <= count; i += 32) {
+        one(i);
+        one(i + 16);
+    }
+    for (; i + 16 <= count; i += 16) {
+        one(i);
+    }
+#endif
+    for (; i < count; ++i) {
+        const auto d = static_cast<std::uint8_t>(in[i] - low);
+        const auto inside = static_cast<std::uint8_t>(-static_cast<int>(d <= range));
+        out[i] = static_cast<std::uint8_t>(inside ^ flip);
+    }
+}
+
+} // namespace
 
 void StillImgCam::open()
 {
@@ -92,12 +140,6 @@ void StillImgCam::binarize(const Image& still, Image& binarized, const CameraCon
 {
     binarized.resize(still.width(), still.height(), 1, Image::FormatGrey, Image::ColourSpaceGrey);
 
-    std::array<std::uint8_t, 256> table{};
-    for (std::size_t g = 0; g < table.size(); ++g) {
-        const bool inside = config.ThresholdLow <= g && g <= config.ThresholdHigh;
-        table[g] = inside != config.Invert ? 255 : 0;
-    }
-
     const std::int32_t count = still.pixelCount();
     const std::uint8_t* in = still.data();
     std::uint8_t* out = binarized.data();
@@ -109,9 +151,7 @@ void StillImgCam::binarize(const Image& still, Image& binarized, const CameraCon
         binarized.fill(0);
         return;
     }
-    for (std::int32_t i = 0; i < count; ++i) {
-        out[i] = table[in[i]];
-    }
+    thresholdBytes(in, out, count, config.ThresholdLow, config.ThresholdHigh, config.Invert);
 }
 
 } // namespace quorva::camera::unreal
