@@ -1,0 +1,120 @@
+#include "configclient/windows/log/View.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include "configclient/windows/log/LogText.h"
+
+namespace dolvane::windows::log {
+
+View::View(QWidget* parent) : View(quorva::logging::Logging::singleton(), parent) {}
+
+View::View(quorva::logging::Logging& registry, QWidget* parent)
+    : QWidget(parent), m_registry(registry), m_text(new QTextEdit(this)),
+      m_loggerBox(new QComboBox(this))
+{
+    setUpLogText(*m_text);
+    auto* side = new QVBoxLayout;
+    side->addStretch();
+    side->addWidget(m_loggerBox);
+    auto* layout = new QHBoxLayout(this);
+    layout->addWidget(m_text);
+    layout->addLayout(side);
+
+    connect(m_loggerBox, &QComboBox::currentIndexChanged, this, &View::onLogChanged);
+    m_registry.addListener(this);
+    // Entries stored before the view existed are shown once the box knows the loggers.
+    postUpdate();
+}
+
+View::~View()
+{
+    m_registry.removeListenerAndWait(this);
+}
+
+QSize View::sizeHint() const
+{
+    return QSize(400, 150);
+}
+
+void View::onLogChanged(int index)
+{
+    m_text->clear();
+    if (index == -1) {
+        return;
+    }
+    m_reloadWanted.store(false);
+    appendLogLines(*m_text, m_follower.reload(m_registry, index));
+}
+
+void View::onEvent(const quorva::logging::LogEvent& event)
+{
+    switch (m_follower.offer(event)) {
+    case LogFollower::Offer::Queued:
+        postUpdate();
+        break;
+    case LogFollower::Offer::Stale:
+        m_reloadWanted.store(true);
+        postUpdate();
+        break;
+    case LogFollower::Offer::Ignored:
+        // A logger the box does not list yet is shown in the box at once.
+        if (event.loggerIndex >= m_listedLoggers.load()) {
+            postUpdate();
+        }
+        break;
+    }
+}
+
+void View::postUpdate()
+{
+    if (!m_updatePosted.exchange(true)) {
+        QCoreApplication::postEvent(this, new QEvent(QEvent::Type(LogUpdateEventType)));
+    }
+}
+
+void View::customEvent(QEvent* event)
+{
+    if (event->type() != QEvent::Type(LogUpdateEventType)) {
+        QWidget::customEvent(event);
+        return;
+    }
+    m_updatePosted.store(false);
+    refreshLoggerBox();
+    if (m_reloadWanted.exchange(false)) {
+        onLogChanged(m_loggerBox->currentIndex());
+    }
+    appendLogLines(*m_text, m_follower.takePending());
+}
+
+void View::refreshLoggerBox()
+{
+    // Loggers are only ever added to a registry, each with the next index, so the box grows by
+    // appending; the chosen entry (and so the shown logger) stays as it is.
+    const int count = m_registry.loggerCount();
+    if (count <= m_loggerBox->count()) {
+        return;
+    }
+    const bool wasEmpty = m_loggerBox->count() == 0;
+    {
+        const QSignalBlocker blocker(m_loggerBox);
+        for (int i = m_loggerBox->count(); i < count; ++i) {
+            const quorva::logging::Logger* logger = m_registry.loggerAt(i);
+            m_loggerBox->addItem(logger != nullptr ? QString::fromStdString(logger->name())
+                                                   : QString());
+        }
+        if (wasEmpty) {
+            m_loggerBox->setCurrentIndex(0);
+        }
+    }
+    m_listedLoggers.store(m_loggerBox->count());
+    if (wasEmpty) {
+        onLogChanged(0);
+    }
+}
+
+} // namespace dolvane::windows::log

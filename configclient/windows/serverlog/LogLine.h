@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+#include "vision/logging/LogEntry.h"
+
+namespace dolvane::windows::serverlog {
+
+// One shown log line: "> " + time + " (" + level name + "): " + text, the text's bytes taken as
+// Latin-1. Both log windows show entries in this form.
+QString formatLogLine(const quorva::logging::LogEntry& entry);
+
+} // namespace dolvane::windows::serverlog

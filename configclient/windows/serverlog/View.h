@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QWidget>
+
+#include <atomic>
+
+#include "client/UpdateEvent.h"
+#include "configclient/windows/log/LogFollower.h"
+#include "vision/logging/LogEvent.h"
+#include "vision/util/Listener.h"
+
+class QCheckBox;
+class QComboBox;
+class QEvent;
+class QTextEdit;
+
+namespace quorva::com::client {
+class Client;
+}
+
+namespace dolvane::windows::serverlog {
+
+// The connected camera server's log, from the protocol client's mirror of the server's loggers.
+// "Update" switches the server's log streaming on and off; a box chooses the mirrored logger.
+class View : public QWidget,
+             public quorva::util::Listener<quorva::com::client::UpdateEvent>,
+             public quorva::util::Listener<quorva::logging::LogEvent> {
+    Q_OBJECT
+public:
+    // Posted to the view on a connection change, an "Update" change and queued lines.
+    static constexpr int LogUpdateEventType = 1000;
+
+    // Follows the given protocol client (which must outlive the view).
+    View(quorva::com::client::Client& client, QWidget* parent = nullptr);
+    // Removes both listeners; switches the server's streaming off when this view switched it on.
+    ~View() override;
+
+    QSize sizeHint() const override;
+
+    // Connection notices, on the thread that connects or disconnects.
+    void onEvent(const quorva::com::client::UpdateEvent& event) override;
+    // Mirrored entries, on the receive thread under the client's data lock and the logger's lock.
+    void onEvent(const quorva::logging::LogEvent& event) override;
+
+    QTextEdit* text() const { return m_text; }
+    QComboBox* loggerBox() const { return m_loggerBox; }
+    QCheckBox* updateBox() const { return m_updateBox; }
+    bool isStreaming() const { return m_streaming.load(); }
+    int currentLogger() const { return m_follower.current(); }
+
+public slots:
+    void onUpdateChanged(int state);
+    void onLogChanged(int index);
+
+protected:
+    void customEvent(QEvent* event) override;
+
+private:
+    void postUpdate();
+    void refillLoggerBox();
+
+    quorva::com::client::Client& m_client;
+    QTextEdit* m_text;
+    QComboBox* m_loggerBox;
+    QCheckBox* m_updateBox;
+    // Written by the connection listener (off when the connection ends) and the GUI thread.
+    std::atomic<bool> m_streaming{false};
+    log::LogFollower m_follower;
+    std::atomic<bool> m_reloadWanted{false};
+    std::atomic<bool> m_updatePosted{false};
+};
+
+} // namespace dolvane::windows::serverlog
