@@ -15,6 +15,7 @@
 #include "client/messages/ConfigStreaming.h"
 #include "client/messages/GetAnalyzerConfig.h"
 #include "client/messages/GetBreakupConfig.h"
+#include "client/messages/GetCamImgOverridden.h"
 #include "client/messages/GetCameraConfig.h"
 #include "client/messages/GetDatabase.h"
 #include "client/messages/GetDatabaseComparator.h"
@@ -24,12 +25,14 @@
 #include "client/messages/SetAnalyzerConfig.h"
 #include "client/messages/SetBreakupConfig.h"
 #include "client/messages/SetCameraConfig.h"
+#include "client/messages/SetCameraSource.h"
 #include "client/messages/SetDatabase.h"
 #include "client/messages/SetDatabaseComparator.h"
 #include "client/messages/SetDatabaseConfig.h"
 #include "client/messages/SetSysTime.h"
 #include "client/messages/Stream.h"
 #include "client/messages/TestConnection.h"
+#include "client/messages/UnsetCameraSource.h"
 #include "vision/Version.h"
 #include "vision/concurrent/Lock.h"
 #include "vision/io/net/SocketException.h"
@@ -83,8 +86,11 @@ void setBlocking(int fd, bool blocking)
 
 } // namespace
 
-Client::Client(quorva::com::ConnectionTester* tester)
-    : m_logger(quorva::logging::Logging::singleton().getLogger("Client")), m_tester(tester)
+Client::Client(quorva::com::ConnectionTester* tester) : Client(Mode::Configuration, tester) {}
+
+Client::Client(Mode mode, quorva::com::ConnectionTester* tester)
+    : m_mode(mode), m_logger(quorva::logging::Logging::singleton().getLogger("Client")),
+      m_tester(tester)
 {
     namespace m = messages;
     // The prototypes read each body on their own and take dataLock only to commit it.
@@ -98,6 +104,9 @@ Client::Client(quorva::com::ConnectionTester* tester)
     channel.registerMessage(std::make_unique<m::TestConnection>());
     channel.registerMessage(std::make_unique<m::ConfigLogging>(true, serverLogMirror, this));
     channel.registerMessage(std::make_unique<m::LogUpdate>(serverLogMirror, this));
+    if (m_mode == Mode::TestTool) {
+        channel.registerMessage(std::make_unique<m::GetCamImgOverridden>(&imageOverridden, this));
+    }
 }
 
 Client::~Client()
@@ -210,6 +219,11 @@ void Client::readHello(std::int32_t (&values)[6])
     }
 }
 
+void Client::connect(const char* host)
+{
+    connect(host, m_mode == Mode::TestTool ? TestToolPort : DefaultPort);
+}
+
 void Client::connect(const char* host, std::uint16_t port)
 {
     if (isCurrentThread()) {
@@ -257,22 +271,26 @@ void Client::connect(const char* host, std::uint16_t port)
 
         start();
 
-        namespace m = messages;
-        channel.send(std::make_unique<m::GetCameraConfig>(cameraConfiguration));
-        channel.send(std::make_unique<m::GetAnalyzerConfig>(analyzerConfiguration));
-        channel.send(std::make_unique<m::GetDatabase>(database));
-        channel.send(std::make_unique<m::GetBreakupConfig>(breakupConfiguration));
+        if (m_mode == Mode::Configuration) {
+            namespace m = messages;
+            channel.send(std::make_unique<m::GetCameraConfig>(cameraConfiguration));
+            channel.send(std::make_unique<m::GetAnalyzerConfig>(analyzerConfiguration));
+            channel.send(std::make_unique<m::GetDatabase>(database));
+            channel.send(std::make_unique<m::GetBreakupConfig>(breakupConfiguration));
+        }
 
         std::int32_t expected = Connecting;
         if (!connectionState.compare_exchange_strong(expected, Connected)) {
             // The receive thread gave the connection up meanwhile.
             throw SocketException("Connection closed by peer.");
         }
-        for (const std::int32_t kind :
-             {UpdateEvent::ConnectionChanged, UpdateEvent::CameraConfigChanged,
-              UpdateEvent::AnalyzerConfigChanged, UpdateEvent::DatabaseChanged,
-              UpdateEvent::BreakupConfigChanged}) {
-            notify(kind);
+        notify(UpdateEvent::ConnectionChanged);
+        if (m_mode == Mode::Configuration) {
+            for (const std::int32_t kind :
+                 {UpdateEvent::CameraConfigChanged, UpdateEvent::AnalyzerConfigChanged,
+                  UpdateEvent::DatabaseChanged, UpdateEvent::BreakupConfigChanged}) {
+                notify(kind);
+            }
         }
         registerKeepAlive();
         m_logger.fine("Connected to server.");
@@ -506,6 +524,42 @@ void Client::showRecordedFrame(const quorva::image::Image& original,
     matchings = recordedMatchings;
     streamingMask = 15;
     notifyNewData();
+}
+
+void Client::setCameraSource(std::shared_ptr<const quorva::image::Image> image)
+{
+    // No dataLock: the body is written from the shared image, which nobody changes.
+    if (image && connectionState.load() == Connected) {
+        sendRequest(std::make_unique<messages::SetCameraSource>(std::move(image)));
+    }
+}
+
+void Client::unsetCameraSource()
+{
+    if (connectionState.load() == Connected) {
+        sendRequest(std::make_unique<messages::UnsetCameraSource>());
+    }
+}
+
+bool Client::requestImageOverridden()
+{
+    if (connectionState.load() == Connected) {
+        sendRequest(std::make_unique<messages::GetCamImgOverridden>());
+    }
+    return imageOverridden.load();
+}
+
+FrameData Client::frameData()
+{
+    Lock lock(dataLock);
+    FrameData data;
+    data.originalImage = originalImage;
+    data.binarizedImage = binarizedImage;
+    data.frame = frame;
+    data.matchings = matchings;
+    data.streamingMask = streamingMask;
+    data.showingRecordedFrame = showingRecordedFrame.load() != 0;
+    return data;
 }
 
 quorva::camera::CameraConfig Client::cameraConfig()

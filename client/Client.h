@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 
+#include "client/FrameData.h"
 #include "client/UpdateEvent.h"
 #include "vision/analysis/AnalyzerConfig.h"
 #include "vision/analysis/Frame.h"
@@ -36,24 +37,44 @@ class XmlWriter;
 
 namespace quorva::com::client {
 
-// The client end of a camera server's configuration channel. It connects and checks the
-// server's version, fetches the camera, analyzer, database and divider configurations into
-// local copies, reads everything the server sends on its receive thread (committed under dataLock)
-// into those copies and into the latest images, frame and matchings, keeps the connection alive
-// through the connection tester and tells its listeners of every change.
+// The client end of a camera server's message channel, in one of two modes.
+//
+// Configuration mode (the configuration client, port 7453): connect checks the server's version,
+// fetches the camera, analyzer, database and divider configurations into local copies, and
+// notifies kinds 0, 4, 5, 3, 8. Test-tool mode (port 7454): connect checks the version and
+// notifies kind 0 only; nothing is fetched (that channel answers none of the Get requests), and
+// the client sends test images (setCameraSource) and asks whether they are in use
+// (requestImageOverridden). In both modes the receive thread reads everything the server sends
+// into the copies and into the latest images, frame and matchings, the connection is kept alive
+// through the connection tester, and listeners hear of every change.
 //
 // Threads: connect runs on a worker thread of the program; the setters, senders and disconnect
 // on the GUI thread; the receive thread and the tester's thread disconnect on failures.
 // Locks: the receive thread holds the channel's receive lock, reads each message body without
 // dataLock and takes dataLock only to commit the finished record (and to notify kind 2 or
 // publish the mirror's LogEvent inside it); the setters hold dataLock and send only requests
-// without answer. Requests with answer (connect's four Get requests, setServerLogging) are sent
-// without dataLock.
+// without answer. Requests with answer (connect's four Get requests, setServerLogging,
+// requestImageOverridden) are sent without dataLock.
+//
+// Notices (UpdateEvent kinds) and where they arrive; a listener never touches a widget itself,
+// it posts to the GUI thread, which re-reads the client (frameData() for the live data):
+//   kind 0 ConnectionChanged: after a connect, on the connecting thread, without dataLock; after
+//     a disconnect of a connected client, on the disconnecting thread: the GUI thread, the
+//     receive thread (receive failure) or the tester's thread (failed keep-alive), inside
+//     dataLock when the disconnect came from a setter's failed send.
+//   kind 2 NewData: on the receive thread inside dataLock (a Stream), or on the calling thread
+//     inside dataLock (showRecordedFrame).
+//   kinds 3-8 (database, camera, analyzer, database configuration, comparator, divider): from
+//     the setters and readConfiguration/writeConfiguration on the calling thread inside
+//     dataLock; after a configuration-mode connect on the connecting thread without dataLock.
+//   The server-log mirror's LogEvent: on the receive thread inside dataLock and the mirrored
+//     logger's lock.
 class Client : public quorva::util::Observable<UpdateEvent>,
                private quorva::concurrent::Thread,
                private quorva::util::Listener<quorva::com::ConnectionTester::TickEvent> {
 public:
     static constexpr std::uint16_t DefaultPort = 7453;
+    static constexpr std::uint16_t TestToolPort = 7454;
     static constexpr std::int32_t Disconnected = 0;
     static constexpr std::int32_t Connecting = 1;
     static constexpr std::int32_t Connected = 2;
@@ -69,17 +90,22 @@ public:
 
     // Logger "Client" of the process-wide registry; the receive prototypes are registered. The
     // keep-alive hangs on `tester` (the process-wide one when null) from the first connect on.
+    enum class Mode { Configuration, TestTool };
+
     explicit Client(quorva::com::ConnectionTester* tester = nullptr);
+    explicit Client(Mode mode, quorva::com::ConnectionTester* tester = nullptr);
     // Disconnects and joins the receive thread.
     ~Client() override;
     Client(const Client&) = delete;
     Client& operator=(const Client&) = delete;
 
-    // Connects to a dotted IPv4 address (no name lookup), reads the hello record, checks the
-    // version, starts the receive thread and fetches the four configurations. Every failure is
-    // a ClientException after a disconnect; called from the receive thread it throws
+    // Connects to a dotted IPv4 address (no name lookup) at the port (the mode's own port when
+    // none is given), reads the hello record, checks the version and starts the receive thread;
+    // in configuration mode it then fetches the four configurations. Every failure is a
+    // ClientException after a disconnect; called from the receive thread it throws
     // quorva::Exception "Current thread cannot join itself.".
-    void connect(const char* host, std::uint16_t port = DefaultPort);
+    void connect(const char* host);
+    void connect(const char* host, std::uint16_t port);
     // Ends the connection: state 0, keep-alive off, kind 0 when it was connected, socket shut
     // down (the receive thread then ends by itself). Never throws; nothing when disconnected.
     void disconnect();
@@ -115,6 +141,22 @@ public:
                            const quorva::image::Image& binarized,
                            const quorva::analysis::Frame& recordedFrame,
                            const quorva::database::Matchings& recordedMatchings);
+    // Test-tool mode: while connected, the server's camera analyses this image instead of its
+    // own (one Stream follows per image). The image is shared, not copied, and must not change
+    // afterwards. Nothing when not connected or for a null image; a failed send disconnects.
+    void setCameraSource(std::shared_ptr<const quorva::image::Image> image);
+    // Test-tool mode: while connected, gives the camera its own image source back.
+    void unsetCameraSource();
+    // Test-tool mode: asks whether the camera's image source is overridden and waits for the
+    // answer (at most the answer time-out; call it off the GUI thread), which is stored in
+    // imageOverridden. Returns imageOverridden: the last answer when not connected or when the
+    // exchange failed.
+    bool requestImageOverridden();
+
+    // Copies of the live (or recorded) frame data, taken together under dataLock. Views paint
+    // these instead of reading the members, so they never hold dataLock while painting.
+    FrameData frameData();
+
     // Kind 2 to every listener on the calling thread.
     void notifyNewData();
     void notify(std::int32_t kind);
@@ -137,6 +179,7 @@ public:
     void writeConfiguration(quorva::io::serialization::XmlWriter& writer);
 
     std::int32_t state() const { return connectionState.load(); }
+    Mode mode() const { return m_mode; }
 
     // Members read directly by the programs; those marked so are read under dataLock.
     quorva::io::com::Com channel{false};
@@ -153,6 +196,8 @@ public:
     std::int32_t streamingMask = 0;                         // dataLock
     std::atomic<std::int32_t> imageWidth{0};
     std::atomic<std::int32_t> imageHeight{0};
+    // Test-tool mode: the last answer of GetCamImgOverridden.
+    std::atomic<bool> imageOverridden{false};
     quorva::logging::Logging serverLogMirror;
     quorva::concurrent::Mutex dataLock;
 
@@ -169,6 +214,7 @@ private:
     void unregisterKeepAlive();
     quorva::com::ConnectionTester& tester();
 
+    const Mode m_mode;
     quorva::logging::Logger& m_logger;
     quorva::com::ConnectionTester* m_tester;
     Timeouts m_timeouts;

@@ -109,6 +109,7 @@ protected:
         options.udpLocalPort = freeTcpPort();
         options.workingDirectory = m_dir.string();
         m_port = options.configPort;
+        m_toolPort = options.tirselPort;
         m_server = std::make_unique<quorva::com::server::Server>(options);
         m_server->start();
     }
@@ -135,6 +136,7 @@ protected:
 
     std::filesystem::path m_dir;
     std::uint16_t m_port = 0;
+    std::uint16_t m_toolPort = 0;
     std::unique_ptr<quorva::com::server::Server> m_server;
     quorva::com::ConnectionTester m_tester{std::chrono::milliseconds(100)};
     Client m_client{&m_tester};
@@ -275,6 +277,58 @@ TEST_F(ClientServerTest, KeepAliveHoldsTheConnectionAndAStoppedServerIsNoticed)
     connect();
     EXPECT_EQ(m_client.state(), Client::Connected);
     EXPECT_EQ(m_kinds.take(), (std::vector<std::int32_t>{0, 4, 5, 3, 8}));
+}
+
+// A grey camera-sized image with one white rectangle.
+std::shared_ptr<const quorva::image::Image> rectangleImage(int x0, int y0, int w, int h)
+{
+    auto image = std::make_shared<quorva::image::Image>(
+        640, 480, 1, quorva::image::Image::FormatGrey, quorva::image::Image::ColourSpaceGrey,
+        quorva::image::Image::Init::Cleared);
+    for (int y = y0; y < y0 + h; ++y) {
+        for (int x = x0; x < x0 + w; ++x) {
+            image->data()[y * 640 + x] = 255;
+        }
+    }
+    return image;
+}
+
+TEST_F(ClientServerTest, TestToolModeSendsImagesAndAsksWhetherTheyAreInUse)
+{
+    Client tool(Client::Mode::TestTool, &m_tester);
+    Kinds kinds;
+    tool.addListener(&kinds);
+    connectWhenListening(tool, m_toolPort);
+    EXPECT_EQ(tool.state(), Client::Connected);
+    EXPECT_EQ(kinds.take(), (std::vector<std::int32_t>{0})); // nothing fetched
+    EXPECT_EQ(tool.imageWidth.load(), 640);
+
+    tool.setStreamingConfig(15);
+    tool.setCameraSource(rectangleImage(200, 150, 160, 100));
+    ASSERT_TRUE(eventually([&] { return kinds.count(UpdateEvent::NewData) >= 1; }));
+    const quorva::com::client::FrameData data = tool.frameData();
+    EXPECT_EQ(data.streamingMask, 15);
+    EXPECT_EQ(data.frame.ObjectCount, 1);
+    EXPECT_EQ(data.originalImage.width(), 640);
+    // One Stream per image: later frames of the same image bring nothing.
+    std::this_thread::sleep_for(700ms);
+    EXPECT_EQ(kinds.count(UpdateEvent::NewData), 1u);
+
+    EXPECT_TRUE(tool.requestImageOverridden());
+    // The server's still-image camera has no source of its own to go back to: it stays
+    // overridden, and the exchange leaves the connection up.
+    tool.imageOverridden.store(false);
+    tool.unsetCameraSource();
+    EXPECT_TRUE(tool.requestImageOverridden());
+    EXPECT_EQ(tool.state(), Client::Connected);
+
+    tool.disconnect();
+    EXPECT_EQ(kinds.take(), (std::vector<std::int32_t>{2, 0}));
+    // Not connected: nothing is asked, the last answer stays.
+    tool.imageOverridden.store(false);
+    EXPECT_FALSE(tool.requestImageOverridden());
+    tool.setCameraSource(rectangleImage(0, 0, 10, 10));
+    tool.removeListener(&kinds);
 }
 
 } // namespace

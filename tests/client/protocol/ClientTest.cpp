@@ -323,6 +323,58 @@ TEST_F(ClientTest, ASilentHostFailsAfterTheConnectTimeout)
     ::close(listener);
 }
 
+TEST_F(ClientTest, TestToolModeConnectsWithoutFetchingAndFollowsTheOverride)
+{
+    Client tool(Client::Mode::TestTool, &m_tester);
+    Recorder events;
+    tool.addListener(&events);
+    FakeServer server;
+    tool.connect("127.0.0.1", server.port());
+    EXPECT_EQ(tool.state(), Client::Connected);
+    EXPECT_EQ(events.snapshot(), (std::vector<std::int32_t>{0}));
+    EXPECT_EQ(tool.imageWidth.load(), 640);
+
+    auto image =
+        std::make_shared<quorva::image::Image>(3, 2, 1, 0, 0, quorva::image::Image::Init::Cleared);
+    image->data()[4] = 77;
+    tool.setCameraSource(image);
+    EXPECT_TRUE(tool.requestImageOverridden());
+    tool.unsetCameraSource();
+    EXPECT_FALSE(tool.requestImageOverridden());
+    tool.setCameraSource(nullptr); // nothing to send
+
+    std::vector<std::string> names;
+    for (const FakeServer::Received& r : server.received()) {
+        if (r.name != "TestConnection") {
+            names.push_back(r.name);
+        }
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"SetCameraSource", "GetCamImgOverridden",
+                                               "UnsetCameraSource", "GetCamImgOverridden"}));
+    ser::MemorySink sink;
+    ser::BinaryWriter writer(sink);
+    ser::writeImage(writer, *image);
+    EXPECT_EQ(server.received().front().body, sink.take());
+    EXPECT_EQ(events.snapshot(), (std::vector<std::int32_t>{0}));
+    tool.disconnect();
+    tool.removeListener(&events);
+}
+
+TEST_F(ClientTest, TestToolModeRefusesAnotherServerVersion)
+{
+    const quorva::Version& v = quorva::Version::singleton();
+    Client tool(Client::Mode::TestTool, &m_tester);
+    FakeServer server({FakeServer::helloBytes(v.major(), v.minor() + 1, v.patch(), 0, 640, 480)});
+    try {
+        tool.connect("127.0.0.1", server.port());
+        ADD_FAILURE() << "connected";
+    } catch (const ClientException& e) {
+        EXPECT_EQ(std::string(e.what()), "Wrong server version. Please install a compatible "
+                                         "server or update the Dolvane client.");
+    }
+    EXPECT_EQ(tool.state(), Client::Disconnected);
+}
+
 TEST_F(ClientTest, SettersStoreSendAndNotify)
 {
     FakeServer server;
@@ -497,6 +549,41 @@ TEST_F(ClientTest, StreamSelectsPartsAndNotifiesOnlyWhenSomethingArrived)
     EXPECT_EQ(m_client.frame.Objects[0].ID, 8);
     EXPECT_EQ(m_client.matchings.count, 1);
     EXPECT_EQ(m_client.matchings.Matching[0].TemplateID, 3);
+}
+
+TEST_F(ClientTest, FrameDataIsOneDeepCopyThatLaterDataLeavesAlone)
+{
+    FakeServer server;
+    connectTo(server);
+    m_events.clear();
+    quorva::image::Image grey(4, 3, 1, 0, 0, quorva::image::Image::Init::Cleared);
+    grey.data()[5] = 200;
+    quorva::analysis::Frame frame;
+    frame.ObjectCount = 1;
+    frame.Objects[0].ID = 8;
+    server.push("Stream", streamBody(15, &grey, &frame));
+    ASSERT_TRUE(m_events.waitFor(UpdateEvent::NewData));
+    const quorva::com::client::FrameData live = m_client.frameData();
+
+    quorva::image::Image other(4, 3, 1, 0, 0, quorva::image::Image::Init::Cleared);
+    quorva::analysis::Frame empty;
+    server.push("Stream", streamBody(7, &other, &empty));
+    ASSERT_TRUE(m_events.waitFor(UpdateEvent::NewData, 2));
+    m_client.showRecordedFrame(other, other, empty, quorva::database::Matchings());
+    const quorva::com::client::FrameData recorded = m_client.frameData();
+
+    EXPECT_EQ(live.streamingMask, 15);
+    EXPECT_FALSE(live.showingRecordedFrame);
+    EXPECT_EQ(live.originalImage.data()[5], 200);
+    EXPECT_EQ(live.binarizedImage.data()[5], 200);
+    EXPECT_NE(live.binarizedImage.data(), recorded.binarizedImage.data());
+    EXPECT_EQ(live.frame.ObjectCount, 1);
+    EXPECT_EQ(live.frame.Objects[0].ID, 8);
+    EXPECT_EQ(live.matchings.count, 1);
+    EXPECT_TRUE(recorded.showingRecordedFrame);
+    EXPECT_EQ(recorded.streamingMask, 15);
+    EXPECT_EQ(recorded.frame.ObjectCount, 0);
+    EXPECT_EQ(recorded.binarizedImage.data()[5], 0);
 }
 
 TEST_F(ClientTest, RecordedFrameHoldsAgainstLiveStreamsButTakesTheirMask)

@@ -5,6 +5,7 @@
 #include "vision/io/serialization/BinaryReader.h"
 #include "vision/io/serialization/ConfigurationBody.h"
 #include "vision/io/serialization/DatabaseContents.h"
+#include "vision/io/serialization/ImageBody.h"
 #include "vision/io/serialization/LoggingBody.h"
 #include "vision/io/serialization/MemorySink.h"
 #include "vision/io/serialization/StreamingFlagsBody.h"
@@ -170,7 +171,8 @@ void FakeServer::readRequests()
              {"GetCameraConfig", "GetAnalyzerConfig", "GetDatabase", "GetBreakupConfig",
               "TestConnection", "SetCameraConfig", "SetAnalyzerConfig", "SetBreakupConfig",
               "SetDatabase", "SetDatabaseConfig", "SetDatabaseComparator", "ConfigStreaming",
-              "SetSystemTime", "ServerShutdown", "ConfigLogging"}) {
+              "SetSystemTime", "ServerShutdown", "ConfigLogging", "SetCameraSource",
+              "UnsetCameraSource", "GetCamImgOverridden"}) {
             if (Message::identifierOf(known) == id) {
                 name = known;
             }
@@ -206,6 +208,14 @@ void FakeServer::readRequests()
         } else if (name == "ConfigLogging") {
             reader.readBool();
             answer = [this](ser::BinaryWriter& w) { ser::writeLoggingState(w, loggingState); };
+        } else if (name == "SetCameraSource") {
+            image::Image image;
+            ser::readImage(reader, image);
+            imageOverridden.store(true);
+        } else if (name == "UnsetCameraSource") {
+            imageOverridden.store(false);
+        } else if (name == "GetCamImgOverridden") {
+            answer = [this](ser::BinaryWriter& w) { w.writeBool(imageOverridden.load()); };
         } else if (name.empty()) {
             name = "unknown";
         }

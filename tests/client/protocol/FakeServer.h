@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -55,6 +56,9 @@ public:
     database::Database templates;
     breakup::BreakupConfig divider;
     logging::LoggingSnapshot loggingState;
+    // The test-tool channel's override: set by SetCameraSource, cleared by UnsetCameraSource,
+    // answered to GetCamImgOverridden.
+    std::atomic<bool> imageOverridden{false};
 
     static std::vector<std::uint8_t> helloBytes(std::int32_t major, std::int32_t minor,
                                                 std::int32_t patch, std::int32_t build,
