@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QObject>
+
+#include "client/gui/ExplicitSingleton.h"
+
+namespace dolvane {
+
+// The client's recording settings, read from the settings group "recording" when first used and
+// written back when destroyed (main destroys it at exit). Whoever changes a field emits
+// updated() afterwards. Written on the GUI thread only.
+class DolvaneConfig : public QObject, public quorva::gui::ExplicitSingleton<DolvaneConfig> {
+    Q_OBJECT
+
+public:
+    static constexpr bool DefaultAutoRecording = false;
+    static constexpr int DefaultMaxFrameRecords = 200;
+    static constexpr int MinFrameRecords = 1;
+    static constexpr int MaxFrameRecords = 1000;
+
+    ~DolvaneConfig() override;
+
+    bool autoRecording = DefaultAutoRecording;
+    int maxFrameRecords = DefaultMaxFrameRecords;
+
+    // Writes both fields to the settings store now.
+    void write() const;
+
+signals:
+    void updated();
+
+private:
+    friend class quorva::gui::ExplicitSingleton<DolvaneConfig>;
+    DolvaneConfig();
+};
+
+} // namespace dolvane

@@ -1,0 +1,318 @@
+#include "configclient/MainWindow.h"
+
+#include <QCloseEvent>
+#include <QMenu>
+#include <QSettings>
+#include <QStackedWidget>
+#include <QSystemTrayIcon>
+#include <QUndoStack>
+
+#include "client/gui/Prompter.h"
+#include "configclient/Actions.h"
+#include "configclient/menu/Bar.h"
+#include "configclient/option/Dialog.h"
+#include "configclient/project/Project.h"
+#include "configclient/project/ProjectException.h"
+#include "configclient/statusbar/StatusBar.h"
+#include "configclient/tasks/RootTask.h"
+#include "configclient/tasks/Window.h"
+#include "configclient/windows/log/Window.h"
+#include "configclient/windows/record/Window.h"
+#include "configclient/windows/serverlog/Window.h"
+#include "configclient/windows/settings/Window.h"
+#include "configclient/windows/undo/Window.h"
+#include "platform/htmlhelp/HtmlHelp.h"
+#include "platform/kelm_qt/FileHistory.h"
+#include "vision/Version.h"
+
+namespace dolvane {
+
+using quorva::gui::prompter;
+
+namespace {
+QString versionText()
+{
+    return QString::fromStdString(quorva::Version::singleton().text());
+}
+} // namespace
+
+MainWindow::MainWindow()
+{
+    Actions& actions = Actions::singleton();
+    project::Project& project = project::Project::singleton();
+
+    setMenuWidget(new menu::Bar(this));
+
+    tasks::RootTask& root = tasks::RootTask::singleton();
+
+    connect(actions.newProjectAction, &QAction::triggered, this,
+            &MainWindow::on_newProjectAction_triggered);
+    connect(actions.openAction, &QAction::triggered, this, &MainWindow::on_openAction_triggered);
+    connect(actions.saveAction, &QAction::triggered, this, &MainWindow::on_saveAction_triggered);
+    connect(actions.saveAsAction, &QAction::triggered, this,
+            &MainWindow::on_saveAsAction_triggered);
+    connect(actions.exitAction, &QAction::triggered, this, &MainWindow::on_exitAction_triggered);
+
+    QUndoStack& undoStack = project.undoStack();
+    connect(actions.undoAction, &QAction::triggered, &undoStack, &QUndoStack::undo);
+    connect(actions.redoAction, &QAction::triggered, &undoStack, &QUndoStack::redo);
+    connect(&undoStack, &QUndoStack::undoTextChanged, this, &MainWindow::on_undoText_changed);
+    connect(&undoStack, &QUndoStack::redoTextChanged, this, &MainWindow::on_redoText_changed);
+    actions.undoAction->setEnabled(undoStack.canUndo());
+    actions.redoAction->setEnabled(undoStack.canRedo());
+    connect(&undoStack, &QUndoStack::canUndoChanged, actions.undoAction, &QAction::setEnabled);
+    connect(&undoStack, &QUndoStack::canRedoChanged, actions.redoAction, &QAction::setEnabled);
+
+    connect(&kelm::qt::FileHistory::singleton(), &kelm::qt::FileHistory::triggered, this,
+            &MainWindow::on_recentFilesTriggered);
+
+    setCentralWidget(root.view());
+
+    m_tasksWindow = new tasks::Window(this, root.controller());
+    addDockWidget(Qt::LeftDockWidgetArea, m_tasksWindow);
+    m_settingsWindow = new windows::settings::Window(this);
+    m_settingsWindow->setMinimumWidth(250);
+    addDockWidget(Qt::RightDockWidgetArea, m_settingsWindow);
+    m_logWindow = new windows::log::Window(this);
+    addDockWidget(Qt::BottomDockWidgetArea, m_logWindow);
+    m_logWindow->hide();
+    m_serverLogWindow = new windows::serverlog::Window(this);
+    addDockWidget(Qt::BottomDockWidgetArea, m_serverLogWindow);
+    m_serverLogWindow->hide();
+    m_recordWindow = new windows::record::Window(this);
+    addDockWidget(Qt::RightDockWidgetArea, m_recordWindow);
+    m_undoWindow = new windows::undo::Window(this);
+    addDockWidget(Qt::RightDockWidgetArea, m_undoWindow);
+    m_undoWindow->hide();
+    tabifyDockWidget(m_logWindow, m_serverLogWindow);
+    setTabPosition(Qt::RightDockWidgetArea, QTabWidget::North);
+    tabifyDockWidget(m_settingsWindow, m_recordWindow);
+    m_settingsWindow->raise();
+
+    connect(actions.optionsAction, &QAction::triggered, this, &MainWindow::on_options_triggered);
+    connect(actions.showHelpContentsAction, &QAction::triggered, this,
+            &MainWindow::on_showHelpContents_triggered);
+    connect(actions.showGermanHelpContentsAction, &QAction::triggered, this,
+            &MainWindow::on_showGermanHelpContents_triggered);
+    connect(actions.showAboutDialogAction, &QAction::triggered, this,
+            &MainWindow::on_showAboutDialog_triggered);
+    connect(&project, &project::Project::modifiedStatusChanged, this,
+            &MainWindow::onModifiedStatusChanged);
+
+    m_statusBar = new statusbar::StatusBar(project.client(), this);
+    setStatusBar(m_statusBar);
+
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        createTrayIcon();
+    }
+
+    setMinimumSize(MinimumWidth, MinimumHeight);
+
+    QSettings settings;
+    settings.beginGroup(QStringLiteral("gui"));
+    if (settings.contains(QStringLiteral("geometry"))) {
+        restoreGeometry(settings.value(QStringLiteral("geometry")).toByteArray());
+    }
+    if (settings.contains(QStringLiteral("state"))) {
+        restoreState(settings.value(QStringLiteral("state")).toByteArray(), 0);
+    }
+    settings.endGroup();
+
+    updateTitle();
+}
+
+MainWindow::~MainWindow()
+{
+    tasks::RootTask::destroySingleton();
+}
+
+void MainWindow::createTrayIcon()
+{
+    const Actions& actions = Actions::singleton();
+    m_trayMenu = new QMenu(this);
+    m_trayMenu->addAction(actions.showHelpContentsAction);
+    m_trayMenu->addAction(actions.showAboutDialogAction);
+    m_trayMenu->addSeparator();
+    m_trayMenu->addAction(actions.exitAction);
+    m_trayIcon =
+        new QSystemTrayIcon(QIcon(QStringLiteral(":/appicon/1/ressources/Dolvane16x16.png")), this);
+    m_trayIcon->setContextMenu(m_trayMenu);
+    m_trayIcon->setToolTip(QStringLiteral("%1 %2").arg(QStringLiteral("Dolvane"), versionText()));
+    m_trayIcon->show();
+}
+
+void MainWindow::updateTitle()
+{
+    const project::Project& project = project::Project::singleton();
+    const QFileInfo file = project.fileInfo();
+    const QString shown = file.fileName().isEmpty() ? project.name() : file.fileName();
+    setWindowTitle(
+        QStringLiteral("%1 %2 - %3 [*]").arg(QStringLiteral("Dolvane"), versionText(), shown));
+    const bool modified = project.isModified();
+    setWindowModified(modified);
+    Actions::singleton().saveAction->setEnabled(modified);
+    Actions::singleton().saveAsAction->setEnabled(modified);
+}
+
+void MainWindow::onModifiedStatusChanged()
+{
+    updateTitle();
+}
+
+void MainWindow::showProjectError(const QString& message)
+{
+    prompter().critical(this, tr("Error"), message);
+}
+
+void MainWindow::on_newProjectAction_triggered()
+{
+    project::Project::singleton().newProject();
+}
+
+bool MainWindow::on_openAction_triggered()
+{
+    project::Project& project = project::Project::singleton();
+    if (project.client().state() == quorva::com::client::Client::Connected) {
+        const QMessageBox::StandardButton answer = prompter().question(
+            this, QStringLiteral("Override camera configuration"),
+            QStringLiteral("This will override the current camera configuration. Do you want "
+                           "to continue?"),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        if (answer != QMessageBox::Yes) {
+            return false;
+        }
+    }
+    const QString fileName = prompter().openFileName(this, tr("Open File"), QStringLiteral("."),
+                                                     project::Project::fileFilter());
+    if (fileName.isEmpty()) {
+        return true;
+    }
+    try {
+        project.open(QFileInfo(fileName));
+    } catch (const project::ProjectException& e) {
+        showProjectError(e.message());
+        return false;
+    }
+    return true;
+}
+
+bool MainWindow::on_saveAction_triggered()
+{
+    project::Project& project = project::Project::singleton();
+    if (project.fileInfo().fileName().isEmpty()) {
+        return on_saveAsAction_triggered();
+    }
+    try {
+        project.save();
+    } catch (const project::ProjectException& e) {
+        showProjectError(e.message());
+        return false;
+    }
+    return true;
+}
+
+bool MainWindow::on_saveAsAction_triggered()
+{
+    const QString fileName = prompter().saveFileName(this, tr("Save File"), QStringLiteral("."),
+                                                     project::Project::fileFilter());
+    if (fileName.isEmpty()) {
+        return false;
+    }
+    try {
+        project::Project::singleton().setFileName(QFileInfo(fileName));
+    } catch (const project::ProjectException& e) {
+        showProjectError(e.message());
+        return false;
+    }
+    return on_saveAction_triggered();
+}
+
+void MainWindow::on_exitAction_triggered()
+{
+    close();
+}
+
+void MainWindow::on_undoText_changed(const QString& text)
+{
+    // An empty stack has no text to show: the entry reads "Undo" as after a language change.
+    Actions::singleton().undoAction->setText(
+        text.isEmpty() ? Actions::tr("Undo") : QStringLiteral("Undo '") + text + QLatin1Char('\''));
+}
+
+void MainWindow::on_redoText_changed(const QString& text)
+{
+    Actions::singleton().redoAction->setText(
+        text.isEmpty() ? Actions::tr("Redo") : QStringLiteral("Redo '") + text + QLatin1Char('\''));
+}
+
+void MainWindow::on_recentFilesTriggered(const QString& fileName)
+{
+    Q_UNUSED(fileName);
+}
+
+void MainWindow::on_options_triggered()
+{
+    auto* dialog = new option::Dialog(this, Actions::singleton().optionsAction);
+    dialog->show();
+}
+
+void MainWindow::on_showAboutDialog_triggered()
+{
+    const QString credits =
+        tr("Icons from the Adwaita icon theme by the GNOME Project, licensed under CC-BY-SA 3.0 "
+           "or LGPL 3.");
+    prompter().about(this, tr("About Dolvane"),
+                     QStringLiteral("Dolvane %1<br /><br />%2").arg(versionText(), credits));
+}
+
+void MainWindow::showHelpFile(const QString& fileName)
+{
+    const QString file = QSettings().value(QStringLiteral("helpdir")).toString() + fileName;
+    const htmlhelp::HtmlHelp::Result result = htmlhelp::HtmlHelp::displayTopics(file);
+    if (!result.ok()) {
+        prompter().warning(this, tr("Help"), result.error);
+    }
+}
+
+void MainWindow::on_showHelpContents_triggered()
+{
+    showHelpFile(QStringLiteral("/Dolvane_en.chm"));
+}
+
+void MainWindow::on_showGermanHelpContents_triggered()
+{
+    showHelpFile(QStringLiteral("/Dolvane_de.chm"));
+}
+
+bool MainWindow::maybeSave()
+{
+    if (!project::Project::singleton().isModified()) {
+        return true;
+    }
+    const QMessageBox::StandardButton answer = prompter().question(
+        this, tr("Save project?"),
+        tr("The current project contains modifications. Would you like to save the changes?"),
+        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save,
+        QMessageBox::Warning);
+    if (answer == QMessageBox::Save) {
+        return on_saveAction_triggered();
+    }
+    return answer == QMessageBox::Discard;
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (!maybeSave()) {
+        event->ignore();
+        return;
+    }
+    project::Project::singleton().cutSignalConnections();
+    QSettings settings;
+    settings.beginGroup(QStringLiteral("gui"));
+    settings.setValue(QStringLiteral("geometry"), saveGeometry());
+    settings.setValue(QStringLiteral("state"), saveState(0));
+    settings.endGroup();
+    event->accept();
+}
+
+} // namespace dolvane

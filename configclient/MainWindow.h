@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+
+#include "client/gui/ExplicitSingleton.h"
+
+class QSystemTrayIcon;
+class QMenu;
+
+namespace dolvane {
+
+namespace tasks {
+class Window;
+}
+namespace windows::settings {
+class Window;
+}
+namespace windows::log {
+class Window;
+}
+namespace windows::serverlog {
+class Window;
+}
+namespace windows::record {
+class Window;
+}
+namespace windows::undo {
+class Window;
+}
+namespace statusbar {
+class StatusBar;
+}
+
+// The configuration client's main window: menu bar, the current task's view in the centre, the
+// tasks, settings, log, server-log, recorder and undo docks, the status bar and a tray icon. It
+// carries out the File actions on the project, keeps undo and redo in step with the project's
+// undo stack, shows the project in its title, opens the help and the about box, and asks to
+// save a modified project when it closes.
+class MainWindow : public QMainWindow, public quorva::gui::ExplicitSingleton<MainWindow> {
+    Q_OBJECT
+
+public:
+    static constexpr int MinimumWidth = 700;
+    static constexpr int MinimumHeight = 500;
+
+    MainWindow();
+    // Destroys the task tree first, before the window's own widgets.
+    ~MainWindow() override;
+
+    QSize sizeHint() const override { return QSize(980, 600); }
+
+    // Title "Dolvane <version> - <file or project name> [*]" with the modified mark; Save and
+    // Save As enabled only while the project is modified.
+    void updateTitle();
+    // Asks to save a modified project: true when the window may close.
+    bool maybeSave();
+
+    tasks::Window* tasksWindow() const { return m_tasksWindow; }
+    windows::settings::Window* settingsWindow() const { return m_settingsWindow; }
+    windows::log::Window* logWindow() const { return m_logWindow; }
+    windows::serverlog::Window* serverLogWindow() const { return m_serverLogWindow; }
+    windows::record::Window* recordWindow() const { return m_recordWindow; }
+    windows::undo::Window* undoWindow() const { return m_undoWindow; }
+    statusbar::StatusBar* mainStatusBar() const { return m_statusBar; }
+    QSystemTrayIcon* trayIcon() const { return m_trayIcon; }
+
+public slots:
+    void onModifiedStatusChanged();
+    void on_newProjectAction_triggered();
+    bool on_openAction_triggered();
+    bool on_saveAction_triggered();
+    bool on_saveAsAction_triggered();
+    void on_exitAction_triggered();
+    void on_undoText_changed(const QString& text);
+    void on_redoText_changed(const QString& text);
+    void on_recentFilesTriggered(const QString& fileName);
+    void on_options_triggered();
+    void on_showAboutDialog_triggered();
+    void on_showHelpContents_triggered();
+    void on_showGermanHelpContents_triggered();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createTrayIcon();
+    void showHelpFile(const QString& fileName);
+    void showProjectError(const QString& message);
+
+    tasks::Window* m_tasksWindow = nullptr;
+    windows::settings::Window* m_settingsWindow = nullptr;
+    windows::log::Window* m_logWindow = nullptr;
+    windows::serverlog::Window* m_serverLogWindow = nullptr;
+    windows::record::Window* m_recordWindow = nullptr;
+    windows::undo::Window* m_undoWindow = nullptr;
+    statusbar::StatusBar* m_statusBar = nullptr;
+    QSystemTrayIcon* m_trayIcon = nullptr;
+    QMenu* m_trayMenu = nullptr;
+    bool m_interactiveUpdateCheck = false;
+};
+
+} // namespace dolvane

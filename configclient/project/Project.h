@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QFileInfo>
+#include <QObject>
+#include <QString>
+#include <QUndoStack>
+#include <atomic>
+
+#include "client/UpdateEvent.h"
+#include "client/gui/ExplicitSingleton.h"
+#include "configclient/client/Client.h"
+#include "vision/util/Listener.h"
+
+namespace dolvane::project {
+
+// The configuration client's document and the one place every window, task and dialog reaches
+// the running program's objects through: the protocol client and the undo stack of
+// configuration changes (the frame recorder joins them here). A project is stored as an XML
+// project file "*.quorva" holding the client's four configuration sections.
+//
+// Threads: load, save, newProject and setFileName run on the GUI thread. onEvent runs on the
+// notifying thread; the modified flag is atomic, modifiedStatusChanged() reaches GUI receivers
+// queued, and clearing the undo stack after a connect is carried out on the GUI thread.
+//
+// Built by singleton() on first use; main destroys it with destroySingleton() after the main
+// window. Members that need the client get it through their constructors, never through
+// singleton(), which refuses to hand out the project while it is being built.
+class Project : public QObject,
+                public quorva::gui::ExplicitSingleton<Project>,
+                private quorva::util::Listener<quorva::com::client::UpdateEvent> {
+    Q_OBJECT
+
+public:
+    static constexpr int UndoLimit = 20;
+    // Filter of the file dialogs.
+    static QString fileFilter();
+
+    ~Project() override;
+
+    dolvane::client::Client& client() { return m_client; }
+    QUndoStack& undoStack() { return m_undoStack; }
+
+    QString name() const { return m_name; }
+    bool isModified() const { return m_modified.load(); }
+    QFileInfo fileInfo() const { return m_file; }
+
+    // Records the file that load and save use. An empty file name throws ProjectException
+    // "File name is empty." and keeps the previous file.
+    void setFileName(const QFileInfo& file);
+
+    // A new project: a fresh template database in the client (sent while connected), no file,
+    // the name "New project", not modified. Camera, analyzer and divider settings and the undo
+    // history stay.
+    void newProject();
+    // Reads the recorded file into the client's copies (all four sections or none) and, while
+    // connected, sends them. Throws ProjectException "File does not exist." or "Error loading
+    // document: ..."; on failure the client's copies and the modified flag are unchanged.
+    void load();
+    // Writes the client's sections to the recorded file through a temporary file in the same
+    // folder, so a failed save keeps the old file. Throws ProjectException "Error saving
+    // document: ..." and then leaves the project modified.
+    void save();
+    // setFileName and load together; when loading fails the previous file is restored, so the
+    // project is exactly as it was before.
+    void open(const QFileInfo& file);
+
+    // Cuts every connection of the project's signals to other objects (the main window does so
+    // before its windows are torn down); its own modified(bool) to setModified stays.
+    void cutSignalConnections();
+
+    // The file's path as the local 8-bit name the file system uses.
+    static std::string localPath(const QFileInfo& file);
+
+signals:
+    void modifiedStatusChanged();
+    void modified(bool on);
+
+public slots:
+    // Stores the flag and emits modifiedStatusChanged(), also when it did not change.
+    void setModified(bool on);
+
+private:
+    friend class quorva::gui::ExplicitSingleton<Project>;
+    Project();
+
+    void onEvent(const quorva::com::client::UpdateEvent& event) override;
+
+    QFileInfo m_file;
+    std::atomic<bool> m_modified{false};
+    QString m_name;
+    dolvane::client::Client m_client;
+    QUndoStack m_undoStack;
+};
+
+} // namespace dolvane::project

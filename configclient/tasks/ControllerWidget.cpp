@@ -1,0 +1,3 @@
+#include "configclient/tasks/ControllerWidget.h"
+
+ControllerWidget::ControllerWidget(QWidget* parent) : QWidget(parent) {}

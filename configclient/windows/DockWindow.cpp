@@ -1,0 +1,22 @@
+#include "configclient/windows/DockWindow.h"
+
+#include <QAction>
+
+namespace dolvane::windows {
+
+DockWindow::DockWindow(QWidget* parent, const QString& objectName, QAction* viewAction)
+    : QDockWidget(parent), m_viewAction(viewAction)
+{
+    setObjectName(objectName);
+    // A dock tabbed behind another counts as hidden (its action unchecked); showing it from the
+    // action brings it to the front as well.
+    connect(viewAction, &QAction::triggered, this, [this](bool on) {
+        setVisible(on);
+        if (on) {
+            raise();
+        }
+    });
+    connect(this, &QDockWidget::visibilityChanged, viewAction, &QAction::setChecked);
+}
+
+} // namespace dolvane::windows

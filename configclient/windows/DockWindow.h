@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QDockWidget>
+#include <QString>
+
+#include "platform/kelm_qt/translation/Manager.h"
+
+class QAction;
+
+namespace dolvane::windows {
+
+// Base of the main window's docks: a QDockWidget with a fixed object name (under which the
+// main window saves and restores its place) tied both ways to a checkable View action: the
+// action's triggered(bool) shows (and raises) or hides the dock, and the dock's
+// visibilityChanged(bool) sets the action's check mark.
+class DockWindow : public QDockWidget {
+    Q_OBJECT
+
+public:
+    DockWindow(QWidget* parent, const QString& objectName, QAction* viewAction);
+
+    QAction* viewAction() const { return m_viewAction; }
+
+protected:
+    // Connects the translation manager's languageChanged() to the derived class's translate
+    // slot and runs it once; called from the derived constructor.
+    template <typename Derived> void followLanguage(Derived* self, void (Derived::*translate)())
+    {
+        connect(&kelm::qt::translation::Manager::singleton(),
+                &kelm::qt::translation::Manager::languageChanged, self, translate);
+        (self->*translate)();
+    }
+
+private:
+    QAction* m_viewAction;
+};
+
+} // namespace dolvane::windows
