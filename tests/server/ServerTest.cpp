@@ -1,9 +1,11 @@
 #include "server/Server.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -13,7 +15,9 @@
 
 #include "tests/server/LogRecorder.h"
 #include "tests/server/ServerHarness.h"
+#include "vision/camera/ImageEvent.h"
 #include "vision/logging/Logging.h"
+#include "vision/util/Listener.h"
 
 namespace {
 
@@ -74,6 +78,52 @@ template <typename Predicate> bool eventually(Predicate predicate, Millis deadli
     }
     return predicate();
 }
+
+// Holds the capture thread at every image until the test lets it through, so the test knows
+// which frame each Stream belongs to. Registered on the camera ahead of the pipeline.
+class PipelineLatch : public quorva::util::Listener<quorva::camera::ImageEvent> {
+public:
+    void onEvent(const quorva::camera::ImageEvent&) override
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_held = true;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return m_open || m_passes > 0; });
+        if (!m_open) {
+            --m_passes;
+        }
+        m_held = false;
+    }
+
+    // True once an image waits at the latch with no pass left for it.
+    bool waitUntilHeld()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_changed.wait_for(lock, Millis(10000), [this] { return m_held && m_passes == 0; });
+    }
+
+    void letOneThrough()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_passes;
+        m_changed.notify_all();
+    }
+
+    // Lets every image through from now on (before the camera is closed).
+    void open()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_open = true;
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_held = false;
+    bool m_open = false;
+    int m_passes = 0;
+};
 
 // A started server with a connected client that has read the hello record.
 class ServerTest : public ::testing::Test {
@@ -279,6 +329,82 @@ TEST_F(ServerTest, StreamForEveryFrameAndSelectionAfterTheNextStream)
         }
     }
     EXPECT_EQ(*flags, 15);
+}
+
+TEST(ServerStreamingTest, NewSelectionWaitsForTheStreamInFlight)
+{
+    PipelineLatch latch; // outlives the server, whose capture thread calls it
+    const auto dir = quorva::test::freshFolder("server_streaming_latch");
+    const ServerOptions options = quorva::test::freeOptions(dir);
+    auto server = std::make_unique<Server>(options);
+    server->camera().addListener(&latch);
+    const struct Opener {
+        PipelineLatch& latch;
+        ~Opener() { latch.open(); }
+    } opener{latch};
+    server->start();
+
+    // The first image waits at the latch before it is analysed; the client connects meanwhile.
+    ASSERT_TRUE(latch.waitUntilHeld());
+    ChannelClient client(options.configPort);
+    ASSERT_TRUE(client.connected());
+    ASSERT_TRUE(client.hello());
+    ASSERT_TRUE(eventually([&] { return server->isConnected(); }));
+
+    // Matchings only; the answered request behind it shows the selection has been handled.
+    ASSERT_TRUE(client.send("ConfigStreaming", std::string("\0\0\0\x01", 4)));
+    ASSERT_TRUE(client.send("GetBreakupConfig"));
+    ASSERT_TRUE(client.waitFor("GetBreakupConfig"));
+    ASSERT_TRUE(client.bytes(5));
+    EXPECT_EQ(server->streamingFlags(), 0);
+
+    // The held frame was under way before the selection came: its Stream keeps the old one.
+    latch.letOneThrough();
+    ASSERT_TRUE(client.waitFor("Stream"));
+    EXPECT_EQ(client.readStreamBody(), 0);
+    EXPECT_EQ(server->streamingFlags(), 8);
+
+    ASSERT_TRUE(latch.waitUntilHeld());
+    latch.letOneThrough();
+    ASSERT_TRUE(client.waitFor("Stream"));
+    std::string body;
+    EXPECT_EQ(client.readStreamBody(&body), 8);
+    EXPECT_EQ(body.size(), 10u); // no matchings of the black image
+
+    latch.open();
+    server.reset();
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(ServerTest, ComparatorParametersReachTheSelectedComparator)
+{
+    connect();
+    const std::string transform = ask("GetDatabase", "", 4 + 24 + 70 + 20 + 4).substr(28, 70);
+    std::string advanced = le32(5368709);
+    advanced += std::string("\x01\x00\x01\x00", 4);
+    advanced += le32(100) + le32(200) + le32(300);
+    struct Row {
+        const char* comparator;
+        std::string parameters;
+    };
+    // The default comparator first, then a switch away and back to a fresh one.
+    const Row rows[] = {
+        {"Outer and inner contours", advanced},
+        {"Outer contours", le32(3221225)},
+        {"Outer and inner contours", advanced},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.comparator);
+        const std::string name = row.comparator;
+        m_client->send("SetDatabaseConfig", text(name) + transform);
+        m_client->send("SetDatabaseComparator", row.parameters);
+        const std::string database =
+            ask("GetDatabase", "", 4 + name.size() + 70 + row.parameters.size() + 4);
+        EXPECT_EQ(database.substr(4, name.size()), name);
+        EXPECT_EQ(hex(database.substr(4 + name.size() + 70, row.parameters.size())),
+                  hex(row.parameters));
+    }
+    EXPECT_TRUE(m_server->isConnected());
 }
 
 TEST_F(ServerTest, LogStreamingSendsTheRingsThenEveryNewEntry)
