@@ -309,12 +309,10 @@ TEST_F(ClientTest, ASilentHostFailsAfterTheConnectTimeout)
         m_client.connect("127.0.0.1", ntohs(address.sin_port));
         ADD_FAILURE() << "connected";
     } catch (const ClientException& e) {
+        // The full queue drops the handshake: only the connect time-out ends the wait.
         const std::string text = e.what();
-        // Either refused by the full queue at once, or given up after the time-out.
-        EXPECT_EQ(text.rfind("Connecting to host failed.", 0) == 0 ||
-                      text.rfind("Couldn't read data.", 0) == 0,
-                  true)
-            << text;
+        EXPECT_EQ(text.rfind("Connecting to host failed.", 0), 0u) << text;
+        EXPECT_NE(text.find("Connection timed out"), std::string::npos) << text;
     }
     EXPECT_EQ(m_client.state(), Client::Disconnected);
     for (const int filler : fillers) {
