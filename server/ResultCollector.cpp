@@ -1,7 +1,5 @@
 #include "server/ResultCollector.h"
 
-#include <exception>
-
 #include "vision/database/Database.h"
 #include "vision/database/Matchings.h"
 
@@ -32,14 +30,12 @@ std::vector<ObjectResult> ResultCollector::collect(const quorva::database::Match
         if (r.templateId < 0) {
             continue;
         }
-        try {
-            const quorva::database::Template t = database.getTemplate(r.templateId);
+        // A template removed since the frame was matched reports an unmatched object's values.
+        database.visitTemplate(r.templateId, [&r](const quorva::database::Template& t) {
             r.height = t.Height;
             r.gripRotation = t.GripRotation;
             r.gripHeight = t.GripHeight;
-        } catch (const std::exception&) {
-            // Removed since the frame was matched: report it like an unmatched object's values.
-        }
+        });
     }
     return results;
 }

@@ -46,12 +46,12 @@ Server::Server(ServerOptions options)
     UDPSenderConfig udp;
     udp.DestinationPort = m_options.udpDestinationPort;
     m_udpSender.setConfig(udp);
-    m_telnetServer = std::make_unique<TelnetServer>(m_database, [this] { return isRunning(); });
+    m_telnetServer = std::make_unique<TelnetServer>(m_database, [this] { return isServing(); });
     TelnetConfig telnet;
     telnet.Port = m_options.telnetPort;
     m_telnetServer->setConfig(telnet);
     m_tirselServer = std::make_unique<TirselServer>(m_camera, m_divider, m_options.tirselPort,
-                                                    [this] { return isRunning(); });
+                                                    [this] { return isServing(); });
     m_camera.setPendingStreamingApplier(m_tirselServer.get());
     registerMessages();
 }
@@ -329,7 +329,7 @@ void Server::pause(std::int32_t millis)
 
 void Server::run()
 {
-    while (isRunning()) {
+    while (isServing()) {
         if (!m_channel.isConnected()) {
             acceptClient();
             continue;
@@ -342,11 +342,11 @@ void Server::run()
             // A push that failed closed the socket under this receive; its reason is logged here,
             // where no logger is held.
             const auto failure = m_channel.takeFailure();
-            if (isRunning() && wasConnected) {
+            if (isServing() && wasConnected) {
                 m_logger.warning(std::string("Lost connection to Dolvane. ") + e.what());
             }
             disconnect();
-            if (failure && isRunning()) {
+            if (failure && isServing()) {
                 m_logger.warning("Error sending data. " + *failure);
             }
         }
@@ -364,14 +364,14 @@ void Server::acceptClient()
 {
     try {
         m_channel.acceptPeer(
-            m_options.configPort, [this] { return isRunning(); },
+            m_options.configPort, [this] { return isServing(); },
             [this] { return static_cast<std::int32_t>(m_camera.imageWidth()); },
             [this] { return static_cast<std::int32_t>(m_camera.imageHeight()); });
         if (m_channel.isConnected()) {
             m_logger.info("Connected to Dolvane.");
         }
     } catch (const std::exception& e) {
-        if (isRunning()) {
+        if (isServing()) {
             m_logger.warning(std::string("Error while connecting to Dolvane: ") + e.what());
             pause(500);
         }
@@ -425,7 +425,7 @@ void Server::distribute(const quorva::breakup::FrameProcessedEvent& event)
         }
     } catch (const std::exception& e) {
         // Logged once per run of failures: a receiver that is gone must not flood the log.
-        if (isRunning() && !m_udpFailing.exchange(true)) {
+        if (isServing() && !m_udpFailing.exchange(true)) {
             m_logger.warning(std::string("Error distributing results via UDP. ") + e.what());
         }
     }
@@ -442,7 +442,7 @@ void Server::onEvent(const quorva::logging::LogEvent& event)
 
 void Server::onEvent(const quorva::com::ConnectionTester::TickEvent&)
 {
-    if (!isRunning() || !m_configDirty.load()) {
+    if (!isServing() || !m_configDirty.load()) {
         return;
     }
     Lock guard(m_lock);

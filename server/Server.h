@@ -65,8 +65,9 @@ public:
     // from any thread, also from the server thread (ServerShutdown), and more than once.
     void stop();
 
-    // True between start and stop.
-    bool isRunning() const { return m_running.load(); }
+    // True between start and stop. Not the server thread's Thread::isRunning, which stays true
+    // until that thread has left its loop.
+    bool isServing() const { return m_running.load(); }
     bool isStopped() const { return m_stopped.load(); }
     bool isConnected() const { return m_channel.isConnected(); }
 

@@ -38,7 +38,7 @@ int main(int argc, char** argv)
     QCoreApplication::setOrganizationDomain("kelm.example");
     QCoreApplication::setApplicationName("Quorva Server");
 
-    quorva::com::server::MyLogView window([&server] { return server.isRunning(); },
+    quorva::com::server::MyLogView window([&server] { return server.isServing(); },
                                           [&server] { server.stop(); });
     window.setWindowTitle(
         QString("%1 %2").arg(QCoreApplication::applicationName(),

@@ -503,11 +503,11 @@ TEST_F(ServerTest, ServerShutdownStopsTheServerFromItsOwnThread)
     auto& client = connect();
     client.send("ServerShutdown");
     EXPECT_TRUE(eventually([&] { return m_server->isStopped(); }));
-    EXPECT_FALSE(m_server->isRunning());
+    EXPECT_FALSE(m_server->isServing());
     EXPECT_TRUE(client.wire().waitForClose());
     m_server->stop(); // a second stop returns at once
     // ... and only once the server thread has left run(), so the server may be destroyed.
-    EXPECT_FALSE(static_cast<quorva::concurrent::Thread&>(*m_server).isRunning());
+    EXPECT_FALSE(m_server->isRunning());
     EXPECT_TRUE(std::filesystem::exists(m_dir / "config.xml"));
 }
 

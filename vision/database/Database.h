@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "vision/analysis/FrameEvent.h"
+#include "vision/concurrent/Lock.h"
 #include "vision/concurrent/Mutex.h"
 #include "vision/database/BreakupEvent.h"
 #include "vision/database/Comparator.h"
@@ -74,6 +75,21 @@ public:
 
     // The first of the templates with that ID; throws quorva::Exception "Invalid template ID.".
     Template getTemplate(std::int32_t id) const;
+    // Calls read(const Template&) with the first template of that ID, under the configuration
+    // mutex and without copying it (a template holds its outline and 100 inner contours);
+    // false, and read not called, when there is none. read must not call into the database.
+    template <typename Read> bool visitTemplate(std::int32_t id, Read&& read) const
+    {
+        concurrent::Lock configLock(m_configMutex);
+        for (std::int32_t i = 0; i < m_templateCount; ++i) {
+            const Template& templ = m_templates[static_cast<std::size_t>(i)];
+            if (templ.ID == id) {
+                read(templ);
+                return true;
+            }
+        }
+        return false;
+    }
     std::int32_t templateCount() const;
     // Copies of the templates in slot order.
     std::vector<Template> templates() const;

@@ -224,6 +224,27 @@ TEST(DatabaseTest, GripPointIsTurnedWithTheObjectAndAddedBeyondTheInt16Range)
     }
 }
 
+TEST(DatabaseTest, VisitTemplateSeesTheFirstWithTheIdAndNoStaleSlot)
+{
+    Database db;
+    std::vector<Template> templates{makeTemplate(7, 1000), makeTemplate(8, 1000),
+                                    makeTemplate(8, 1000)};
+    templates[1].Height = 11;
+    templates[2].Height = 22;
+    db.setTemplates(templates);
+    std::int32_t height = 0;
+    EXPECT_TRUE(db.visitTemplate(8, [&](const Template& t) { height = t.Height; }));
+    EXPECT_EQ(height, 11);
+
+    // Removed templates stay in their slots beyond the count; they are gone all the same.
+    ASSERT_TRUE(db.removeTemplate(2));
+    ASSERT_TRUE(db.removeTemplate(1));
+    bool called = false;
+    EXPECT_FALSE(db.visitTemplate(8, [&](const Template&) { called = true; }));
+    EXPECT_FALSE(db.visitTemplate(99, [&](const Template&) { called = true; }));
+    EXPECT_FALSE(called);
+}
+
 TEST(DatabaseTest, TemplateListIsBoundedAndEditable)
 {
     Database db;
