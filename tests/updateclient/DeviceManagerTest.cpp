@@ -124,6 +124,27 @@ TEST_P(DeviceManagerTest, ConsecutiveCallsReuseOneKeptAliveConnection)
 INSTANTIATE_TEST_SUITE_P(Transports, DeviceManagerTest, ::testing::ValuesIn(Transports),
                          transportName);
 
+TEST(DeviceManagerTransportTest, EachManagerKeepsItsOwnTransport)
+{
+    // Built in both orders: the manager built last must not decide for the other.
+    for (const bool systemFirst : {true, false}) {
+        SCOPED_TRACE(systemFirst ? "system manager built first" : "gSOAP manager built first");
+        FakeUpdateService service;
+        auto first = std::make_unique<DeviceManager>(service.endpoint(), systemFirst, "", 0, "", "");
+        auto second =
+            std::make_unique<DeviceManager>(service.endpoint(), !systemFirst, "", 0, "", "");
+        DeviceManager& system = systemFirst ? *first : *second;
+        DeviceManager& gsoap = systemFirst ? *second : *first;
+        ASSERT_TRUE(system.isReachable());
+        ASSERT_TRUE(gsoap.isReachable());
+        const auto requests = service.requests("mosk:list");
+        ASSERT_EQ(requests.size(), 2u);
+        // libcurl announces "Accept: */*", gSOAP's own transport sends no Accept header.
+        EXPECT_EQ(requests[0].header("Accept"), "*/*");
+        EXPECT_EQ(requests[1].header("Accept"), "");
+    }
+}
+
 TEST(DeviceManagerListTest, ListWithoutDevicesIsAnEmptyList)
 {
     FakeUpdateService service;

@@ -25,8 +25,6 @@ constexpr const char* UserAgent = "gSOAP/2.7";
 // and a few short texts; anything near this size is refused instead of being held in memory.
 constexpr ULONG64 MaxAnswerBytes = 1 << 20;
 
-std::atomic<bool> g_systemTransport{false};
-
 // gSOAP's own header writer, taken from the first context made.
 std::atomic<int (*)(struct soap*, const char*, const char*)> g_postHeader{nullptr};
 
@@ -114,8 +112,7 @@ DeviceManager::DeviceManager(const std::string& endpoint, bool useSystemConnecti
         }
     }
 
-    g_systemTransport = useSystemConnectionSettings;
-    d.m_pool.emplace(*base, d.m_endpoint);
+    d.m_pool.emplace(*base, d.m_endpoint, useSystemConnectionSettings);
 }
 
 DeviceManager::~DeviceManager() = default;
@@ -171,11 +168,6 @@ const std::vector<Descriptor>& DeviceManager::deviceList() const
 SoapCache& DeviceManager::soapCache()
 {
     return *m_private->m_pool;
-}
-
-bool DeviceManager::systemTransport()
-{
-    return g_systemTransport;
 }
 
 } // namespace kelm::webservice::client

@@ -42,9 +42,6 @@ public:
     const std::vector<Descriptor>& deviceList() const;
     SoapCache& soapCache();
 
-    // The process-wide choice of the system's connection settings: set by the last manager built.
-    static bool systemTransport();
-
 private:
     std::unique_ptr<DeviceManagerPrivate> m_private;
 };

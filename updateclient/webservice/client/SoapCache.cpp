@@ -5,8 +5,8 @@
 
 namespace kelm::webservice::client {
 
-SoapCache::SoapCache(const struct soap& base, const std::string& url)
-    : Cache(std::make_unique<SoapItem>(base)), m_url(url)
+SoapCache::SoapCache(const struct soap& base, const std::string& url, bool systemTransport)
+    : Cache(std::make_unique<SoapItem>(base)), m_url(url), m_systemTransport(systemTransport)
 {
 }
 

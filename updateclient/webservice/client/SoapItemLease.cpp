@@ -2,7 +2,6 @@
 
 #include "platform/wininet/WinInetPlugin.h"
 #include "updateclient/webservice/WebServiceException.h"
-#include "updateclient/webservice/client/DeviceManager.h"
 #include "updateclient/webservice/client/SoapBindings.h"
 #include "updateclient/webservice/client/SoapCache.h"
 
@@ -14,7 +13,7 @@ namespace kelm::webservice::client {
 SoapItemLease::SoapItemLease(SoapCache& pool, bool checkFault)
     : m_pool(pool), m_item(pool.acquire()), m_checkFault(checkFault)
 {
-    if (DeviceManager::systemTransport() && !wininet::WinInetPlugin::isRegisteredOn(soap()) &&
+    if (pool.systemTransport() && !wininet::WinInetPlugin::isRegisteredOn(soap()) &&
         wininet::WinInetPlugin::registerOn(soap()) != SOAP_OK) {
         giveBack(true);
         m_finished = true;
