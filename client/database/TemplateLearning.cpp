@@ -35,11 +35,6 @@ void removeRotation(analysis::FourierDescriptor& descriptor, std::int32_t rotati
 
 } // namespace
 
-void rotatePolygon(analysis::Polygon& polygon, std::int32_t angle)
-{
-    polygon.rotate(angle);
-}
-
 void learnTemplate(Template& templ, std::int32_t id, const analysis::FrameObject& object)
 {
     templ = Template{};

@@ -4,7 +4,6 @@
 
 namespace quorva::analysis {
 class FrameObject;
-class Polygon;
 } // namespace quorva::analysis
 
 namespace quorva::database {
@@ -17,8 +16,5 @@ struct Template;
 // gaps from the smallest angle on) that the AdvancedComparator compares. Every field of
 // templ is overwritten. O(15 * points + n log n) for n inner contours.
 void learnTemplate(Template& templ, std::int32_t id, const analysis::FrameObject& object);
-
-// The same as polygon.rotate(angle) (analysis::Polygon::rotate), kept for existing callers.
-void rotatePolygon(analysis::Polygon& polygon, std::int32_t angle);
 
 } // namespace quorva::database

@@ -176,27 +176,5 @@ TEST(TemplateLearningTest, FeaturesDoNotDependOnTheObjectsOrientation)
     EXPECT_FALSE(result.matched);
 }
 
-TEST(TemplateLearningTest, RotatePolygonTurnsPointsAndBoundingBox)
-{
-    analysis::Polygon polygon = makePolygon({{0.0, 0.0}, {0.2, 0.0}, {0.2, 0.1}});
-    const analysis::PackedPoint position = polygon.Position;
-    rotatePolygon(polygon, util::toQ15(1.5707963267948966));
-    EXPECT_EQ(polygon.Position, position);
-    std::int16_t left = 32767;
-    std::int16_t right = -32768;
-    for (std::int32_t i = 0; i < polygon.count; ++i) {
-        left = std::min(left, util::pointX(polygon.points[i]));
-        right = std::max(right, util::pointX(polygon.points[i]));
-    }
-    EXPECT_EQ(polygon.Left, left);
-    EXPECT_EQ(polygon.Right, right);
-    // Width 0.1 in y became the width in x.
-    EXPECT_NEAR(polygon.Right - polygon.Left, util::toQ14(0.1), 3);
-
-    analysis::Polygon empty;
-    rotatePolygon(empty, 1000);
-    EXPECT_EQ(empty.count, 0);
-}
-
 } // namespace
 } // namespace quorva::database

@@ -98,41 +98,4 @@ TEST(ComWireTest, HelloRecordIsSixLittleEndianValues)
                      0x7b, 0xdf, 0x32, 0x01, 0x80, 0x02, 0x00, 0x00, 0xe0, 0x01, 0x00, 0x00}));
 }
 
-TEST(ComWireTest, ClientReadsTheHelloStraightFromTheSocket)
-{
-    Com server(true);
-    Com client(false);
-    connectOverLoopback(server, client);
-    bool streamed = false;
-    client.registerMessage(
-        probe("Stream", Message::Notification, {}, [&](auto& /*reader*/) { streamed = true; }));
-
-    // The first message follows the hello at once; reading the hello must not swallow it.
-    server.sendHello(640, 480);
-    server.send(probe("Stream", Message::Notification));
-    std::vector<std::int32_t> values;
-    for (int i = 0; i < 6; ++i) {
-        values.push_back(client.receiveHelloValue());
-    }
-    EXPECT_EQ(values, (std::vector<std::int32_t>{1, 7, 0, 20111227, 640, 480}));
-    EXPECT_EQ(client.bufferedInput(), 0U);
-    client.receive();
-    EXPECT_TRUE(streamed);
-}
-
-TEST(ComWireTest, PeerClosingDuringTheHelloIsAnError)
-{
-    TCPSocket peer;
-    Com client(false);
-    connectOverLoopback(peer, client);
-    sendRaw(peer, {0x01, 0x00});
-    peer.close();
-    try {
-        client.receiveHelloValue();
-        FAIL() << "a short hello value was accepted";
-    } catch (const quorva::io::net::SocketException& e) {
-        EXPECT_STREQ(e.what(), "Connection closed by peer.");
-    }
-}
-
 } // namespace

@@ -170,23 +170,6 @@ void Com::sendHelloValue(std::int32_t value)
     TCPSocket::send(bytes.data(), bytes.size());
 }
 
-std::int32_t Com::receiveHelloValue()
-{
-    std::array<std::uint8_t, 4> bytes{};
-    std::int32_t received = 0;
-    while (received < 4) {
-        const std::int32_t part = TCPSocket::receive(bytes.data() + received, 4 - received);
-        if (part == 0) {
-            throw quorva::io::net::SocketException("Connection closed by peer.");
-        }
-        received += part;
-    }
-    const std::uint32_t bits =
-        static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
-        (static_cast<std::uint32_t>(bytes[2]) << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24);
-    return static_cast<std::int32_t>(bits);
-}
-
 void Com::reset()
 {
     close();

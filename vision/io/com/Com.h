@@ -60,17 +60,12 @@ public:
     void sendHello(std::int32_t imageWidth, std::int32_t imageHeight);
     // One int32 of the hello record, sent straight to the socket.
     void sendHelloValue(std::int32_t value);
-    // One int32 of the hello record, read straight from the socket (the buffered input stream
-    // stays empty for the first message). A peer that closes first is a SocketException.
-    std::int32_t receiveHelloValue();
 
     // Ends the connection: closes the socket (a receive blocked in it fails) and drops what the
     // streams hold; input still buffered is dropped by the next receive(), so this never waits
     // for a receive in progress (which may be waiting for a lock the caller holds). The registry
     // stays for the next connection.
     void reset();
-
-    bool answersRequests() const { return m_answersRequests; }
 
     // Client mode: true while a request of that identifier waits for its answer. A handler can
     // ask it before it applies an answer's body, so a body nobody asked for changes nothing.
