@@ -26,4 +26,4 @@ bench: deps
 	bash scripts/run-benchmarks.sh $(BUILD_DIR)-bench
 
 clean:
-	rm -rf $(BUILD_DIR) $(BUILD_DIR)-bench build-asan build-tsan build-fuzz
+	rm -rf $(BUILD_DIR) $(BUILD_DIR)-bench build-release build-asan build-tsan build-fuzz

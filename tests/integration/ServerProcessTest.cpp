@@ -195,8 +195,9 @@ TEST_F(ServerProcessTest, LoadOfFullStreamingAndConfigurationChanges)
         bool enabled = false;
         while (running) {
             enabled = !enabled;
-            client.send("SetBreakupConfig",
-                        std::string(1, enabled ? '\x01' : '\x00') + le32(10737418));
+            std::string breakup(1, enabled ? '\x01' : '\x00');
+            breakup += le32(10737418);
+            client.send("SetBreakupConfig", breakup);
             client.send("TestConnection");
             std::this_thread::sleep_for(Millis(20));
         }

@@ -243,8 +243,9 @@ TEST_F(ServerConcurrencyTest, StopWhileLoggingSettersOverridesAndLogStreamingRun
         bool on = false;
         while (go) {
             on = !on;
-            configClient->send("SetBreakupConfig",
-                               std::string(1, on ? '\x01' : '\x00') + le32(10737418));
+            std::string breakup(1, on ? '\x01' : '\x00');
+            breakup += le32(10737418);
+            configClient->send("SetBreakupConfig", breakup);
             configClient->send("ConfigLogging", std::string(1, on ? '\x01' : '\x00'));
             configClient->send("SyncConfig");
             configClient->send("TestConnection");

@@ -221,8 +221,9 @@ void FakeUpdateService::serve(int fd)
             value.erase(0, value.find_first_not_of(' '));
             request.headers[lower(line.substr(0, colon))] = value;
         }
-        const std::size_t length =
-            static_cast<std::size_t>(std::stoul("0" + request.header("Content-Length")));
+        std::string declared = "0"; // a missing length is 0
+        declared += request.header("Content-Length");
+        const std::size_t length = static_cast<std::size_t>(std::stoul(declared));
         buffer.erase(0, headerEnd + 4);
         while (buffer.size() < length)
             if (!connection.readMore(buffer)) {

@@ -24,7 +24,7 @@ TEST_F(LoggerMirrorTest, EntryAtCountsFromTheOldestBeforeAndAfterWrapping)
 {
     Logger& logger = mirror.getLogger("Camera");
     for (int i = 0; i < 300; ++i) {
-        logger.info("e" + std::to_string(i));
+        logger.info(std::string("e").append(std::to_string(i)));
     }
     EXPECT_EQ(logger.entryCount(), 300);
     EXPECT_EQ(logger.entryAt(0)->text, "e0");
@@ -33,7 +33,7 @@ TEST_F(LoggerMirrorTest, EntryAtCountsFromTheOldestBeforeAndAfterWrapping)
     EXPECT_EQ(logger.entryAt(-1), nullptr);
 
     for (int i = 300; i < 600; ++i) {
-        logger.info("e" + std::to_string(i));
+        logger.info(std::string("e").append(std::to_string(i)));
     }
     EXPECT_EQ(logger.entryCount(), Logger::RingSize);
     EXPECT_EQ(logger.entryAt(0)->text, "e88"); // the oldest sits at the write index
@@ -55,7 +55,7 @@ TEST_F(LoggerMirrorTest, ReplaceLoggersRestoresRingsWithoutPublishing)
     state.logToConsole = true;
     quorva::logging::LoggerSnapshot full{"Full", 4, {}};
     for (int i = 0; i < 600; ++i) { // more than a ring: the newest 512 stay
-        full.entries.push_back(LogEntry("f" + std::to_string(i), 1));
+        full.entries.push_back(LogEntry(std::string("f").append(std::to_string(i)), 1));
     }
     quorva::logging::LoggerSnapshot few{"Few", 9, {LogEntry("a", 0), LogEntry("b", 3)}};
     state.loggers = {full, few};

@@ -202,23 +202,31 @@ TEST_F(ClientTest, ConnectFailuresAreClientExceptionsWithoutEvents)
         FakeServer::Options options;
         std::string expectedPrefix;
     };
+    const auto sending = [](std::vector<std::uint8_t> hello, bool closeAfterHello = false) {
+        FakeServer::Options options;
+        options.hello = std::move(hello);
+        options.closeAfterHello = closeAfterHello;
+        return options;
+    };
     std::vector<Row> rows;
-    rows.push_back({"wrong major version",
-                    {FakeServer::helloBytes(v.major() + 1, v.minor(), v.patch(), 0, 640, 480)},
-                    "Wrong server version. Please install a compatible server or update the "
-                    "Dolvane client."});
-    rows.push_back({"wrong patch",
-                    {FakeServer::helloBytes(v.major(), v.minor(), v.patch() + 1, 0, 640, 480)},
-                    "Wrong server version."});
-    rows.push_back({"short hello then close",
-                    {std::vector<std::uint8_t>(10, 1), true},
+    rows.push_back(
+        {"wrong major version",
+         sending(FakeServer::helloBytes(v.major() + 1, v.minor(), v.patch(), 0, 640, 480)),
+         "Wrong server version. Please install a compatible server or update the "
+         "Dolvane client."});
+    rows.push_back(
+        {"wrong patch",
+         sending(FakeServer::helloBytes(v.major(), v.minor(), v.patch() + 1, 0, 640, 480)),
+         "Wrong server version."});
+    rows.push_back({"short hello then close", sending(std::vector<std::uint8_t>(10, 1), true),
                     "Couldn't read data."});
     rows.push_back({"negative image width",
-                    {FakeServer::helloBytes(v.major(), v.minor(), v.patch(), 0, -1, 480)},
+                    sending(FakeServer::helloBytes(v.major(), v.minor(), v.patch(), 0, -1, 480)),
                     "Invalid image size"});
-    rows.push_back({"oversized image",
-                    {FakeServer::helloBytes(v.major(), v.minor(), v.patch(), 0, 32767, 32767)},
-                    "Invalid image size"});
+    rows.push_back(
+        {"oversized image",
+         sending(FakeServer::helloBytes(v.major(), v.minor(), v.patch(), 0, 32767, 32767)),
+         "Invalid image size"});
     FakeServer::Options stalled;
     stalled.answerRequests = false;
     rows.push_back({"no answers", stalled, "Timeout while waiting for response."});
@@ -690,11 +698,13 @@ TEST_F(ClientTest, ServerLoggingMirrorsStateAndUpdates)
     FakeServer server;
     quorva::logging::LoggerSnapshot full{"Camera", 0, {}};
     for (int i = 0; i < 512; ++i) {
-        full.entries.push_back(quorva::logging::LogEntry("entry " + std::to_string(i), 1));
+        full.entries.push_back(
+            quorva::logging::LogEntry(std::string("entry ").append(std::to_string(i)), 1));
     }
     quorva::logging::LoggerSnapshot few{"Analyzer", 1, {}};
     for (int i = 0; i < 3; ++i) {
-        few.entries.push_back(quorva::logging::LogEntry("a" + std::to_string(i), 2));
+        few.entries.push_back(
+            quorva::logging::LogEntry(std::string("a").append(std::to_string(i)), 2));
     }
     server.loggingState.logToConsole = false;
     server.loggingState.loggers = {full, few};
