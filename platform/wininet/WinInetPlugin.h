@@ -9,7 +9,7 @@ namespace kelm::wininet {
 // connection settings: the usual proxy environment (http_proxy, https_proxy, no_proxy) unless
 // the context names a proxy itself, and the system's trusted certificate authorities (or the
 // files named by SSL_CERT_FILE / SSL_CERT_DIR). Server certificates and host names are always
-// verified. It stands in for the WinINet transport of the original platform.
+// verified. On Windows this transport is WinINet.
 class WinInetPlugin {
 public:
     // The plug-in's id in the context's plug-in list.

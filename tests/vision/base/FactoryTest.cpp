@@ -26,7 +26,8 @@ public:
     std::string kind() const override { return "square"; }
 };
 
-// A concrete factory as the system writes them: a singleton that registers in its constructor.
+// A concrete factory written like the others here: a singleton that registers in its
+// constructor.
 class ShapeFactory : public Singleton<ShapeFactory>, public Factory<Shape> {
 public:
     static ShapeFactory& singleton()

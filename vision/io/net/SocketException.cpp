@@ -12,7 +12,8 @@ struct CodeText {
     const char* text;
 };
 
-// The texts are the ones the system has always shown, spelling included.
+// Users and their scripts know these texts from the logs: keep them as they are, spelling
+// included.
 constexpr CodeText Descriptions[] = {
     {10004, "Interrupted function call"},
     {10013, "Permission denied"},

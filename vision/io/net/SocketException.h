@@ -7,9 +7,10 @@
 
 namespace quorva::io::net {
 
-// Failure of a socket call. Carries the socket error code in the numbering the system has always
-// reported (the Windows socket codes, 10004 "Interrupted function call" and so on); errno values
-// of the Linux socket layer are translated into it, so the error texts stay the same everywhere.
+// Failure of a socket call. Carries the socket error code in the Windows socket numbering (10004
+// "Interrupted function call" and so on), which logs and peers on every platform use; errno
+// values of the Linux socket layer are translated into it, so the error texts are the same
+// everywhere.
 class SocketException : public quorva::io::IOException {
 public:
     // Longest text kept, and the longest message and description parts of a coded text.
