@@ -67,33 +67,6 @@ float toFloat(std::int64_t v, int fractionBits)
                               powerOfTwo(-fractionBits));
 }
 
-std::int16_t fixedSin(std::int16_t angle)
-{
-    if (angle == HalfPiUnits) {
-        return static_cast<std::int16_t>(Q15Max);
-    }
-    // Every step is the int16 arithmetic of the routine, done in int32 and narrowed explicitly.
-    const std::int32_t a = angle;
-    const std::int32_t m = a < 0 ? -a : a;                             // 0..32768
-    const std::int32_t f = truncInt16(shiftRight((32768 - m) * 4, 3)); // (32768 - m) / 2
-    const std::int32_t y = truncInt16(shiftRight(a * f, 12));          // 4x(1 - |x|) in Q15
-    const std::int32_t absY = y < 0 ? -y : y;
-    const std::int32_t z = truncInt16(shiftRight(absY * y, 15)); // y|y|
-    const std::int32_t d = truncInt16(z - y);
-    return truncInt16(y + shiftRight(d * 7373, 15)); // 7373 = 0.225 in Q15
-}
-
-std::int32_t fixedSinCosPi(std::int16_t angle)
-{
-    const std::int16_t s = fixedSin(angle);
-    const std::int32_t a = angle;
-    const std::int16_t c =
-        a < HalfPiUnits
-            ? fixedSin(truncInt16(a + HalfPiUnits))
-            : truncInt16(-static_cast<std::int32_t>(fixedSin(truncInt16(a - HalfPiUnits))));
-    return packHalves(c, s);
-}
-
 std::int16_t radiansToPiUnits(std::int32_t angle)
 {
     // C++ division truncates toward zero, as the conversion requires.

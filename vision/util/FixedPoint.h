@@ -176,11 +176,34 @@ inline constexpr std::int32_t mulComplexUnit(std::int32_t complex, std::int32_t 
 
 // Sine of an angle in Q15 units of pi ([-32768, 32767] is [-pi, pi)), result Q15 int16.
 // A parabola sharpened by one correction term; fixedSin(16384) is 32767. Error at most 0.00125 (41
-// in Q15).
-std::int16_t fixedSin(std::int16_t angle);
+// in Q15). Inline: the descriptor loops call it for every edge and order.
+inline constexpr std::int16_t fixedSin(std::int16_t angle)
+{
+    if (angle == HalfPiUnits) {
+        return static_cast<std::int16_t>(Q15Max);
+    }
+    // Every step is the int16 arithmetic of the routine, done in int32 and narrowed explicitly.
+    const std::int32_t a = angle;
+    const std::int32_t m = a < 0 ? -a : a;                             // 0..32768
+    const std::int32_t f = truncInt16(shiftRight((32768 - m) * 4, 3)); // (32768 - m) / 2
+    const std::int32_t y = truncInt16(shiftRight(a * f, 12));          // 4x(1 - |x|) in Q15
+    const std::int32_t absY = y < 0 ? -y : y;
+    const std::int32_t z = truncInt16(shiftRight(absY * y, 15)); // y|y|
+    const std::int32_t d = truncInt16(z - y);
+    return truncInt16(y + shiftRight(d * 7373, 15)); // 7373 = 0.225 in Q15
+}
 
 // Sine and cosine of an angle in Q15 units of pi, packed: sine high, cosine low (Q15).
-std::int32_t fixedSinCosPi(std::int16_t angle);
+inline constexpr std::int32_t fixedSinCosPi(std::int16_t angle)
+{
+    const std::int16_t s = fixedSin(angle);
+    const std::int32_t a = angle;
+    const std::int16_t c =
+        a < HalfPiUnits
+            ? fixedSin(truncInt16(a + HalfPiUnits))
+            : truncInt16(-static_cast<std::int32_t>(fixedSin(truncInt16(a - HalfPiUnits))));
+    return packHalves(c, s);
+}
 
 // Sine and cosine of an angle in Q15 radians (any int32), packed as fixedSinCosPi. The angle is
 // converted to units of pi (64-bit product, division toward zero) and wrapped into [-pi, pi).

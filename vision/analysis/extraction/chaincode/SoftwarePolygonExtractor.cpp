@@ -108,7 +108,6 @@ void SoftwarePolygonExtractor::begin(image::Image& binarized, const RegionOfInte
     m_maxError = maxError;
     m_inner = false;
     m_truncated = false;
-    m_scan = 0;
     m_active = true;
     m_imageWidth = imageWidth;
     m_imageHeight = imageHeight;
@@ -146,17 +145,22 @@ void SoftwarePolygonExtractor::begin(image::Image& binarized, const RegionOfInte
         data[static_cast<std::size_t>(row) * imageWidth + x + width - 1] = 0;
     }
 
-    const std::size_t words = (static_cast<std::size_t>(width) * height + 31) / 32;
+    const std::int32_t rowWords = (width + 31) / 32;
+    const std::size_t words = static_cast<std::size_t>(rowWords) * (height + 2) + 1;
     if (m_bitsWidth != width || m_bitsHeight != height || m_bits.size() != words) {
         m_bitsWidth = static_cast<std::int16_t>(width);
         m_bitsHeight = static_cast<std::int16_t>(height);
+        m_rowWords = rowWords;
         m_bits.assign(words, 0);
         m_visited.assign(words, 0);
     }
     packImage(data, imageWidth);
     std::memset(m_visited.data(), 0, words * sizeof(std::uint32_t));
 
-    m_offsets = {1, width + 1, width, width - 1, -1, -width - 1, -width, -width + 1};
+    const std::int32_t stride = rowWords * 32;
+    m_offsets = {1, stride + 1, stride, stride - 1, -1, -stride - 1, -stride, -stride + 1};
+    m_scan = stride;
+    m_scanEnd = stride * (height + 1);
     findNextStart();
 }
 
@@ -167,7 +171,7 @@ void SoftwarePolygonExtractor::end()
 
 bool SoftwarePolygonExtractor::hasMore() const
 {
-    return m_active && m_scan < static_cast<std::int32_t>(m_bitsWidth) * m_bitsHeight;
+    return m_active && m_scan < m_scanEnd;
 }
 
 RegionOfInterest SoftwarePolygonExtractor::region() const
@@ -180,14 +184,12 @@ void SoftwarePolygonExtractor::packImage(const std::uint8_t* data, std::int32_t 
     constexpr std::uint64_t Low7 = 0x7f7f7f7f7f7f7f7fULL;
     constexpr std::uint64_t High = 0x8080808080808080ULL;
     constexpr std::uint64_t Gather = 0x0102040810204080ULL;
-    std::uint32_t* out = m_bits.data();
-    std::uint64_t acc = 0;
-    std::int32_t filled = 0;
     for (std::int32_t row = 0; row < m_roiHeight; ++row) {
         const std::uint8_t* p = data + static_cast<std::size_t>(m_roiY + row) * stride + m_roiX;
+        std::uint32_t* out = m_bits.data() + static_cast<std::size_t>(row + 1) * m_rowWords;
         std::int32_t x = 0;
 #if defined(__SSE2__)
-        // 32 pixels per step: one output word, the accumulator keeps its fill.
+        // 32 pixels per step: one output word.
         const __m128i zero = _mm_setzero_si128();
         for (; x + 32 <= m_roiWidth; x += 32) {
             const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + x));
@@ -196,12 +198,12 @@ void SoftwarePolygonExtractor::packImage(const std::uint8_t* data, std::int32_t 
                 static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, zero)));
             const auto zeroB =
                 static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, zero)));
-            const std::uint32_t set = ~(zeroA | (zeroB << 16));
-            acc |= static_cast<std::uint64_t>(set) << filled;
-            *out++ = static_cast<std::uint32_t>(acc);
-            acc >>= 32;
+            *out++ = ~(zeroA | (zeroB << 16));
         }
 #endif
+        // The rest of the row fills the next words; the unused high bits of the last stay 0.
+        std::uint64_t acc = 0;
+        std::int32_t filled = 0;
         for (; x + 8 <= m_roiWidth; x += 8) {
             std::uint64_t v;
             std::memcpy(&v, p + x, sizeof v);
@@ -211,10 +213,10 @@ void SoftwarePolygonExtractor::packImage(const std::uint8_t* data, std::int32_t 
             const std::uint64_t eight = ((nonZero >> 7) * Gather) >> 56;
             acc |= eight << filled;
             filled += 8;
-            if (filled >= 32) {
+            if (filled == 32) {
                 *out++ = static_cast<std::uint32_t>(acc);
-                acc >>= 32;
-                filled -= 32;
+                acc = 0;
+                filled = 0;
             }
         }
         for (; x < m_roiWidth; ++x) {
@@ -225,55 +227,39 @@ void SoftwarePolygonExtractor::packImage(const std::uint8_t* data, std::int32_t 
                 filled = 0;
             }
         }
+        if (filled > 0) {
+            *out = static_cast<std::uint32_t>(acc);
+        }
     }
-    if (filled > 0) {
-        *out = static_cast<std::uint32_t>(acc);
-    }
-}
-
-std::uint32_t SoftwarePolygonExtractor::bitsAt(const std::vector<std::uint32_t>& bits,
-                                               std::int64_t start) const
-{
-    const std::int64_t words = static_cast<std::int64_t>(bits.size());
-    const std::int64_t word = start >> 5; // floor, also for negative starts
-    const int shift = static_cast<int>(start & 31);
-    const std::uint32_t low = word >= 0 && word < words ? bits[static_cast<std::size_t>(word)] : 0U;
-    if (shift == 0) {
-        return low;
-    }
-    const std::uint32_t high =
-        word + 1 >= 0 && word + 1 < words ? bits[static_cast<std::size_t>(word + 1)] : 0U;
-    return (low >> shift) | (high << (32 - shift));
 }
 
 void SoftwarePolygonExtractor::findNextStart()
 {
-    const std::int32_t total = static_cast<std::int32_t>(m_bitsWidth) * m_bitsHeight;
-    if (!m_active || m_scan >= total) {
+    if (!m_active || m_scan >= m_scanEnd) {
         return;
     }
-    const std::int32_t width = m_bitsWidth;
-    const std::int32_t words = static_cast<std::int32_t>(m_bits.size());
+    const std::uint32_t* bits = m_bits.data();
+    const std::uint32_t* visited = m_visited.data();
+    const std::int32_t rowWords = m_rowWords;
+    const std::int32_t endWord = m_scanEnd >> 5;
     std::uint32_t mask = ~0U << (m_scan & 31);
-    for (std::int32_t word = m_scan >> 5; word < words; ++word, mask = ~0U) {
-        const std::uint32_t open = m_bits[static_cast<std::size_t>(word)] &
-                                   ~m_visited[static_cast<std::size_t>(word)] & mask;
+    for (std::int32_t word = m_scan >> 5; word < endWord; ++word, mask = ~0U) {
+        const std::uint32_t open = bits[word] & ~visited[word] & mask;
         if (open == 0) {
             continue;
         }
-        const std::int64_t base = static_cast<std::int64_t>(word) * 32;
-        const std::uint32_t above = bitsAt(m_bits, base - width);
-        const std::uint32_t below = bitsAt(m_bits, base + width);
+        const std::uint32_t above = bits[word - rowWords];
+        const std::uint32_t below = bits[word + rowWords];
         // A start has background above (outer contour) or, failing that, below (inner).
         const std::uint32_t starts = open & ~(above & below);
         if (starts != 0) {
             const int bit = std::countr_zero(starts);
-            m_scan = static_cast<std::int32_t>(base) + bit;
+            m_scan = word * 32 + bit;
             m_inner = ((above >> bit) & 1U) != 0;
             return;
         }
     }
-    m_scan = total;
+    m_scan = m_scanEnd;
 }
 
 template <typename Sink> void SoftwarePolygonExtractor::trace(Sink& sink)
@@ -281,6 +267,7 @@ template <typename Sink> void SoftwarePolygonExtractor::trace(Sink& sink)
     const std::int32_t start = m_scan;
     const std::uint32_t* bits = m_bits.data();
     std::uint32_t* visited = m_visited.data();
+    const std::array<std::int32_t, 8> offsets = m_offsets;
     std::uint32_t search = m_inner ? 3U : 7U;
     std::int32_t pixel = start;
     std::int32_t firstMove = -1;
@@ -291,7 +278,7 @@ template <typename Sink> void SoftwarePolygonExtractor::trace(Sink& sink)
         std::int32_t move = -1;
         for (std::uint32_t i = 0; i < 8; ++i) {
             const std::uint32_t d = (search + i) & 7U;
-            const std::int32_t next = pixel + m_offsets[d];
+            const std::int32_t next = pixel + offsets[d];
             if (((bits[static_cast<std::uint32_t>(next) >> 5] >> (next & 31)) & 1U) != 0) {
                 move = static_cast<std::int32_t>(d);
                 break;
@@ -311,7 +298,7 @@ template <typename Sink> void SoftwarePolygonExtractor::trace(Sink& sink)
         }
         sink.step(static_cast<std::uint8_t>(move));
         search = static_cast<std::uint32_t>(move + 6) & 7U;
-        pixel += m_offsets[static_cast<std::size_t>(move)];
+        pixel += offsets[static_cast<std::size_t>(move)];
     }
 }
 
@@ -328,14 +315,14 @@ void SoftwarePolygonExtractor::prepareContext(TraceContext& context) const
 std::int64_t SoftwarePolygonExtractor::startX() const
 {
     const std::int64_t halfWidth = m_imageWidth / 2;
-    const std::int64_t column = m_roiX + m_scan % m_bitsWidth;
+    const std::int64_t column = m_roiX + m_scan % (m_rowWords * 32);
     return (column - m_imageWidth / 2) * 16384 / halfWidth;
 }
 
 std::int64_t SoftwarePolygonExtractor::startY() const
 {
     const std::int64_t halfWidth = m_imageWidth / 2;
-    const std::int64_t row = m_roiY + m_scan / m_bitsWidth;
+    const std::int64_t row = m_roiY + m_scan / (m_rowWords * 32) - 1;
     return (row - m_imageHeight / 2) * 16384 / halfWidth;
 }
 

@@ -59,11 +59,6 @@ private:
     std::int64_t startY() const;
     void emitRun(TraceContext& context, std::uint8_t direction, std::int32_t length) const;
     static void appendVertex(TraceContext& context);
-    bool testBit(const std::vector<std::uint32_t>& bits, std::int32_t index) const
-    {
-        return ((bits[static_cast<std::size_t>(index) >> 5] >> (index & 31)) & 1U) != 0;
-    }
-    std::uint32_t bitsAt(const std::vector<std::uint32_t>& bits, std::int64_t start) const;
 
     std::array<std::int32_t, 8> m_offsets{};
     bool m_active = false;
@@ -75,12 +70,19 @@ private:
     std::int16_t m_roiHeight = 0;
     std::int16_t m_bitsWidth = 0;
     std::int16_t m_bitsHeight = 0;
+    // The bit images hold one row of the region per m_rowWords words (bit x of a row is pixel
+    // x), with a zero row above and below and one spare word at the end, so that the rows
+    // around any pixel can be read without bounds checks. Bit index of pixel (x, y):
+    // (y + 1) * m_rowWords * 32 + x.
+    std::int32_t m_rowWords = 0;
     std::vector<std::uint32_t> m_bits;
     std::vector<std::uint32_t> m_visited;
     std::int16_t m_maxError = 0;
     bool m_inner = false;
     bool m_truncated = false;
-    std::int32_t m_scan = 0; // start pixel of the current contour, or width * height when none
+    // Bit index of the start pixel of the current contour, or m_scanEnd when there is none.
+    std::int32_t m_scan = 0;
+    std::int32_t m_scanEnd = 0; // bit index of the first pixel below the region
 };
 
 } // namespace quorva::analysis::extraction::chaincode
