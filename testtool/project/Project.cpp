@@ -1,0 +1,626 @@
+#include "testtool/project/Project.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QFile>
+#include <QImageReader>
+#include <QMutexLocker>
+#include <QRandomGenerator>
+#include <QTemporaryFile>
+#include <cstdio>
+#include <set>
+
+#include "client/gui/ImageConversion.h"
+#include "client/gui/Prompter.h"
+#include "client/io/serialization/RecordXml.h"
+#include "platform/kelm_core/Exception.h"
+#include "platform/kelm_qt/StringCipher.h"
+#include "platform/kelm_zip/Exception.h"
+#include "platform/kelm_zip/Unzip.h"
+#include "platform/kelm_zip/Zip.h"
+#include "testtool/project/ProjectException.h"
+#include "testtool/project/ProjectReader.h"
+#include "vision/image/ImageException.h"
+#include "vision/io/serialization/XmlReader.h"
+#include "vision/io/serialization/XmlWriter.h"
+
+namespace tirsel::project {
+
+namespace ser = quorva::io::serialization;
+using tirsel::tasks::core::Reference;
+using tirsel::tasks::core::Result;
+using tirsel::tasks::core::TestData;
+using tirsel::util::SignalManager;
+
+const QByteArray Project::PasswordPurpose("Tirsel project camera password");
+
+namespace {
+
+// Marks a password element that holds the protected form (base64) instead of older files'
+// plain text.
+const QString ProtectedPrefix = QStringLiteral("{protected}");
+
+QString latin1(const char* text)
+{
+    return QString::fromLatin1(text);
+}
+
+std::string localName(const QString& path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+// The text as the file stores it (Latin-1); a text with other characters is noted, so that the
+// user learns which texts the file cannot hold as they are.
+std::string storedText(const QString& text, QStringList& unstorable)
+{
+    for (const QChar c : text) {
+        if (c.unicode() > 0xFF) {
+            unstorable << text;
+            break;
+        }
+    }
+    return text.toLatin1().toStdString();
+}
+
+void writeTestData(ser::XmlWriter& writer, const char* element, const TestData& data)
+{
+    writer.beginElement(element);
+    if (data.frame) {
+        writer.beginElement("Frame");
+        ser::writeFrame(writer, *data.frame);
+        writer.endElement();
+    }
+    if (data.matchings) {
+        writer.beginElement("Matchings");
+        ser::writeMatchings(writer, *data.matchings);
+        writer.endElement();
+    }
+    writer.endElement();
+}
+
+QWidget* activeWindow()
+{
+    return QApplication::activeWindow();
+}
+
+// Hides the progress display on every way out of a load or save.
+class ProgressScope {
+public:
+    explicit ProgressScope(Project& project) : m_project(project) {}
+    ~ProgressScope() { finish(); }
+    void finish()
+    {
+        if (!m_done) {
+            m_done = true;
+            emit m_project.sendData(SignalManager::HideProgress);
+        }
+    }
+
+private:
+    Project& m_project;
+    bool m_done = false;
+};
+
+} // namespace
+
+namespace {
+std::unique_ptr<Project>& projectHolder()
+{
+    static std::unique_ptr<Project> project;
+    return project;
+}
+} // namespace
+
+Project& Project::singleton()
+{
+    std::unique_ptr<Project>& project = projectHolder();
+    if (!project) {
+        project = std::make_unique<Project>();
+    }
+    return *project;
+}
+
+void Project::destroySingleton()
+{
+    projectHolder().reset();
+}
+
+Project::Project() : name(tr("New project"))
+{
+    qRegisterMetaType<tirsel::tasks::core::TestRecord*>("tirsel::tasks::core::TestRecord*");
+    client.addListener(this);
+    connect(this, &Project::sendData, SignalManager::singleton(), &SignalManager::onReceiveData);
+    connect(this, &Project::modified, this, &Project::setModified);
+}
+
+Project::~Project()
+{
+    client.removeListenerAndWait(this);
+    clearRecords();
+}
+
+void Project::setFileInfo(const QFileInfo& file)
+{
+    if (file.fileName().isEmpty()) {
+        throw ProjectException(tr("File name is empty."));
+    }
+    m_file = file;
+}
+
+void Project::clearRecords()
+{
+    m_records.clear();
+}
+
+QVector<Project::TestRecord*> Project::testRecords() const
+{
+    QVector<TestRecord*> list;
+    list.reserve(static_cast<qsizetype>(m_records.size()));
+    for (const std::unique_ptr<TestRecord>& record : m_records) {
+        list.append(record.get());
+    }
+    return list;
+}
+
+void Project::progress(SignalManager::Role role, const QVariant& data)
+{
+    emit sendData(role, data);
+}
+
+void Project::newProject()
+{
+    clearRecords();
+    m_file = QFileInfo();
+    name = tr("New project");
+    cameraSettings.reset();
+    emit testRecordsRebuilt();
+    setModified(false);
+}
+
+Project::TestRecord* Project::addTestRecordFromFile(const QString& path)
+{
+    const QString title = tr("Image Error");
+    const QString unreadable =
+        tr("The file '%1' could not be opened as an image.\n\nMaybe the file is not an image or "
+           "the file contains an unsupported image format.\nFurthermore make sure that the file "
+           "is not exclusively used by another application.")
+            .arg(path);
+    if (testRecordCount() >= ProjectReader::MaxTestRecords) {
+        quorva::gui::prompter().critical(
+            activeWindow(), title,
+            tr("The project already holds %1 test records, as many as a project can hold.")
+                .arg(ProjectReader::MaxTestRecords));
+        return nullptr;
+    }
+    std::shared_ptr<quorva::image::Image> image;
+    try {
+        QImageReader reader(path);
+        image = ProjectReader::decodeImage(reader);
+    } catch (const quorva::image::ImageException& e) {
+        quorva::gui::prompter().critical(activeWindow(), title,
+                                         unreadable + QStringLiteral("\n\n") + latin1(e.what()));
+        return nullptr;
+    }
+    auto record = std::make_unique<TestRecord>(uniqueTestRecordId(), path, std::move(image));
+    TestRecord* added = record.get();
+    m_records.push_back(std::move(record));
+    emit testRecordAdded(added, -1);
+    return added;
+}
+
+bool Project::removeTestRecord(TestRecord* record)
+{
+    for (auto it = m_records.begin(); it != m_records.end(); ++it) {
+        if (it->get() == record && record != nullptr) {
+            std::unique_ptr<TestRecord> removed = std::move(*it);
+            m_records.erase(it);
+            emit testRecordRemoved(removed.get());
+            return true;
+        }
+    }
+    return false;
+}
+
+void Project::removeAllTestRecords()
+{
+    clearRecords();
+    emit testRecordsRebuilt();
+}
+
+void Project::removeTestData(TestRecord* record, int kind)
+{
+    if (record == nullptr) {
+        return;
+    }
+    emit testDataRemoved(record, kind);
+    record->data(kind).clear();
+    setModified(true);
+}
+
+void Project::removeAllTestData(int kind)
+{
+    for (const std::unique_ptr<TestRecord>& record : m_records) {
+        record->data(kind).clear();
+        emit testDataRemoved(record.get(), kind);
+    }
+    setModified(true);
+}
+
+void Project::useResultAsReference(TestRecord* record)
+{
+    if (record == nullptr || !record->hasData(Result)) {
+        throw tirsel::Exception(tr("The test record contains no test result."));
+    }
+    removeTestData(record, Reference);
+    const std::shared_ptr<quorva::image::Image> image = record->dataImage(Result);
+    const std::shared_ptr<quorva::analysis::Frame> frame = record->dataFrame(Result);
+    const std::shared_ptr<quorva::database::Matchings> matchings = record->dataMatchings(Result);
+    removeTestData(record, Result);
+    record->setAnalysisData(Reference, matchings, frame);
+    record->setImageData(Reference, image);
+    emit testDataAdded(record, Reference);
+    emit modified(true);
+}
+
+void Project::useAllResultsAsReference(bool overwrite)
+{
+    const QVector<TestRecord*> list = testRecords();
+    for (TestRecord* record : list) {
+        {
+            QMutexLocker lock(&runningMutex);
+            if (!running) {
+                break;
+            }
+        }
+        emit processingRecord(record->name());
+        if (record->hasData(Result) && (overwrite || !record->hasData(Reference))) {
+            useResultAsReference(record);
+        }
+    }
+    emit finishedProcessAllRecords();
+}
+
+std::uint32_t Project::uniqueTestRecordId() const
+{
+    // Random identifiers keep records of merged or re-created projects apart; a bounded number
+    // of draws, then the smallest free one, so that the search always ends.
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        const std::uint32_t id = QRandomGenerator::global()->bounded(TestRecord::NoId);
+        if (findTestRecord(id) == nullptr) {
+            return id;
+        }
+    }
+    std::set<std::uint32_t> used;
+    for (const std::unique_ptr<TestRecord>& record : m_records) {
+        used.insert(record->id);
+    }
+    std::uint32_t id = 0;
+    while (used.count(id) != 0) {
+        ++id;
+    }
+    return id;
+}
+
+Project::TestRecord* Project::findTestRecord(std::uint32_t id) const
+{
+    for (const std::unique_ptr<TestRecord>& record : m_records) {
+        if (record->id == id) {
+            return record.get();
+        }
+    }
+    return nullptr;
+}
+
+void Project::setModified(bool value)
+{
+    m_modified = value;
+    emit modifiedStatusChanged();
+}
+
+void Project::cancelProcessAllTestRecords()
+{
+    QMutexLocker lock(&runningMutex);
+    running = false;
+}
+
+void Project::onEvent(const quorva::com::client::UpdateEvent& event)
+{
+    using quorva::com::client::UpdateEvent;
+    switch (event.kind) {
+    case UpdateEvent::NewData:
+        frameArrived.wakeAll();
+        break;
+    case UpdateEvent::DatabaseChanged:
+    case UpdateEvent::CameraConfigChanged:
+    case UpdateEvent::AnalyzerConfigChanged:
+    case UpdateEvent::BreakupConfigChanged:
+        // Queued to the GUI thread when the notice comes from another thread.
+        emit modified(true);
+        break;
+    default:
+        break;
+    }
+}
+
+std::shared_ptr<quorva::image::Image> Project::readZipImage(const kelm::zip::Unzip& archive,
+                                                            const QString& name, bool optional)
+{
+    return ProjectReader::readZipImage(archive, name, optional);
+}
+
+void Project::writeZipImage(kelm::zip::Zip& archive, const quorva::image::Image& image,
+                            const QString& name)
+{
+    const QImage picture = quorva::gui::toQImage(image);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (picture.isNull() || !picture.save(&buffer, "PNG") || bytes.isEmpty()) {
+        // Never an archive that silently lacks an image the project holds.
+        throw kelm::zip::Exception("The image of '" + name.toStdString() +
+                                   "' cannot be stored as PNG.");
+    }
+    archive.add(name.toStdString(),
+                kelm::core::memory::ByteArrayConst::fromRawData(
+                    bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                kelm::zip::Zip::Compression::Store);
+}
+
+void Project::load(const QFileInfo& file)
+{
+    ProgressScope scope(*this);
+    progress(SignalManager::ShowProgress);
+    progress(SignalManager::SetProgress, 0);
+    progress(SignalManager::SetText, tr("Opening ZIP container..."));
+    std::unique_ptr<kelm::zip::Unzip> archive;
+    try {
+        archive = std::make_unique<kelm::zip::Unzip>(localName(file.absoluteFilePath()));
+    } catch (const kelm::zip::Exception& e) {
+        throw ProjectException(
+            tr("The ZIP container could not be opened:\n%1").arg(latin1(e.what())));
+    }
+
+    progress(SignalManager::SetProgress, 5);
+    progress(SignalManager::SetText, tr("Opening XML document..."));
+    progress(SignalManager::SetProgress, 10);
+    progress(SignalManager::SetText, tr("Reading XML document..."));
+    ProjectContents contents = ProjectReader::readDocument(*archive);
+
+    progress(SignalManager::SetProgress, 15);
+    progress(SignalManager::SetText, tr("Reading test records.."));
+    const double share =
+        contents.records.empty() ? 0.0 : 85.0 / static_cast<double>(contents.records.size());
+    const QString warningTitle = tr("Warning - Opening project");
+    ProjectReader::readRecordImages(
+        *archive, contents,
+        [&](const TestRecord& record) {
+            progress(SignalManager::AddProgress, share);
+            progress(SignalManager::SetText, tr("Loading test record '%1'...").arg(record.name()));
+        },
+        [&](const QString& text) {
+            quorva::gui::prompter().warning(activeWindow(), warningTitle, text);
+        });
+
+    QString password = contents.cameraPasswordText;
+    if (password.startsWith(ProtectedPrefix)) {
+        try {
+            const auto decoded =
+                QByteArray::fromBase64Encoding(password.mid(ProtectedPrefix.size()).toLatin1(),
+                                               QByteArray::AbortOnBase64DecodingErrors);
+            if (!decoded) {
+                throw kelm::core::Exception("The protected text is damaged.");
+            }
+            password = kelm::qt::decryptString(*decoded, PasswordPurpose);
+        } catch (const kelm::core::Exception& e) {
+            password = CameraSettings::defaultPassword();
+            quorva::gui::prompter().warning(
+                activeWindow(), warningTitle,
+                tr("The camera password of the project could not be read: %1\nThe default "
+                   "password is used instead.")
+                    .arg(latin1(e.what())));
+        }
+    }
+
+    // Everything has been read: the project takes it over. The client goes first, it is the
+    // only step that could still refuse.
+    try {
+        ser::XmlReader reader;
+        ProjectReader::enterClientSection(reader, contents.configText);
+        client.readConfiguration(reader);
+    } catch (const std::exception& e) {
+        throw ProjectException(tr("Error loading XML document: %1").arg(latin1(e.what())));
+    }
+    clearRecords();
+    m_records = std::move(contents.records);
+    name = contents.name;
+    cameraSettings.name = contents.cameraName;
+    cameraSettings.address = contents.cameraAddress;
+    cameraSettings.login = contents.cameraLogin;
+    cameraSettings.password = password;
+    m_file = file;
+
+    progress(SignalManager::SetText, tr("Building project tree view..."));
+    emit testRecordsRebuilt();
+    scope.finish();
+    setModified(false);
+}
+
+QByteArray Project::buildDocument(QStringList& unstorable)
+{
+    ser::XmlWriter writer;
+    writer.beginElement("TirselProject");
+    writer.writeString("Name", storedText(name, unstorable));
+    writer.beginElement("CameraSettings");
+    writer.writeString("Name", storedText(cameraSettings.name, unstorable));
+    writer.writeString("IP-Address", storedText(cameraSettings.address, unstorable));
+    writer.writeString("Login", storedText(cameraSettings.login, unstorable));
+    const QByteArray protectedPassword =
+        kelm::qt::encryptString(cameraSettings.password, PasswordPurpose);
+    writer.writeString("Password",
+                       (ProtectedPrefix + QString::fromLatin1(protectedPassword.toBase64()))
+                           .toLatin1()
+                           .toStdString());
+    writer.endElement();
+    writer.beginElement("Client");
+    client.writeConfiguration(writer);
+    writer.endElement();
+    writer.writeInt32("TestRecordsCount", static_cast<std::int32_t>(m_records.size()));
+    for (const std::unique_ptr<TestRecord>& record : m_records) {
+        writer.beginElement("TestRecord");
+        writer.writeUInt32("ID", record->id);
+        writer.writeString("Name", storedText(record->name(), unstorable));
+        writer.writeString("SourceFile", storedText(record->sourceFile(), unstorable));
+        if (record->hasData(Reference)) {
+            writeTestData(writer, "Reference", record->reference);
+        }
+        if (record->hasData(Result)) {
+            writeTestData(writer, "Result", record->result);
+        }
+        writer.endElement();
+    }
+    writer.endElement();
+    const std::string text = writer.toString();
+    return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+void Project::writeArchive(const QString& path, const QByteArray& document, QStringList& failed)
+{
+    const QFileInfo target(path);
+    progress(SignalManager::SetProgress, 15);
+    progress(SignalManager::SetText, tr("Creating ZIP container..."));
+    // A fresh name in the target folder, held until the archive has been renamed over the
+    // target: the old file stays whole until the new one is complete.
+    QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
+                        QStringLiteral(".XXXXXX"));
+    if (!temp.open()) {
+        throw ProjectException(
+            tr("The ZIP container could not be created:\n%1").arg(temp.errorString()));
+    }
+    temp.close();
+    std::unique_ptr<kelm::zip::Zip> archive;
+    try {
+        archive = std::make_unique<kelm::zip::Zip>(localName(temp.fileName()));
+    } catch (const kelm::zip::Exception& e) {
+        throw ProjectException(
+            tr("The ZIP container could not be created:\n%1").arg(latin1(e.what())));
+    }
+
+    progress(SignalManager::SetProgress, 20);
+    progress(SignalManager::SetText, tr("Adding XML document..."));
+    try {
+        archive->add("config.xml",
+                     kelm::core::memory::ByteArrayConst::fromRawData(
+                         document.constData(), static_cast<std::size_t>(document.size())));
+    } catch (const kelm::zip::Exception& e) {
+        throw ProjectException(
+            tr("The XML configuration document could not be saved: %1").arg(latin1(e.what())));
+    }
+
+    const double share = m_records.empty() ? 0.0 : 75.0 / static_cast<double>(m_records.size());
+    for (const std::unique_ptr<TestRecord>& record : m_records) {
+        progress(SignalManager::AddProgress, share);
+        progress(SignalManager::SetText, tr("Adding test record '%1'...").arg(record->name()));
+        const QString id = QString::number(record->id);
+        try {
+            if (record->image()) {
+                writeZipImage(*archive, *record->image(), QStringLiteral("img/%1.png").arg(id));
+            }
+            if (record->hasData(Reference)) {
+                writeZipImage(*archive, *record->reference.image,
+                              QStringLiteral("refImg/%1.png").arg(id));
+            }
+            if (record->hasData(Result)) {
+                writeZipImage(*archive, *record->result.image,
+                              QStringLiteral("resImg/%1.png").arg(id));
+            }
+        } catch (const kelm::zip::Exception&) {
+            failed << record->name();
+            quorva::gui::prompter().warning(
+                activeWindow(), tr("Warning - Saving project"),
+                tr("The test record '%1' could not be saved.\nClick OK to continue.")
+                    .arg(record->name()));
+        }
+    }
+
+    try {
+        archive->close();
+    } catch (const kelm::zip::Exception& e) {
+        throw ProjectException(
+            tr("The ZIP container could not be written:\n%1").arg(latin1(e.what())));
+    }
+
+    progress(SignalManager::SetProgress, 95);
+    progress(SignalManager::SetText, tr("Moving project file..."));
+    // The new file keeps the permissions of the one it replaces.
+    const QFileDevice::Permissions permissions =
+        target.exists()
+            ? QFile::permissions(target.absoluteFilePath())
+            : (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+               QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    QFile::setPermissions(temp.fileName(), permissions);
+    if (std::rename(localName(temp.fileName()).c_str(),
+                    localName(target.absoluteFilePath()).c_str()) != 0) {
+        throw ProjectException(
+            tr("The temporarily created project file could not be copied to its destination "
+               "location. Make sure to have appropriate permissions to access the destination "
+               "location."));
+    }
+    temp.setAutoRemove(false);
+}
+
+void Project::save()
+{
+    save(m_file);
+}
+
+void Project::save(const QFileInfo& file)
+{
+    if (file.fileName().isEmpty()) {
+        throw ProjectException(tr("File name is empty."));
+    }
+    ProgressScope scope(*this);
+    progress(SignalManager::ShowProgress);
+    progress(SignalManager::SetProgress, 0);
+    progress(SignalManager::SetText, tr("Saving project..."));
+
+    progress(SignalManager::SetProgress, 10);
+    progress(SignalManager::SetText, tr("Creating XML document.."));
+    QStringList unstorable;
+    QByteArray document;
+    try {
+        document = buildDocument(unstorable);
+    } catch (const std::exception& e) {
+        throw ProjectException(tr("Error creating XML document: %1").arg(latin1(e.what())));
+    }
+    if (!unstorable.isEmpty()) {
+        quorva::gui::prompter().warning(
+            activeWindow(), tr("Warning - Saving project"),
+            tr("These texts contain characters that a project file cannot hold; they are saved "
+               "with '?' in their place:\n\n%1")
+                .arg(unstorable.join(QLatin1Char('\n'))));
+    }
+
+    QStringList failed;
+    writeArchive(file.absoluteFilePath(), document, failed);
+    m_file = file;
+
+    progress(SignalManager::SetProgress, 100);
+    progress(SignalManager::SetText, tr("Saving finished."));
+    if (!failed.isEmpty()) {
+        QString list;
+        for (const QString& recordName : failed) {
+            list += QLatin1Char('\'') + recordName + QStringLiteral("'\n");
+        }
+        quorva::gui::prompter().critical(
+            activeWindow(), tr("Error - Saving project"),
+            tr("Some test records could not be saved. The project filedoes not contain the "
+               "following records:\n\n%1")
+                .arg(list));
+    }
+    scope.finish();
+    // The file does not hold everything the project does: it stays modified.
+    setModified(!failed.isEmpty() || !unstorable.isEmpty());
+}
+
+} // namespace tirsel::project
