@@ -12,6 +12,9 @@
 
 #include "client/gui/RecordCommand.h"
 #include "configclient/Actions.h"
+#include "configclient/DolvaneConfig.h"
+#include "configclient/option/Dialog.h"
+#include "configclient/option/RecordSettings.h"
 #include "configclient/project/Project.h"
 #include "configclient/tasks/Window.h"
 #include "configclient/windows/log/Window.h"
@@ -19,20 +22,38 @@
 #include "configclient/windows/serverlog/Window.h"
 #include "configclient/windows/settings/Window.h"
 #include "configclient/windows/undo/Window.h"
+#include "platform/kelm_qt/gui/widgets/LabeledSpinBox.h"
 #include "platform/kelm_qt/translation/Manager.h"
 #include "tests/configclient/DolvaneTestMain.h"
 #include "tests/support/gui/ScriptedPrompter.h"
 #include "vision/Version.h"
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QSpinBox>
 
 using dolvane::Actions;
 using dolvane::MainWindow;
 using dolvane::project::Project;
 
+// Takes the URLs the program hands to the desktop.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+
+public:
+    QList<QUrl> urls;
+
+public slots:
+    void open(const QUrl& url) { urls << url; }
+};
+
 class MainWindowTest : public QObject {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dir;
+    std::unique_ptr<QTemporaryDir> m_temp;
+    QDir m_dir;
     QString m_previousDir;
     std::unique_ptr<quorva::test::ScopedPrompter> m_prompter;
 
@@ -60,7 +81,9 @@ private slots:
     {
         QSettings().clear();
         m_previousDir = QDir::currentPath();
-        QVERIFY(m_dir.isValid());
+        m_temp = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_temp->isValid());
+        m_dir = QDir(m_temp->path());
         QDir::setCurrent(m_dir.path());
         m_prompter = std::make_unique<quorva::test::ScopedPrompter>();
     }
@@ -70,6 +93,7 @@ private slots:
         dolvane::Program::tearDown();
         m_prompter.reset();
         QDir::setCurrent(m_previousDir);
+        m_temp.reset();
         QSettings().clear();
     }
 
@@ -105,6 +129,220 @@ private slots:
         QCOMPARE(QSettings().value("helpdir").toString(), helpdir);
         QCOMPARE(QSettings().value("serverdir").toString(), serverdir);
         QVERIFY(QSettings().contains("serverdir"));
+    }
+
+    void projectFromTheCommandLine_data()
+    {
+        QTest::addColumn<QString>("argument");
+        QTest::addColumn<QStringList>("prompts");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("existing file") << "start.quorva" << QStringList() << "start.quorva";
+        QTest::newRow("missing file")
+            << "missing.quorva" << QStringList("critical: Error: File does not exist.")
+            << "New Project";
+        QTest::newRow("empty argument") << "" << QStringList() << "New Project";
+    }
+
+    void projectFromTheCommandLine()
+    {
+        QFETCH(QString, argument);
+        QFETCH(QStringList, prompts);
+        QFETCH(QString, shown);
+        // A project file saved by an earlier run.
+        Project::singleton().setFileName(QFileInfo("start.quorva"));
+        Project::singleton().save();
+        Project::destroySingleton();
+
+        dolvane::Program::start({"Dolvane", argument});
+        QCOMPARE((*m_prompter)->lines(), prompts);
+        QCOMPARE(MainWindow::singleton().windowTitle(), title(shown));
+        QVERIFY(!MainWindow::singleton().isWindowModified());
+    }
+
+    void closingAModifiedProject_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("saveAs");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("discard") << int(QMessageBox::Discard) << QString() << true << false;
+        QTest::newRow("cancel") << int(QMessageBox::Cancel) << QString() << false << false;
+        QTest::newRow("save, file chosen")
+            << int(QMessageBox::Save) << "closing.quorva" << true << true;
+        QTest::newRow("save, dialog cancelled")
+            << int(QMessageBox::Save) << QString() << false << false;
+    }
+
+    void closingAModifiedProject()
+    {
+        QFETCH(int, answer);
+        QFETCH(QString, saveAs);
+        QFETCH(bool, closed);
+        QFETCH(bool, saved);
+        MainWindow& window = MainWindow::singleton();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        pushGainChange("Change gain", 11);
+        (*m_prompter)->answers << QMessageBox::StandardButton(answer);
+        (*m_prompter)->fileNames << saveAs;
+
+        QCOMPARE(window.close(), closed);
+        QCOMPARE(window.isVisible(), !closed);
+        QCOMPARE((*m_prompter)->prompts.first().title, QString("Save project?"));
+        QCOMPARE(QFileInfo::exists("closing.quorva"), saved);
+        // The layout is stored only by a close that goes through.
+        QCOMPARE(QSettings().contains("gui/state"), closed);
+    }
+
+    void unmodifiedProjectClosesWithoutAsking()
+    {
+        MainWindow& window = MainWindow::singleton();
+        window.show();
+        QVERIFY(window.close());
+        QVERIFY((*m_prompter)->prompts.isEmpty());
+    }
+
+    void savedLayoutIsRestored()
+    {
+        {
+            MainWindow& window = MainWindow::singleton();
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            Actions::singleton().showLogAction->trigger();
+            Actions::singleton().showSettingsAction->trigger(); // hides it
+            QVERIFY(window.close());
+        }
+        MainWindow::destroySingleton();
+        MainWindow& window = MainWindow::singleton();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(window.logWindow()->isVisible());
+        QVERIFY(!window.settingsWindow()->isVisible());
+        QVERIFY(Actions::singleton().showLogAction->isChecked());
+        QVERIFY(!Actions::singleton().showSettingsAction->isChecked());
+    }
+
+    void saveWithoutFileAsksForOneAndCancelGivesFalse()
+    {
+        MainWindow& window = MainWindow::singleton();
+        pushGainChange("Change gain", 4);
+        QVERIFY(!window.on_saveAction_triggered());
+        QCOMPARE((*m_prompter)->lines(),
+                 QStringList("save: Save File: Quorva Project Files (*.quorva)"));
+        QVERIFY(window.isWindowModified());
+    }
+
+    void openReplacesTheProjectAndShowsFailures()
+    {
+        MainWindow& window = MainWindow::singleton();
+        pushGainChange("Change gain", 21);
+        (*m_prompter)->fileNames << "first.quorva";
+        QVERIFY(window.on_saveAsAction_triggered());
+        QCOMPARE(window.windowTitle(), title("first.quorva"));
+        pushGainChange("Change gain", 22);
+
+        (*m_prompter)->fileNames << "first.quorva";
+        QVERIFY(window.on_openAction_triggered());
+        QCOMPARE(Project::singleton().client().cameraConfig().Gain, 21);
+        QVERIFY(!window.isWindowModified());
+
+        QFile damaged("damaged.quorva");
+        QVERIFY(damaged.open(QIODevice::WriteOnly));
+        damaged.write("<Data><Quorva><Camera>");
+        damaged.close();
+        (*m_prompter)->clear();
+        (*m_prompter)->fileNames << "damaged.quorva";
+        QVERIFY(!window.on_openAction_triggered());
+        QCOMPARE((*m_prompter)->prompts.last().kind, QString("critical"));
+        QCOMPARE((*m_prompter)->prompts.last().title, QString("Error"));
+        QVERIFY((*m_prompter)->prompts.last().text.startsWith("Error loading document: "));
+        QCOMPARE(window.windowTitle(), title("first.quorva"));
+        QCOMPARE(Project::singleton().client().cameraConfig().Gain, 21);
+
+        // Cancelling the file dialog changes nothing.
+        (*m_prompter)->clear();
+        QVERIFY(window.on_openAction_triggered());
+        QCOMPARE(window.windowTitle(), title("first.quorva"));
+    }
+
+    void optionsPageRoundTrip()
+    {
+        QSettings().setValue("recording/maxFrameRecords", 5000);
+        QSettings().setValue("recording/autoRecording", false);
+        MainWindow& window = MainWindow::singleton();
+        QCOMPARE(dolvane::DolvaneConfig::singleton().maxFrameRecords, 5000);
+
+        QAction* options = Actions::singleton().optionsAction;
+        options->trigger();
+        auto* dialog = window.findChild<dolvane::option::Dialog*>();
+        QVERIFY(dialog != nullptr);
+        QCOMPARE(dialog->windowTitle(), QString("Options"));
+        QVERIFY(!options->isEnabled()); // one options dialog at a time
+        dolvane::option::RecordSettings* page = dialog->recordSettings();
+        QCOMPARE(page->title(), QString("Frame Recording"));
+        QVERIFY(!page->autoRecordingBox()->isChecked());
+        QCOMPARE(page->maxRecordsBox()->value(), 1000); // a stored 5000 shows clamped
+
+        page->autoRecordingBox()->setChecked(true);
+        page->maxRecordsBox()->setValue(321);
+        QSignalSpy updated(&dolvane::DolvaneConfig::singleton(), &dolvane::DolvaneConfig::updated);
+        auto* buttons = dialog->findChild<QDialogButtonBox*>();
+        QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        QCOMPARE(updated.count(), 2);
+        QVERIFY(dolvane::DolvaneConfig::singleton().autoRecording);
+        QCOMPARE(dolvane::DolvaneConfig::singleton().maxFrameRecords, 321);
+        QTRY_VERIFY(window.findChild<dolvane::option::Dialog*>() == nullptr);
+        QVERIFY(options->isEnabled());
+
+        // Written when the settings object goes at exit, read back at the next start.
+        dolvane::DolvaneConfig::destroySingleton();
+        QCOMPARE(QSettings().value("recording/maxFrameRecords").toInt(), 321);
+        QCOMPARE(QSettings().value("recording/autoRecording").toBool(), true);
+        QCOMPARE(dolvane::DolvaneConfig::singleton().maxFrameRecords, 321);
+    }
+
+    void optionsCancelKeepsTheSettings()
+    {
+        MainWindow& window = MainWindow::singleton();
+        Actions::singleton().optionsAction->trigger();
+        auto* dialog = window.findChild<dolvane::option::Dialog*>();
+        QVERIFY(dialog != nullptr);
+        QCOMPARE(dialog->recordSettings()->maxRecordsBox()->value(), 200);
+        dialog->recordSettings()->maxRecordsBox()->setValue(5);
+        dialog->reject();
+        QCOMPARE(dolvane::DolvaneConfig::singleton().maxFrameRecords, 200);
+    }
+
+    void helpAndAboutBoxes()
+    {
+        MainWindow& window = MainWindow::singleton();
+        QSettings().setValue("helpdir", m_dir.path() + "/help");
+        Actions::singleton().showHelpContentsAction->trigger();
+        QCOMPARE((*m_prompter)->prompts.size(), 1);
+        QCOMPARE((*m_prompter)->prompts[0].kind, QString("warning"));
+        QVERIFY((*m_prompter)->prompts[0].text.contains("Dolvane_en/index.html"));
+
+        // With the pages present the desktop's viewer gets the German contents.
+        QVERIFY(QDir().mkpath(m_dir.path() + "/help/Dolvane_de"));
+        QFile page(m_dir.path() + "/help/Dolvane_de/index.html");
+        QVERIFY(page.open(QIODevice::WriteOnly));
+        page.close();
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler("file", &catcher, "open");
+        Actions::singleton().showGermanHelpContentsAction->trigger();
+        QDesktopServices::unsetUrlHandler("file");
+        QCOMPARE(catcher.urls.size(), 1);
+        QCOMPARE(catcher.urls[0].toLocalFile(), QFileInfo(page).absoluteFilePath());
+        QCOMPARE((*m_prompter)->prompts.size(), 1);
+
+        Actions::singleton().showAboutDialogAction->trigger();
+        QCOMPARE((*m_prompter)->prompts.last().title, QString("About Dolvane"));
+        QVERIFY((*m_prompter)
+                    ->prompts.last()
+                    .text.startsWith("Dolvane " +
+                                     QString::fromStdString(quorva::Version::singleton().text()) +
+                                     "<br /><br />"));
+        Q_UNUSED(window);
     }
 
     void titleShowsProjectAndModifiedMark()
