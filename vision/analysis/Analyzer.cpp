@@ -33,6 +33,14 @@ std::int64_t lensGain(std::int32_t coefficient, std::int64_t radiusSquared)
     return (f >> 14) + 16384;
 }
 
+// Whether the correction moves any point: a coefficient whose Q28 value is 0 gives the factor
+// 1.0 exactly, so a record of such coefficients leaves every point as it is.
+bool lensMovesPoints(const LensCorrection& params)
+{
+    return std::any_of(params.K1.begin(), params.K1.end(),
+                       [](std::int32_t coefficient) { return (coefficient >> 2) != 0; });
+}
+
 // Ends the extractor's pass however the analysis leaves.
 class ExtractionPass {
 public:
@@ -157,6 +165,8 @@ void Analyzer::extract(image::Image& binarized)
     frame.ObjectCount = 0;
     frame.PointPoolUsed = 0;
     const AnalyzerConfig& config = m_frameConfig;
+    const bool correctLensPoints =
+        config.PerformLensCorrection && lensMovesPoints(config.LensCorrectionParams);
 
     while (extractor.hasMore()) {
         PackedPoint* free = frame.PointPool.data() + frame.PointPoolUsed;
@@ -173,7 +183,7 @@ void Analyzer::extract(image::Image& binarized)
             if (extractor.isTruncated()) {
                 continue; // an outline cut short by the pool would carry a wrong shape
             }
-            if (config.PerformLensCorrection) {
+            if (correctLensPoints) {
                 correctLens(config.LensCorrectionParams, free, count);
             }
             extractInner(free, count);
@@ -194,7 +204,7 @@ void Analyzer::extract(image::Image& binarized)
         if (extractor.isTruncated()) {
             continue;
         }
-        if (config.PerformLensCorrection) {
+        if (correctLensPoints) {
             correctLens(config.LensCorrectionParams, free, count);
         }
         object.Polygon.borrow(free, count);

@@ -13,11 +13,6 @@ using util::pointX;
 using util::pointY;
 using util::truncInt16;
 
-Complex64 multiplyComplex64(std::int64_t aRe, std::int64_t aIm, std::int64_t bRe, std::int64_t bIm)
-{
-    return Complex64{aRe * bRe - aIm * bIm, aRe * bIm + aIm * bRe};
-}
-
 namespace {
 
 // Product modulo 2^64: the plain product for every outline of int16 points with its own length;
@@ -27,17 +22,45 @@ inline std::int64_t mulWrap(std::int64_t a, std::int64_t b)
     return static_cast<std::int64_t>(static_cast<std::uint64_t>(a) * static_cast<std::uint64_t>(b));
 }
 
-// Edges are taken in blocks so that their vectors and lengths are computed once for all orders
-// without a buffer that grows with the outline.
+// Edges are taken in blocks so that what they give every order (vector, arc length, divisor
+// term) is computed once for all orders without a buffer that grows with the outline.
 constexpr std::int32_t EdgeBlock = 128;
 
 // Running state of one order's sum over the edges.
 struct OrderSum {
     std::int64_t re = 0;
     std::int64_t im = 0;
-    std::int64_t arc = 0;          // T, Q15
-    std::int16_t phaseCos = 32767; // P, the phase at the start of the edge, Q15
-    std::int16_t phaseSin = 0;
+    std::int64_t phaseCos = 32767; // P, the phase at the start of the edge, Q15
+    std::int64_t phaseSin = 0;
+
+    // Adds the edge (vector vx, vy in Q28) that ends at the phase q (packed Q15) with the
+    // divisor den; den 0 adds nothing but still moves the phase on, so that the following
+    // edges keep their arc length.
+    void addEdge(std::int64_t vx, std::int64_t vy, std::int32_t q, std::int64_t den, std::int64_t L)
+    {
+        const std::int64_t qCos = util::packedCos(q);
+        const std::int64_t qSin = util::packedSin(q);
+        if (den != 0) {
+            // The phase-turned edge vector at both ends; with the phases taken as Q30 the
+            // products would be shifted by 29, which is the same as shifting these by 14.
+            const std::int64_t aRe = (phaseCos * vx - phaseSin * vy) >> 14;
+            const std::int64_t aIm = (phaseCos * vy + phaseSin * vx) >> 14;
+            const std::int64_t bRe = (qCos * vx - qSin * vy) >> 14;
+            const std::int64_t bIm = (qCos * vy + qSin * vx) >> 14;
+            re += (mulWrap(bRe - aRe, L) / den) >> 1;
+            im += (mulWrap(bIm - aIm, L) / den) >> 1;
+        }
+        phaseCos = qCos;
+        phaseSin = qSin;
+    }
+};
+
+// The edges of one block that have a length, in order.
+struct EdgeBlockData {
+    std::int32_t vx[EdgeBlock]; // edge vector, Q28
+    std::int32_t vy[EdgeBlock];
+    std::int64_t arc[EdgeBlock];     // T at the end of the edge, Q15
+    std::int16_t quarter[EdgeBlock]; // the edge length >> 2, narrowed, the divisor's edge term
 };
 
 } // namespace
@@ -56,54 +79,46 @@ void computeFourierCoefficients(const PackedPoint* points, std::int32_t count, P
     const std::int64_t L = length;
 
     std::array<OrderSum, CoefficientCount> sums{};
-    std::array<std::int32_t, EdgeBlock> vx{};
-    std::array<std::int32_t, EdgeBlock> vy{};
-    std::array<std::int64_t, EdgeBlock> edgeLength{};
-
+    EdgeBlockData block; // every entry read is written first
     const std::int32_t edges = count - 1;
-    for (std::int32_t first = 0; first < edges; first += EdgeBlock) {
-        const std::int32_t n = edges - first < EdgeBlock ? edges - first : EdgeBlock;
-        for (std::int32_t j = 0; j < n; ++j) {
-            const std::int32_t k = first + j;
+    std::int64_t arc = 0;
+    for (std::int32_t first = 0; first < edges;) {
+        // Edges without length add nothing and leave the phases as they are: they are left out.
+        std::int32_t n = 0;
+        for (; first < edges && n < EdgeBlock; ++first) {
             // Edge vector in Q28 and its length in Q15.
-            vx[j] = (pointX(points[k + 1]) - pointX(points[k])) * 16384;
-            vy[j] = (pointY(points[k + 1]) - pointY(points[k])) * 16384;
-            const std::int64_t sq = std::int64_t{vx[j]} * vx[j] + std::int64_t{vy[j]} * vy[j];
-            edgeLength[j] = util::lengthFromSquared(sq, 56) >> 41;
-        }
-        for (std::int32_t m = -MaxOrder; m <= MaxOrder; ++m) {
-            if (m == 0) {
+            const std::int32_t vx = (pointX(points[first + 1]) - pointX(points[first])) * 16384;
+            const std::int32_t vy = (pointY(points[first + 1]) - pointY(points[first])) * 16384;
+            const std::int64_t sq = std::int64_t{vx} * vx + std::int64_t{vy} * vy;
+            const std::int64_t l = util::lengthFromSquared(sq, 56) >> 41;
+            if (l == 0) {
                 continue;
             }
-            OrderSum& s = sums[static_cast<std::size_t>(m + MaxOrder)];
+            arc += l;
+            block.vx[n] = vx;
+            block.vy[n] = vy;
+            block.arc[n] = arc;
+            block.quarter[n] = truncInt16(l >> 2);
+            ++n;
+        }
+        // Orders m and -m together: they share the divisor, and their phase angles are
+        // opposite, so one division gives both (C++ division truncates toward zero).
+        for (std::int32_t m = 1; m <= MaxOrder; ++m) {
+            OrderSum& plus = sums[static_cast<std::size_t>(MaxOrder + m)];
+            OrderSum& minus = sums[static_cast<std::size_t>(MaxOrder - m)];
             const std::int32_t weight = truncInt16(79 * m * m); // 79 stands for 8 pi^2
             for (std::int32_t j = 0; j < n; ++j) {
-                const std::int64_t l = edgeLength[j];
-                if (l == 0) {
-                    continue;
-                }
-                s.arc += l;
                 // -2 pi m T / L in Q15 units of pi; the int16 narrowing wraps it into [-pi, pi).
-                const std::int32_t turns = util::truncInt32(-2 * m * s.arc);
-                const std::int16_t angle = truncInt16(std::int64_t{turns} * 32768 / L);
-                const std::int32_t q = util::fixedSinCosPi(angle);
-                const std::int64_t qCos = util::packedCos(q);
-                const std::int64_t qSin = util::packedSin(q);
-                const std::int64_t den = 2 * std::int64_t{weight * truncInt16(l >> 2)};
-                if (den != 0) {
-                    const Complex64 a =
-                        multiplyComplex64(std::int64_t{s.phaseCos} * 32768,
-                                          std::int64_t{s.phaseSin} * 32768, vx[j], vy[j]);
-                    const Complex64 b = multiplyComplex64(qCos * 32768, qSin * 32768, vx[j], vy[j]);
-                    const std::int64_t dRe = ((b.re >> 28) >> 1) - ((a.re >> 28) >> 1);
-                    const std::int64_t dIm = ((b.im >> 28) >> 1) - ((a.im >> 28) >> 1);
-                    s.re += (mulWrap(dRe, L) / den) >> 1;
-                    s.im += (mulWrap(dIm, L) / den) >> 1;
-                }
-                // A sub-pixel edge whose denominator vanishes adds nothing, but the phase
-                // still moves on so that the following edges keep their arc length.
-                s.phaseCos = static_cast<std::int16_t>(qCos);
-                s.phaseSin = static_cast<std::int16_t>(qSin);
+                const std::int64_t turnsPlus = util::truncInt32(-2 * m * block.arc[j]);
+                const std::int64_t turnsMinus = util::truncInt32(2 * m * block.arc[j]);
+                const std::int64_t anglePlus = turnsPlus * 32768 / L;
+                const std::int64_t angleMinus =
+                    turnsMinus == -turnsPlus ? -anglePlus : turnsMinus * 32768 / L;
+                const std::int64_t den = 2 * std::int64_t{weight * block.quarter[j]};
+                plus.addEdge(block.vx[j], block.vy[j], util::fixedSinCosPi(truncInt16(anglePlus)),
+                             den, L);
+                minus.addEdge(block.vx[j], block.vy[j], util::fixedSinCosPi(truncInt16(angleMinus)),
+                              den, L);
             }
         }
     }

@@ -6,15 +6,6 @@
 
 namespace quorva::analysis {
 
-// Product of two complex numbers with int32 parts, exact in 64 bits.
-struct Complex64 {
-    std::int64_t re = 0;
-    std::int64_t im = 0;
-};
-
-// (a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re) in 64 bits.
-Complex64 multiplyComplex64(std::int64_t aRe, std::int64_t aIm, std::int64_t bRe, std::int64_t bIm);
-
 // Fourier coefficients of orders -7..7 (index m + 7, packed Q15) of the closed outline given by
 // count vertices relative to position (packed Q14) with length (Q15):
 //   c[m] = L / (4 pi^2 m^2) * sum_k (exp(-2 pi i m T[k+1] / L) - exp(-2 pi i m T[k] / L)) v[k] /

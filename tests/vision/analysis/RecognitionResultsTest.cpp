@@ -344,4 +344,38 @@ TEST_F(RecognitionResultsTest, PipelineFramesAreUnchanged)
     }
 }
 
+// Small positive coefficients give the correction factor 1.0 exactly inside the image, so the
+// frame equals the one without correction (the analysis skips the correction where the Q28
+// coefficients are 0); the smallest negative coefficient already moves the points.
+TEST_F(RecognitionResultsTest, LensCorrectionOnlyChangesTheFrameWhenItMovesPoints)
+{
+    struct Row {
+        std::int32_t coefficient;
+        bool changes;
+    };
+    const Row rows[] = {{0, false}, {1, false}, {3, false},     {4, false},
+                        {-1, true}, {-4, true}, {1 << 24, true}};
+    const test::BenchImage parts = test::analyzerBenchImages()[1];
+    const auto analyse = [&](bool correct, std::int32_t coefficient) {
+        analysis::Analyzer analyzer;
+        analysis::AnalyzerConfig config;
+        config.PerformLensCorrection = correct;
+        config.LensCorrectionParams.K1 = {coefficient, coefficient, coefficient, coefficient};
+        analyzer.setConfig(config);
+        image::Image binarized = parts.binarized;
+        const std::uint8_t counter = 255;
+        camera::ImageEvent event;
+        event.binarizedImage = &binarized;
+        event.overrideCounter = &counter;
+        analyzer.onImageEvent(event);
+        return resultsOf(analyzer.frame(), nullptr);
+    };
+    const Results uncorrected = analyse(false, 0);
+    ASSERT_EQ(uncorrected.objects, 25);
+    for (const Row& row : rows) {
+        SCOPED_TRACE("coefficient " + std::to_string(row.coefficient));
+        EXPECT_EQ(analyse(true, row.coefficient) != uncorrected, row.changes);
+    }
+}
+
 } // namespace
