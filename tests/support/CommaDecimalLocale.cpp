@@ -20,6 +20,15 @@ constexpr const char* Source = "de_DE";
 constexpr const char* Charmap = "ISO-8859-1";
 constexpr const char* LocaleName = "de_DE.ISO-8859-1";
 
+// German number punctuation for the C++ streams. (A named C++ locale would come from newlocale,
+// which leaks its search path whenever LOCPATH is set.)
+class CommaNumpunct : public std::numpunct<char> {
+protected:
+    char do_decimal_point() const override { return ','; }
+    char do_thousands_sep() const override { return '.'; }
+    std::string do_grouping() const override { return "\3"; }
+};
+
 // The folder with the compiled locale, removed when the process ends.
 class CompiledLocale {
 public:
@@ -77,8 +86,10 @@ CommaDecimalLocale::CommaDecimalLocale()
     compileOnce();
     const char* current = std::setlocale(LC_ALL, nullptr);
     m_previousC = current != nullptr ? current : "C";
-    // A named C++ locale also sets every category of the C locale.
-    m_previousGlobal = std::locale::global(std::locale(LocaleName));
+    if (std::setlocale(LC_ALL, LocaleName) == nullptr) {
+        throw std::runtime_error(std::string(LocaleName) + " cannot be set");
+    }
+    m_previousGlobal = std::locale::global(std::locale(std::locale::classic(), new CommaNumpunct));
     char text[16] = {};
     std::snprintf(text, sizeof text, "%.1f", 1.5);
     if (std::string(text) != "1,5") {
