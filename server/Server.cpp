@@ -397,16 +397,18 @@ void Server::setStreaming(std::int32_t flags)
 
 void Server::push(std::unique_ptr<Message> message)
 {
-    // A failure ends the connection; the server thread reports it.
+    // Queued for the channel's sender; a failure ends the connection and the server thread
+    // reports it.
     m_channel.push(std::move(message));
 }
 
 void Server::onEvent(const quorva::breakup::FrameProcessedEvent& event)
 {
     if (m_channel.isConnected()) {
-        push(std::make_unique<messages::Stream>(m_selection.current(), event.originalImage,
-                                                event.binarizedImage, event.frame,
-                                                event.matchings));
+        m_channel.push(std::make_unique<messages::Stream>(m_selection.current(),
+                                                          event.originalImage, event.binarizedImage,
+                                                          event.frame, event.matchings),
+                       ClientChannel::Kind::Frame);
         m_selection.applyPending();
     }
     distribute(event);
@@ -442,6 +444,8 @@ void Server::onEvent(const quorva::logging::LogEvent& event)
 
 void Server::onEvent(const quorva::com::ConnectionTester::TickEvent&)
 {
+    // A client that stopped reading is dropped even when nothing more is pushed to it.
+    m_channel.checkStalled();
     if (!isServing() || !m_configDirty.load()) {
         return;
     }

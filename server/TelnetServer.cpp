@@ -1,12 +1,16 @@
 #include "server/TelnetServer.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <exception>
+#include <limits>
 
 #include "server/ResultCollector.h"
 #include "server/TelnetResponder.h"
 #include "server/TextFormat.h"
 #include "vision/Exception.h"
+#include "vision/io/net/SocketException.h"
 #include "vision/logging/Logging.h"
 
 namespace quorva::com::server {
@@ -144,7 +148,14 @@ void TelnetServer::serveConnection()
         m_connectionTimeout = m_config.Timeout;
     }
     m_lines.clear();
-    sendBytes(TelnetResponder::Greeting);
+    // The idle time-out covers a controller that stops reading as well as one that stops
+    // writing: a send that cannot go out for that long ends the connection.
+    const std::int64_t timeoutMillis = std::int64_t{m_connectionTimeout} * 1000;
+    m_socket.setSendTimeout(static_cast<std::int32_t>(
+        std::min<std::int64_t>(timeoutMillis, std::numeric_limits<std::int32_t>::max())));
+    if (!sendOrTimeOut(TelnetResponder::Greeting)) {
+        return;
+    }
     m_idleTimer.start();
     TelnetLineBuffer::Line line;
     while (keepRunning() && readLine(line)) {
@@ -184,7 +195,9 @@ void TelnetServer::serveConnection()
         for (const auto& log : response.logs) {
             m_logger.log(log.level, log.text);
         }
-        sendBytes(response.bytes);
+        if (!sendOrTimeOut(response.bytes)) {
+            return;
+        }
         if (m_connectionTimeout != 0) {
             m_idleTimer.start();
         }
@@ -259,6 +272,20 @@ bool TelnetServer::waitForResult()
         }
     }
     return true;
+}
+
+bool TelnetServer::sendOrTimeOut(const std::string& bytes)
+{
+    try {
+        sendBytes(bytes);
+        return true;
+    } catch (const quorva::io::net::SocketException& e) {
+        if (e.code() != quorva::io::net::SocketException::codeFromErrno(EAGAIN)) {
+            throw;
+        }
+        m_logger.warning("Connection timed out.");
+        return false;
+    }
 }
 
 void TelnetServer::sendBytes(const std::string& bytes)

@@ -26,7 +26,7 @@ namespace quorva::com::server {
 // Answers one robot controller at a time on the text command protocol: version, camera state,
 // the number of recognised objects and each object's template, grip and position, or all results
 // of a frame as a binary block. Each result request waits for a frame processed after the
-// previous one. An optional idle time-out drops a silent controller.
+// previous one. An optional idle time-out drops a silent controller, and one that stops reading.
 //
 // Threads: its own thread accepts and serves; the capture thread hands in each frame's
 // matchings (onEvent); stop() comes from the camera server. Waiting for a result ends when a
@@ -66,6 +66,8 @@ private:
     bool waitForResult();
     bool peerLeft();
     void sendBytes(const std::string& bytes);
+    // Sends; false (with a WARNING) when the controller took nothing for the idle time-out.
+    bool sendOrTimeOut(const std::string& bytes);
     bool keepRunning() const;
     void pause(std::int32_t millis);
     bool idleTimedOut();

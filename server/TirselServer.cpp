@@ -166,6 +166,7 @@ void TirselServer::onEvent(const quorva::logging::LogEvent& event)
 
 void TirselServer::onEvent(const quorva::com::ConnectionTester::TickEvent&)
 {
+    m_channel.checkStalled();
     if (m_channel.isConnected()) {
         push(std::make_unique<HandlerMessage>("TestConnection", Message::Request,
                                               HandlerMessage::Reader()));
@@ -189,9 +190,10 @@ void TirselServer::onEvent(const quorva::breakup::FrameProcessedEvent& event)
         }
     }
     if (matched) {
-        push(std::make_unique<messages::Stream>(m_selection.current(), event.originalImage,
-                                                event.binarizedImage, event.frame,
-                                                event.matchings));
+        m_channel.push(std::make_unique<messages::Stream>(m_selection.current(),
+                                                          event.originalImage, event.binarizedImage,
+                                                          event.frame, event.matchings),
+                       ClientChannel::Kind::Frame);
     }
 }
 

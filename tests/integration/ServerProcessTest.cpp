@@ -1,11 +1,14 @@
 // Tests of the real quorva_server program, headless, on its fixed ports (run in a network
 // namespace of their own by run-in-netns.sh).
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <netinet/in.h>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <sys/socket.h>
@@ -27,12 +30,44 @@ using quorva::test::Millis;
 using quorva::test::ServerProcess;
 using quorva::test::WireClient;
 
+using Clock = std::chrono::steady_clock;
+
 std::string readFile(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+void writeFile(const std::filesystem::path& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+// One reply line of the text command server, or nothing when it is not complete in time.
+std::optional<std::string> readLine(WireClient& robot, Millis deadline)
+{
+    const auto end = Clock::now() + deadline;
+    std::string line;
+    while (line.empty() || line.back() != '\n') {
+        const auto left = std::chrono::duration_cast<Millis>(end - Clock::now());
+        if (left <= Millis(0)) {
+            return std::nullopt;
+        }
+        const auto byte = robot.receive(1, left);
+        if (!byte) {
+            return std::nullopt;
+        }
+        line += *byte;
+    }
+    return line;
+}
+
+double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
 class ServerProcessTest : public ::testing::Test {
@@ -225,6 +260,127 @@ TEST_F(ServerProcessTest, LoadOfFullStreamingAndConfigurationChanges)
     static_cast<void>(warm);
     static_cast<void>(later);
 #endif
+
+    server->signal(SIGTERM);
+    EXPECT_EQ(server->waitForExit(), 0);
+}
+
+// A configuration client that asks for every stream and stops reading: the capture thread goes
+// on, robots are answered at once, and the stuck client is dropped after the send time-out, so
+// the next one is served.
+TEST_F(ServerProcessTest, StuckStreamingClientDelaysNoRobotAndIsDropped)
+{
+    auto server = launch();
+    ASSERT_TRUE(server->waitForOutput("started."));
+    ChannelClient stuck(7453);
+    stuck.wire().shrinkReceiveBuffer();
+    ASSERT_TRUE(stuck.hello());
+    ASSERT_TRUE(stuck.send("ConfigStreaming", std::string("\x01\x01\x01\x01", 4)));
+    const auto stuckSince = Clock::now();
+
+    WireClient robot(9999);
+    ASSERT_TRUE(robot.receive(32));
+    double slowestReply = 0;
+    while (secondsSince(stuckSince) < 8) {
+        const auto asked = Clock::now();
+        ASSERT_TRUE(robot.send("RV Objects\r\n"));
+        const auto reply = readLine(robot, Millis(1000));
+        ASSERT_TRUE(reply) << "no reply within 1 s, " << secondsSince(stuckSince)
+                           << " s after the client stopped reading";
+        EXPECT_EQ(reply->find("ERROR"), std::string::npos) << *reply;
+        slowestReply = std::max(slowestReply, secondsSince(asked));
+    }
+
+    ChannelClient next(7453, Millis(1000));
+    ASSERT_TRUE(next.connected());
+    ASSERT_TRUE(next.hello());
+    EXPECT_TRUE(server->waitForOutput("Error sending data."));
+    std::printf("slowest robot reply %.3f s\n", slowestReply);
+
+    server->signal(SIGTERM);
+    EXPECT_EQ(server->waitForExit(), 0);
+}
+
+TEST_F(ServerProcessTest, StuckClientIsDroppedWithinTheSendTimeout)
+{
+    auto server = launch();
+    ASSERT_TRUE(server->waitForOutput("started."));
+    ChannelClient stuck(7453);
+    stuck.wire().shrinkReceiveBuffer();
+    ASSERT_TRUE(stuck.hello());
+    ASSERT_TRUE(stuck.send("ConfigStreaming", std::string("\x01\x01\x01\x01", 4)));
+    const auto stuckSince = Clock::now();
+    // The channel listens again only once the stuck client is gone.
+    ChannelClient next(7453, Millis(6000));
+    ASSERT_TRUE(next.connected());
+    ASSERT_TRUE(next.hello());
+    std::printf("stuck client dropped, next served %.3f s after it stopped reading\n",
+                secondsSince(stuckSince));
+    server->signal(SIGTERM);
+    EXPECT_EQ(server->waitForExit(), 0);
+}
+
+TEST_F(ServerProcessTest, RobotThatNeverReadsIsDroppedUnderTimeout)
+{
+    {
+        auto first = launch();
+        ASSERT_TRUE(first->waitForOutput("started."));
+        first->signal(SIGTERM);
+        ASSERT_EQ(first->waitForExit(), 0);
+    }
+    std::string config = readFile(m_dir / "config.xml");
+    const std::string idle = "<Timeout>0</Timeout>";
+    ASSERT_NE(config.find(idle), std::string::npos);
+    config.replace(config.find(idle), idle.size(), "<Timeout>2</Timeout>");
+    writeFile(m_dir / "config.xml", config);
+
+    auto server = launch();
+    ASSERT_TRUE(server->waitForOutput("Config loaded."));
+    WireClient flooder(9999);
+    flooder.shrinkReceiveBuffer();
+    ASSERT_TRUE(flooder.receive(32));
+    std::atomic<bool> flooding{true};
+    std::thread flood([&] {
+        const std::string requests = [] {
+            std::string text;
+            for (int i = 0; i < 1000; ++i) {
+                text += "VERSION\r\n";
+            }
+            return text;
+        }();
+        while (flooding && flooder.send(requests)) {
+        }
+    });
+    ASSERT_TRUE(server->waitForOutput("Connection timed out.", Millis(2000 + 4000)));
+    const auto dropped = Clock::now();
+    WireClient next(9999, Millis(3000));
+    ASSERT_TRUE(next.connected());
+    EXPECT_EQ(next.receive(32, Millis(3000)), std::string("20 no authentication required.\r\n"));
+    std::printf("next robot greeted %.3f s after the flooder was dropped\n", secondsSince(dropped));
+    flooding = false;
+    flooder.close();
+    flood.join();
+
+    server->signal(SIGTERM);
+    EXPECT_EQ(server->waitForExit(), 0);
+}
+
+// Half a body and silence: the channel gives the message up after the body time-out with a
+// WARNING and serves the next client.
+TEST_F(ServerProcessTest, HalfBodyFreesTheChannelWithinTheBound)
+{
+    auto server = launch();
+    ASSERT_TRUE(server->waitForOutput("started."));
+    ChannelClient half(7453);
+    ASSERT_TRUE(half.hello());
+    ASSERT_TRUE(half.send("SetBreakupConfig", std::string("\x01\x00", 2)));
+    const auto since = Clock::now();
+    ChannelClient next(7453, Millis(10000 + 3000));
+    ASSERT_TRUE(next.connected()) << server->output();
+    ASSERT_TRUE(next.hello());
+    std::printf("channel free %.3f s after the half body\n", secondsSince(since));
+    EXPECT_TRUE(server->waitForOutput("Server (WARNING): Lost connection to Dolvane. Timeout"));
+    EXPECT_TRUE(half.wire().waitForClose(Millis(1000)));
 
     server->signal(SIGTERM);
     EXPECT_EQ(server->waitForExit(), 0);

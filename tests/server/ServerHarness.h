@@ -38,7 +38,10 @@ inline quorva::com::server::ServerOptions freeOptions(const std::filesystem::pat
 // A client of the message channel: reads the hello record, sends messages, reads them back.
 class ChannelClient {
 public:
-    explicit ChannelClient(std::uint16_t port) : m_wire(port) {}
+    explicit ChannelClient(std::uint16_t port, Millis connectDeadline = Millis(10000))
+        : m_wire(port, connectDeadline)
+    {
+    }
 
     bool connected() const { return m_wire.connected(); }
     WireClient& wire() { return m_wire; }

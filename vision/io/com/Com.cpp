@@ -2,6 +2,7 @@
 
 #include <array>
 #include <chrono>
+#include <optional>
 #include <utility>
 
 #include "vision/Version.h"
@@ -72,6 +73,16 @@ void Com::send(std::unique_ptr<Message> message)
     }
 }
 
+std::vector<std::uint8_t> Com::frameOf(Message& message)
+{
+    return frame(message.identifier(), message);
+}
+
+void Com::sendFrame(const std::vector<std::uint8_t>& bytes)
+{
+    writeMessage(bytes);
+}
+
 void Com::writeMessage(const std::vector<std::uint8_t>& bytes)
 {
     std::lock_guard<std::mutex> lock(m_sendMutex);
@@ -130,6 +141,24 @@ void Com::receive(quorva::concurrent::Mutex* extra)
     quorva::concurrent::Lock lock(m_receiveMutex);
     if (m_inputStale.exchange(false)) {
         discardInput();
+    }
+    // An idle peer may wait as long as it likes; once a message has begun it must come whole.
+    struct DeadlineGuard {
+        explicit DeadlineGuard(Com& owner) : com(owner) {}
+        DeadlineGuard(const DeadlineGuard&) = delete;
+        DeadlineGuard& operator=(const DeadlineGuard&) = delete;
+        ~DeadlineGuard() { com.setReadDeadline(std::nullopt); }
+        Com& com;
+    };
+    std::optional<DeadlineGuard> deadline;
+    if (m_bodyTimeoutMillis > 0) {
+        if (bufferedInput() == 0) {
+            while (!waitReadable(PollMillis)) {
+            }
+        }
+        deadline.emplace(*this);
+        setReadDeadline(std::chrono::steady_clock::now() +
+                        std::chrono::milliseconds(m_bodyTimeoutMillis));
     }
     BinaryReader reader(static_cast<InputStream&>(*this));
     const std::int32_t identifier = reader.readInt32();

@@ -48,6 +48,12 @@ public:
     void send(std::unique_ptr<Message> message);
     using TCPSocket::send;
 
+    // The bytes send() writes for a message: its identifier, then its body. Built without any
+    // lock, so a pusher can frame a message on its own thread and have another thread send it.
+    static std::vector<std::uint8_t> frameOf(Message& message);
+    // Writes bytes made by frameOf as one message, under the send lock (server mode).
+    void sendFrame(const std::vector<std::uint8_t>& bytes);
+
     // Reads one identifier and its body and acts on it, inside `extra` when given (the handler
     // runs under it). ComException "Received message not registered." (the body stays unread:
     // end the connection) and, in client mode, "Unexpected response received." for an answer
@@ -66,6 +72,11 @@ public:
     // for a receive in progress (which may be waiting for a lock the caller holds). The registry
     // stays for the next connection.
     void reset();
+
+    // Once the first byte of a message has come, the rest must follow within this time, or
+    // receive() fails with a SocketException ("Timeout while receiving data."). 0, the default,
+    // waits for ever. Set before the receive thread runs.
+    void setBodyTimeout(std::int32_t millis) { m_bodyTimeoutMillis = millis; }
 
     // Client mode: true while a request of that identifier waits for its answer. A handler can
     // ask it before it applies an answer's body, so a body nobody asked for changes nothing.
@@ -86,6 +97,7 @@ private:
     std::condition_variable m_answered;
     std::int32_t m_pending = 0;            // identifier of the awaited answer, 0 = none
     std::atomic<bool> m_inputStale{false}; // set by reset(), honoured by receive()
+    std::int32_t m_bodyTimeoutMillis = 0;
 };
 
 } // namespace quorva::io::com

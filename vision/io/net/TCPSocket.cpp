@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 #include <utility>
 
@@ -183,6 +184,19 @@ void TCPSocket::send(const void* data, std::size_t length)
         }
         bytes += sent;
         length -= static_cast<std::size_t>(sent);
+    }
+}
+
+void TCPSocket::setSendTimeout(std::int32_t millis)
+{
+    const auto handle = handleOrThrow("Couldn't set send timeout.");
+    timeval timeout{};
+    if (millis > 0) {
+        timeout.tv_sec = millis / 1000;
+        timeout.tv_usec = (millis % 1000) * 1000;
+    }
+    if (::setsockopt(handle->fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout) != 0) {
+        throwLastError("Couldn't set send timeout.");
     }
 }
 

@@ -52,6 +52,9 @@ public:
     // Sends the whole block; a peer that has gone away is an error, never a signal.
     void send(const void* data, std::size_t length);
 
+    // A send that can hand the peer nothing for this long fails (0: waits for ever).
+    void setSendTimeout(std::int32_t millis);
+
     // One receive of at most `length` bytes straight from the socket, bypassing the buffered
     // input stream. Returns the number received; 0 means the peer closed the connection.
     std::int32_t receive(void* buffer, std::int32_t length);

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 #include "vision/io/net/SocketException.h"
 #include "vision/io/serialization/ByteSource.h"
@@ -49,6 +52,13 @@ public:
 
     std::size_t bufferedInput() const { return m_count - m_position; }
 
+    // Until it is cleared (nothing), a read that still waits for input at this point in time
+    // fails with a SocketException, so a peer that stops half-way cannot hold the reader.
+    void setReadDeadline(std::optional<std::chrono::steady_clock::time_point> deadline)
+    {
+        m_deadline = deadline;
+    }
+
 protected:
     InputStream() = default;
     InputStream(const InputStream&) = delete;
@@ -63,6 +73,10 @@ private:
         m_position = 0;
         m_count = 0;
         while (!owner().waitReadable(PollMillis)) {
+            if (m_deadline && std::chrono::steady_clock::now() >= *m_deadline) {
+                throw quorva::io::net::SocketException::fromErrno("Timeout while receiving data.",
+                                                                  ETIMEDOUT);
+            }
         }
         const std::int32_t received =
             owner().receive(m_buffer.data(), static_cast<std::int32_t>(Capacity));
@@ -76,6 +90,7 @@ private:
     std::array<std::uint8_t, Capacity> m_buffer{};
     std::size_t m_position = 0;
     std::size_t m_count = 0;
+    std::optional<std::chrono::steady_clock::time_point> m_deadline;
 };
 
 } // namespace quorva::io::stream
