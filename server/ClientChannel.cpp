@@ -116,13 +116,14 @@ bool ClientChannel::stalled(Clock::time_point now) const
 
 void ClientChannel::fail(const std::string& reason)
 {
-    m_connected.store(false);
-    clearQueue();
-    m_com.shutdown();
-    // A failure that drop or wake caused is not the peer's.
+    // Kept before the shutdown, which wakes the receiving thread: its drop() would otherwise
+    // make this failure look like its own. A failure that drop or wake caused is not the peer's.
     if (!m_dropping.load() && !m_failure) {
         m_failure = reason;
     }
+    m_connected.store(false);
+    clearQueue();
+    m_com.shutdown();
 }
 
 void ClientChannel::clearQueue()
