@@ -1,5 +1,6 @@
 #include "configclient/MainWindow.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QMenu>
 #include <QSettings>
@@ -16,6 +17,9 @@
 #include "configclient/statusbar/StatusBar.h"
 #include "configclient/tasks/RootTask.h"
 #include "configclient/tasks/Window.h"
+#include "configclient/toolbar/Bar.h"
+#include "configclient/update/Server.h"
+#include "configclient/update/UpdateServerInstance.h"
 #include "configclient/windows/log/Window.h"
 #include "configclient/windows/record/Window.h"
 #include "configclient/windows/serverlog/Window.h"
@@ -23,6 +27,7 @@
 #include "configclient/windows/undo/Window.h"
 #include "platform/htmlhelp/HtmlHelp.h"
 #include "platform/kelm_qt/FileHistory.h"
+#include "platform/kelm_qt/UpdateManager.h"
 #include "vision/Version.h"
 
 namespace dolvane {
@@ -41,9 +46,15 @@ MainWindow::MainWindow()
     Actions& actions = Actions::singleton();
     project::Project& project = project::Project::singleton();
 
+    kelm::qt::UpdateManager::singleton().setProduct(QStringLiteral("Quorva"), versionText(),
+                                                    quorva::Version::singleton().build(), this);
+
     setMenuWidget(new menu::Bar(this));
 
     tasks::RootTask& root = tasks::RootTask::singleton();
+
+    m_toolBar = new toolbar::Bar(root, this);
+    addToolBar(m_toolBar);
 
     connect(actions.newProjectAction, &QAction::triggered, this,
             &MainWindow::on_newProjectAction_triggered);
@@ -89,6 +100,8 @@ MainWindow::MainWindow()
     tabifyDockWidget(m_settingsWindow, m_recordWindow);
     m_settingsWindow->raise();
 
+    connect(actions.updateAction, &QAction::triggered, this,
+            qOverload<>(&MainWindow::on_update_triggered));
     connect(actions.optionsAction, &QAction::triggered, this, &MainWindow::on_options_triggered);
     connect(actions.showHelpContentsAction, &QAction::triggered, this,
             &MainWindow::on_showHelpContents_triggered);
@@ -104,6 +117,13 @@ MainWindow::MainWindow()
 
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
         createTrayIcon();
+    }
+
+    if (kelm::update::qt::Server* server = updateServer()) {
+        connect(server, &kelm::update::qt::Server::updateCheckFinished, this,
+                &MainWindow::on_updateCheckFinished);
+        connect(server, &kelm::update::qt::Server::updateCheckFailed, this,
+                &MainWindow::on_updateCheckFailed);
     }
 
     setMinimumSize(MinimumWidth, MinimumHeight);
@@ -230,6 +250,43 @@ bool MainWindow::on_saveAsAction_triggered()
 void MainWindow::on_exitAction_triggered()
 {
     close();
+}
+
+void MainWindow::on_update_triggered()
+{
+    on_update_triggered(true);
+}
+
+void MainWindow::on_updateTimer_timeout()
+{
+    on_update_triggered(false);
+}
+
+void MainWindow::on_update_triggered(bool interactive)
+{
+    m_interactiveUpdateCheck = interactive;
+    if (kelm::update::qt::Server* server = updateServer()) {
+        server->checkForUpdates(QStringLiteral("Quorva"), true);
+    }
+}
+
+void MainWindow::on_updateCheckFinished(int major, int minor, int patch, int build,
+                                        const QString& link, const QString& password,
+                                        const QString& changes)
+{
+    Q_UNUSED(password); // the download's password is not shown
+    kelm::qt::UpdateManager& manager = kelm::qt::UpdateManager::singleton();
+    manager.setStatusBar(m_statusBar);
+    manager.setUseStatusBar(true);
+    manager.invoke(major, minor, patch, build, link, changes, m_interactiveUpdateCheck);
+}
+
+void MainWindow::on_updateCheckFailed(const QString& text)
+{
+    m_statusBar->showMessage(text, UpdateFailureMillis);
+    if (m_interactiveUpdateCheck) {
+        prompter().information(QApplication::activeWindow(), tr("Software update"), text);
+    }
 }
 
 void MainWindow::on_undoText_changed(const QString& text)

@@ -31,6 +31,9 @@ class Window;
 namespace statusbar {
 class StatusBar;
 }
+namespace toolbar {
+class Bar;
+}
 
 // The configuration client's main window: menu bar, the current task's view in the centre, the
 // tasks, settings, log, server-log, recorder and undo docks, the status bar and a tray icon. It
@@ -43,6 +46,8 @@ class MainWindow : public QMainWindow, public quorva::gui::ExplicitSingleton<Mai
 public:
     static constexpr int MinimumWidth = 700;
     static constexpr int MinimumHeight = 500;
+    // How long a failed update check stays in the status bar.
+    static constexpr int UpdateFailureMillis = 30000;
 
     MainWindow();
     // Destroys the task tree first, before the window's own widgets.
@@ -56,6 +61,7 @@ public:
     // Asks to save a modified project: true when the window may close.
     bool maybeSave();
 
+    toolbar::Bar* toolBar() const { return m_toolBar; }
     tasks::Window* tasksWindow() const { return m_tasksWindow; }
     windows::settings::Window* settingsWindow() const { return m_settingsWindow; }
     windows::log::Window* logWindow() const { return m_logWindow; }
@@ -79,6 +85,15 @@ public slots:
     void on_showAboutDialog_triggered();
     void on_showHelpContents_triggered();
     void on_showGermanHelpContents_triggered();
+    // An update check on the user's request (the Update action).
+    void on_update_triggered();
+    // An update check that reports a failure only in the status bar. Nothing connects to it.
+    void on_updateTimer_timeout();
+    void on_update_triggered(bool interactive);
+    void on_updateCheckFinished(int major, int minor, int patch, int build, const QString& link,
+                                const QString& password, const QString& changes);
+    // The text in the status bar for 30 s, and in a "Software update" box when the user asked.
+    void on_updateCheckFailed(const QString& text);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -88,6 +103,7 @@ private:
     void showHelpFile(const QString& fileName);
     void showProjectError(const QString& message);
 
+    toolbar::Bar* m_toolBar = nullptr;
     tasks::Window* m_tasksWindow = nullptr;
     windows::settings::Window* m_settingsWindow = nullptr;
     windows::log::Window* m_logWindow = nullptr;

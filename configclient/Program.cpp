@@ -10,6 +10,7 @@
 #include "configclient/StartupSettings.h"
 #include "configclient/project/Project.h"
 #include "configclient/project/ProjectException.h"
+#include "configclient/update/UpdateServerInstance.h"
 #include "platform/kelm_qt/FileHistory2.h"
 #include "platform/kelm_qt/translation/Manager.h"
 
@@ -25,6 +26,7 @@ void Program::setApplicationNames()
 void Program::start(const QStringList& arguments)
 {
     importStartupSettings();
+    createUpdateServer();
     MainWindow& window = MainWindow::singleton();
     if (arguments.size() > 1 && !arguments.at(1).isEmpty()) {
         try {
@@ -39,6 +41,8 @@ void Program::start(const QStringList& arguments)
 void Program::tearDown()
 {
     MainWindow::destroySingleton();
+    // Waits a bounded time for a running update check.
+    destroyUpdateServer();
     project::Project::destroySingleton();
     DolvaneConfig::destroySingleton();
     Actions::destroySingleton();

@@ -1,15 +1,15 @@
 #include "configclient/windows/log/Window.h"
 
-#include <QWidget>
-
 #include "configclient/Actions.h"
+#include "configclient/windows/log/View.h"
 
 namespace dolvane::windows::log {
 
 Window::Window(QWidget* parent)
     : DockWindow(parent, QStringLiteral("LogWindow"), dolvane::Actions::singleton().showLogAction)
 {
-    setWidget(new QWidget(this));
+    m_view = new View(this);
+    setWidget(m_view);
     followLanguage(this, &Window::translate);
 }
 

@@ -4,6 +4,8 @@
 
 namespace dolvane::windows::log {
 
+class View;
+
 // The dock "LogWindow" holding the client log view; the View action "Log" shows and hides it.
 class Window : public dolvane::windows::DockWindow {
     Q_OBJECT
@@ -11,8 +13,13 @@ class Window : public dolvane::windows::DockWindow {
 public:
     explicit Window(QWidget* parent);
 
+    View* view() const { return m_view; }
+
 public slots:
     void translate();
+
+private:
+    View* m_view;
 };
 
 } // namespace dolvane::windows::log

@@ -1,8 +1,8 @@
 #include "configclient/windows/serverlog/Window.h"
 
-#include <QWidget>
-
 #include "configclient/Actions.h"
+#include "configclient/project/Project.h"
+#include "configclient/windows/serverlog/View.h"
 
 namespace dolvane::windows::serverlog {
 
@@ -10,7 +10,8 @@ Window::Window(QWidget* parent)
     : DockWindow(parent, QStringLiteral("ServerLogWindow"),
                  dolvane::Actions::singleton().showServerLogAction)
 {
-    setWidget(new QWidget(this));
+    m_view = new View(dolvane::project::Project::singleton().client(), this);
+    setWidget(m_view);
     followLanguage(this, &Window::translate);
 }
 

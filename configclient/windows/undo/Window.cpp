@@ -1,15 +1,15 @@
 #include "configclient/windows/undo/Window.h"
 
-#include <QWidget>
-
 #include "configclient/Actions.h"
+#include "configclient/windows/undo/View.h"
 
 namespace dolvane::windows::undo {
 
 Window::Window(QWidget* parent)
     : DockWindow(parent, QStringLiteral("UndoWindow"), dolvane::Actions::singleton().showUndoAction)
 {
-    setWidget(new QWidget(this));
+    m_view = new View(this);
+    setWidget(m_view);
     followLanguage(this, &Window::translate);
 }
 
