@@ -54,7 +54,8 @@ function(quorva_add_test name)
     endif()
 endfunction()
 
-# quorva_add_qt_test(name SOURCES ... [DEPS ...]) runs offscreen.
+# quorva_add_qt_test(name SOURCES ... [DEPS ...]) runs offscreen, with a home folder of its own so
+# that Qt Tests run side by side never share a settings file or key file.
 function(quorva_add_qt_test name)
     cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
     find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Test)
@@ -66,9 +67,10 @@ function(quorva_add_qt_test name)
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 120)
     endif()
+    file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/${name}.home)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
-                         ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+                         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HOME=${CMAKE_CURRENT_BINARY_DIR}/${name}.home"
                          WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()
 

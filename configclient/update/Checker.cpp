@@ -106,8 +106,9 @@ void Checker::check(const QString& productId)
     if (failed && m_autocheck) {
         QSettings settings;
         const QString key = QStringLiteral("braksoserver/autocheckErrorCount");
-        m_autocheckErrorCount = settings.value(key, 0u).toUInt() + 1;
-        settings.setValue(key, m_autocheckErrorCount);
+        const unsigned int count = settings.value(key, 0u).toUInt() + 1;
+        m_autocheckErrorCount.store(count);
+        settings.setValue(key, count);
     }
 }
 
@@ -212,7 +213,7 @@ bool Checker::queryVersionInfo(const QString& productId, int& major, int& minor,
 
 QString Checker::lastErrorText() const
 {
-    switch (m_lastStatus) {
+    switch (m_lastStatus.load()) {
     case 1:
         return translated("A database error occurred.");
     case 5:

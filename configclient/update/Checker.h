@@ -4,6 +4,7 @@
 #include <QMutex>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -49,9 +50,9 @@ public:
     {
         return m_connectionParameters;
     }
-    int lastStatus() const { return m_lastStatus; }
+    int lastStatus() const { return m_lastStatus.load(); }
     bool autocheck() const { return m_autocheck; }
-    unsigned int autocheckErrorCount() const { return m_autocheckErrorCount; }
+    unsigned int autocheckErrorCount() const { return m_autocheckErrorCount.load(); }
     bool autocheckErrorCountEnabled() const { return m_autocheckErrorCountEnabled; }
 
 private:
@@ -66,9 +67,10 @@ private:
     std::unique_ptr<kelm::update::client::Update> m_updateClient;
     kelm::update::client::ConnectionParameters m_connectionParameters;
     bool m_autocheck = true;
-    unsigned int m_autocheckErrorCount = 0;
+    // Written on the checking thread, readable on any.
+    std::atomic<unsigned int> m_autocheckErrorCount{0};
     bool m_autocheckErrorCountEnabled = false;
-    int m_lastStatus = 0;
+    std::atomic<int> m_lastStatus{0};
 };
 
 } // namespace kelm::update::qt
