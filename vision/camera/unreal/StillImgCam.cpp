@@ -8,8 +8,13 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#define QUORVA_BINARIZE_AVX2 1
+#endif
 
 #include "vision/camera/CameraException.h"
+#include "vision/util/CpuFeatures.h"
 
 namespace quorva::camera::unreal {
 
@@ -17,9 +22,29 @@ using quorva::image::Image;
 
 namespace {
 
+#if defined(QUORVA_BINARIZE_AVX2)
+// The 32-pixel blocks of thresholdBytes with AVX2; returns how many pixels it did.
+__attribute__((target("avx2"))) std::int32_t
+thresholdBlocksAvx2(const std::uint8_t* in, std::uint8_t* out, std::int32_t count, std::uint8_t low,
+                    std::uint8_t range, std::uint8_t flip)
+{
+    const __m256i lowV = _mm256_set1_epi8(static_cast<char>(low));
+    const __m256i rangeV = _mm256_set1_epi8(static_cast<char>(range));
+    const __m256i flipV = _mm256_set1_epi8(static_cast<char>(flip));
+    std::int32_t i = 0;
+    for (; i + 32 <= count; i += 32) {
+        const __m256i g = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
+        const __m256i d = _mm256_sub_epi8(g, lowV);
+        const __m256i inside = _mm256_cmpeq_epi8(_mm256_min_epu8(d, rangeV), d);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_xor_si256(inside, flipV));
+    }
+    return i;
+}
+#endif
+
 // out[i] = 255 where (low <= in[i] <= high) != invert, else 0; an empty window (low above high)
-// holds no value. Written as compares rather than a table lookup so that it runs 16 pixels per
-// instruction: a table lookup per byte cannot be vectorized.
+// holds no value. Written as compares rather than a table lookup so that it runs 16 or 32
+// pixels per instruction: a table lookup per byte cannot be vectorized.
 void thresholdBytes(const std::uint8_t* in, std::uint8_t* out, std::int32_t count, std::uint8_t low,
                     std::uint8_t high, bool invert)
 {
@@ -31,23 +56,21 @@ void thresholdBytes(const std::uint8_t* in, std::uint8_t* out, std::int32_t coun
     // low <= g <= high exactly when g - low, taken modulo 256, is at most high - low.
     const auto range = static_cast<std::uint8_t>(high - low);
     std::int32_t i = 0;
+#if defined(QUORVA_BINARIZE_AVX2)
+    if (util::cpuHasAvx2()) {
+        i = thresholdBlocksAvx2(in, out, count, low, range, flip);
+    }
+#endif
 #if defined(__SSE2__)
     // Unsigned byte compare from min: d <= range exactly when min(d, range) == d.
     const __m128i lowV = _mm_set1_epi8(static_cast<char>(low));
     const __m128i rangeV = _mm_set1_epi8(static_cast<char>(range));
     const __m128i flipV = _mm_set1_epi8(static_cast<char>(flip));
-    const auto one = [&](std::int32_t at) {
-        const __m128i g = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at));
+    for (; i + 16 <= count; i += 16) {
+        const __m128i g = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
         const __m128i d = _mm_sub_epi8(g, lowV);
         const __m128i inside = _mm_cmpeq_epi8(_mm_min_epu8(d, rangeV), d);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), _mm_xor_si128(inside, flipV));
-    };
-    for (; i + 32 <= count; i += 32) {
-        one(i);
-        one(i + 16);
-    }
-    for (; i + 16 <= count; i += 16) {
-        one(i);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_xor_si128(inside, flipV));
     }
 #endif
     for (; i < count; ++i) {

@@ -6,9 +6,14 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#define QUORVA_PACK_AVX2 1
+#endif
 
 #include "vision/Exception.h"
 #include "vision/image/Image.h"
+#include "vision/util/CpuFeatures.h"
 #include "vision/util/FixedPoint.h"
 
 namespace quorva::analysis::extraction::chaincode {
@@ -44,6 +49,22 @@ inline bool isSignificant(const PackedPoint* p, std::int32_t i, std::int64_t thr
     const std::int64_t dot = ux * vx + uy * vy;
     return (ux * ux + uy * uy) * chord - dot * dot > threshold * chord;
 }
+
+#if defined(QUORVA_PACK_AVX2)
+// Packs whole 32-pixel groups of a row into words (bit set for a non-zero byte) with AVX2;
+// returns how many pixels it packed.
+__attribute__((target("avx2"))) std::int32_t packWordsAvx2(const std::uint8_t* p,
+                                                           std::int32_t width, std::uint32_t* out)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    std::int32_t x = 0;
+    for (; x + 32 <= width; x += 32) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + x));
+        *out++ = ~static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, zero)));
+    }
+    return x;
+}
+#endif
 
 } // namespace
 
@@ -184,10 +205,19 @@ void SoftwarePolygonExtractor::packImage(const std::uint8_t* data, std::int32_t 
     constexpr std::uint64_t Low7 = 0x7f7f7f7f7f7f7f7fULL;
     constexpr std::uint64_t High = 0x8080808080808080ULL;
     constexpr std::uint64_t Gather = 0x0102040810204080ULL;
+#if defined(QUORVA_PACK_AVX2)
+    const bool avx2 = util::cpuHasAvx2();
+#endif
     for (std::int32_t row = 0; row < m_roiHeight; ++row) {
         const std::uint8_t* p = data + static_cast<std::size_t>(m_roiY + row) * stride + m_roiX;
         std::uint32_t* out = m_bits.data() + static_cast<std::size_t>(row + 1) * m_rowWords;
         std::int32_t x = 0;
+#if defined(QUORVA_PACK_AVX2)
+        if (avx2) {
+            x = packWordsAvx2(p, m_roiWidth, out);
+            out += x / 32;
+        }
+#endif
 #if defined(__SSE2__)
         // 32 pixels per step: one output word.
         const __m128i zero = _mm_setzero_si128();
