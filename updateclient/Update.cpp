@@ -22,8 +22,9 @@ Update::~Update()
 
 bool Update::setConnectionClosedCb(std::function<void()> callback)
 {
-    if (m_private)
+    if (m_private) {
         return false;
+    }
     m_connectionClosedCb = std::move(callback);
     return true;
 }
@@ -31,10 +32,12 @@ bool Update::setConnectionClosedCb(std::function<void()> callback)
 bool Update::connect(const ConnectionParameters& parameters)
 {
     if (m_private && m_private->m_device && m_private->m_device->isOpen() &&
-        m_private->m_parameters == parameters)
+        m_private->m_parameters == parameters) {
         return true;
-    if (m_private && !(m_private->m_parameters == parameters))
+    }
+    if (m_private && !(m_private->m_parameters == parameters)) {
         disconnect();
+    }
     // Same parameters, but the device is gone or closed: start afresh.
     m_private.reset();
 
@@ -55,24 +58,29 @@ bool Update::connect(const ConnectionParameters& parameters)
 
 bool Update::reconnect()
 {
-    if (!m_private)
+    if (!m_private) {
         return false;
-    if (m_private->m_device && m_private->m_device->isOpen())
+    }
+    if (m_private->m_device && m_private->m_device->isOpen()) {
         return true;
+    }
     try {
         auto& manager = m_private->m_deviceManager;
-        if (!manager.isReachable())
+        if (!manager.isReachable()) {
             return false;
+        }
         m_private->m_device =
             std::dynamic_pointer_cast<UpdateDevice>(manager.createDevice(UpdateDevice::typeName()));
-        if (!m_private->m_device)
+        if (!m_private->m_device) {
             return false;
+        }
         m_private->m_device->setConnectionClosedCb(m_connectionClosedCb);
         const ConnectionParameters& p = m_private->m_parameters;
-        if (p.userName.empty())
+        if (p.userName.empty()) {
             m_private->m_device->open();
-        else
+        } else {
             m_private->m_device->openAuthenticated(p.userName, p.password);
+        }
         return true;
     } catch (const WebServiceException&) {
         return false;
@@ -81,10 +89,12 @@ bool Update::reconnect()
 
 void Update::disconnect()
 {
-    if (!m_private)
+    if (!m_private) {
         return;
-    if (m_private->m_device)
+    }
+    if (m_private->m_device) {
         m_private->m_device->close();
+    }
     m_private.reset();
 }
 
@@ -96,8 +106,9 @@ bool Update::isConnected() const
 int Update::getVersionInfo2(const std::string& id, int* major, int* minor, int* patch, int* build,
                             std::string* link, std::string* password, std::string* changes)
 {
-    if (!isConnected())
+    if (!isConnected()) {
         return -1;
+    }
     try {
         return m_private->m_device->getVersionInfo2(id, major, minor, patch, build, link, password,
                                                     changes);
@@ -110,8 +121,9 @@ int Update::setVersionInfo2(const std::string& id, int major, int minor, int pat
                             const std::string& link, const std::string& password,
                             const std::string& changes)
 {
-    if (!isConnected())
+    if (!isConnected()) {
         return -1;
+    }
     try {
         return m_private->m_device->setVersionInfo2(id, major, minor, patch, build, link, password,
                                                     changes);
@@ -123,8 +135,9 @@ int Update::setVersionInfo2(const std::string& id, int major, int minor, int pat
 int Update::setUserPassword(const std::string& userId, const std::string& ownPassword,
                             const std::string& newPassword)
 {
-    if (!isConnected())
+    if (!isConnected()) {
         return -1;
+    }
     if (!m_private->m_deviceManager.soapCache().isSecure()) {
         std::cerr << "Update service: a password change needs an HTTPS endpoint; passwords are "
                      "not sent in clear."

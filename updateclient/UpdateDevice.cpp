@@ -33,8 +33,9 @@ const char* UpdateDevice::typeName()
 
 bool UpdateDevice::setConnectionClosedCb(std::function<void()> callback)
 {
-    if (isOpen())
+    if (isOpen()) {
         return false;
+    }
     m_connectionClosedCb = std::move(callback);
     return true;
 }
@@ -48,11 +49,13 @@ int UpdateDevice::getVersionInfo2(const std::string& id, int* major, int* minor,
     soap_call_zentu__getVersionInfo2(lease.soap(), lease.url(), "", token(), id, response);
     lease.finish();
     const int status = static_cast<int>(response.zentu__status);
-    if (status != 0)
+    if (status != 0) {
         return status;
+    }
     auto put = [](auto* target, const auto& value) {
-        if (target)
+        if (target) {
             *target = value;
+        }
     };
     put(major, response.zentu__major);
     put(minor, response.zentu__minor);
@@ -86,8 +89,9 @@ int UpdateDevice::setVersionInfo2(const std::string& id, int major, int minor, i
 int UpdateDevice::setUserPassword(const std::string& userId, const std::string& ownPassword,
                                   const std::string& newPassword)
 {
-    if (!pool().isSecure())
+    if (!pool().isSecure()) {
         throw WebServiceException("Passwords are sent over HTTPS only.");
+    }
     SoapItemLease lease(pool(), true);
     zentu__setUserPasswordData data;
     data.zentu__own_password = ownPassword;
@@ -108,8 +112,9 @@ void UpdateDevice::clearBuffer()
 
 void UpdateDevice::onClosed()
 {
-    if (m_connectionClosedCb)
+    if (m_connectionClosedCb) {
         m_connectionClosedCb();
+    }
 }
 
 void UpdateDevice::shutdown()

@@ -1,6 +1,9 @@
 // Messages of the update web service: the device-manager operations ("mosk") and the update
 // service's own operations ("zentu"), SOAP 1.1 document/literal. soapcpp2 generates the client
 // bindings from this file at build time.
+//
+// Not clang-formatted: soapcpp2 reads its directives only as written, "//gsoap" without a space.
+// clang-format off
 
 //gsoap mosk schema namespace: urn:kelm:webservice:devicemanager
 //gsoap mosk schema form: qualified

@@ -80,8 +80,9 @@ QImage toQImage(const Image& image)
 
     const int format = image.format();
     const int space = image.colourSpace();
-    const bool knownLayout = (format == Image::FormatInterleaved || format == Image::FormatPlanar) &&
-                             (space == Image::ColourSpaceRgb || space == Image::ColourSpaceHsv);
+    const bool knownLayout =
+        (format == Image::FormatInterleaved || format == Image::FormatPlanar) &&
+        (space == Image::ColourSpaceRgb || space == Image::ColourSpaceHsv);
     if (!knownLayout) {
         return QImage();
     }

@@ -17,7 +17,8 @@ using namespace quorva::io::serialization;
 
 namespace {
 
-template <typename Write, typename Read> void roundTrip(BinaryReader& reader, Write write, Read read)
+template <typename Write, typename Read>
+void roundTrip(BinaryReader& reader, Write write, Read read)
 {
     const auto record = read(reader);
     MemorySink sink;

@@ -18,9 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     quorva::image::Image image(4, 4, 1);
     try {
         readImage(reader, image);
-        if (image.sizeInBytes() !=
-            static_cast<std::int32_t>(quorva::image::Image::byteCount(image.width(), image.height(),
-                                                                      image.channels()))) {
+        if (image.sizeInBytes() != static_cast<std::int32_t>(quorva::image::Image::byteCount(
+                                       image.width(), image.height(), image.channels()))) {
             std::abort();
         }
     } catch (const quorva::Exception&) {

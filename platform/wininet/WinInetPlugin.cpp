@@ -56,8 +56,9 @@ PluginData* dataOf(struct soap* soap)
 bool appendHeader(PluginData& data, const std::string& header)
 {
     curl_slist* list = curl_slist_append(data.headers.get(), header.c_str());
-    if (!list)
+    if (!list) {
         return false;
+    }
     data.headers.release();
     data.headers.reset(list);
     return true;
@@ -86,12 +87,14 @@ int transportError(struct soap* soap, const PluginData& data, CURLcode code)
 int onConnect(struct soap* soap, const char* endpoint, const char*, int)
 {
     PluginData* data = dataOf(soap);
-    if (!data)
+    if (!data) {
         return soap->error = SOAP_PLUGIN_ERROR;
+    }
     if (!data->curl) {
         data->curl.reset(curl_easy_init());
-        if (!data->curl)
+        if (!data->curl) {
             return soap->error = SOAP_EOM;
+        }
     }
     CURL* curl = data->curl.get();
     data->headers.reset();
@@ -103,15 +106,19 @@ int onConnect(struct soap* soap, const char* endpoint, const char*, int)
     data->tooLong = false;
     data->url = endpoint ? endpoint : "";
 
-    if (const char* type = soap_http_content_type(soap, SOAP_OK))
-        if (!appendHeader(*data, std::string("Content-Type: ") + type))
+    if (const char* type = soap_http_content_type(soap, SOAP_OK)) {
+        if (!appendHeader(*data, std::string("Content-Type: ") + type)) {
             return soap->error = SOAP_EOM;
-    if (soap->action && !appendHeader(*data, std::string("SOAPAction: \"") + soap->action + "\""))
+        }
+    }
+    if (soap->action && !appendHeader(*data, std::string("SOAPAction: \"") + soap->action + "\"")) {
         return soap->error = SOAP_EOM;
+    }
     const bool keepAlive = (soap->omode & SOAP_IO_KEEPALIVE) != 0;
     if (!appendHeader(*data, keepAlive ? "Connection: keep-alive" : "Connection: close") ||
-        !appendHeader(*data, "Expect:"))
+        !appendHeader(*data, "Expect:")) {
         return soap->error = SOAP_EOM;
+    }
 
     curl_easy_setopt(curl, CURLOPT_URL, data->url.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -128,10 +135,12 @@ int onConnect(struct soap* soap, const char* endpoint, const char*, int)
     // The certificate and host-name checks are never waived.
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (const char* file = std::getenv("SSL_CERT_FILE"); file && *file)
+    if (const char* file = std::getenv("SSL_CERT_FILE"); file && *file) {
         curl_easy_setopt(curl, CURLOPT_CAINFO, file);
-    if (const char* dir = std::getenv("SSL_CERT_DIR"); dir && *dir)
+    }
+    if (const char* dir = std::getenv("SSL_CERT_DIR"); dir && *dir) {
         curl_easy_setopt(curl, CURLOPT_CAPATH, dir);
+    }
 
     // gSOAP time-outs: positive values are seconds, negative ones microseconds.
     auto millis = [](int value) -> long {
@@ -172,10 +181,12 @@ int onConnect(struct soap* soap, const char* endpoint, const char*, int)
 int onSend(struct soap* soap, const char* buffer, size_t length)
 {
     PluginData* data = dataOf(soap);
-    if (!data)
+    if (!data) {
         return soap->error = SOAP_PLUGIN_ERROR;
-    if (!data->active)
+    }
+    if (!data->active) {
         return data->fsend ? data->fsend(soap, buffer, length) : SOAP_OK;
+    }
     data->request.append(buffer, length);
     return SOAP_OK;
 }
@@ -183,10 +194,12 @@ int onSend(struct soap* soap, const char* buffer, size_t length)
 int onPrepareInitRecv(struct soap* soap)
 {
     PluginData* data = dataOf(soap);
-    if (!data)
+    if (!data) {
         return soap->error = SOAP_PLUGIN_ERROR;
-    if (!data->active || !data->curl)
+    }
+    if (!data->active || !data->curl) {
         return data->fprepareinitrecv ? data->fprepareinitrecv(soap) : SOAP_OK;
+    }
 
     CURL* curl = data->curl.get();
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, data->request.data());
@@ -204,12 +217,14 @@ int onPrepareInitRecv(struct soap* soap)
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     const char* contentType = nullptr;
-    if (curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &contentType) == CURLE_OK && contentType)
+    if (curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &contentType) == CURLE_OK && contentType) {
         soap->http_content = soap_strdup(soap, contentType);
+    }
     soap->status = static_cast<int>(status);
     data->readPos = 0;
-    if ((status >= 200 && status <= 299) || status == 400 || status == 500)
+    if ((status >= 200 && status <= 299) || status == 400 || status == 500) {
         return data->fprepareinitrecv ? data->fprepareinitrecv(soap) : SOAP_OK;
+    }
     data->active = false;
     return soap_set_receiver_error(soap, "HTTP Error", nullptr, static_cast<int>(status));
 }
@@ -221,8 +236,9 @@ size_t onRecv(struct soap* soap, char* buffer, size_t size)
         soap->error = SOAP_PLUGIN_ERROR;
         return 0;
     }
-    if (!data->active)
+    if (!data->active) {
         return data->frecv ? data->frecv(soap, buffer, size) : 0;
+    }
     const std::size_t length = std::min(size, data->response.size() - data->readPos);
     std::memcpy(buffer, data->response.data() + data->readPos, length);
     data->readPos += length;
@@ -232,8 +248,9 @@ size_t onRecv(struct soap* soap, char* buffer, size_t size)
 int onPrepareFinalRecv(struct soap* soap)
 {
     PluginData* data = dataOf(soap);
-    if (!data)
+    if (!data) {
         return soap->error = SOAP_PLUGIN_ERROR;
+    }
     data->active = false;
     data->response.clear();
     data->readPos = 0;
@@ -244,8 +261,9 @@ void onDelete(struct soap* soap, struct soap_plugin* p)
 {
     std::unique_ptr<PluginData> data(static_cast<PluginData*>(p->data));
     p->data = nullptr;
-    if (!data)
+    if (!data) {
         return;
+    }
     soap->fconnect = data->fconnect;
     soap->fsend = data->fsend;
     soap->frecv = data->frecv;

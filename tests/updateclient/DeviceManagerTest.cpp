@@ -45,8 +45,9 @@ const Transport Transports[] = {
 
 std::unique_ptr<FakeUpdateService> makeService(bool tls)
 {
-    if (!tls)
+    if (!tls) {
         return std::make_unique<FakeUpdateService>();
+    }
     return std::make_unique<FakeUpdateService>(kelm::test::certificates().trustedCert(),
                                                kelm::test::certificates().trustedKey());
 }
@@ -130,7 +131,8 @@ TEST(DeviceManagerTransportTest, EachManagerKeepsItsOwnTransport)
     for (const bool systemFirst : {true, false}) {
         SCOPED_TRACE(systemFirst ? "system manager built first" : "gSOAP manager built first");
         FakeUpdateService service;
-        auto first = std::make_unique<DeviceManager>(service.endpoint(), systemFirst, "", 0, "", "");
+        auto first =
+            std::make_unique<DeviceManager>(service.endpoint(), systemFirst, "", 0, "", "");
         auto second =
             std::make_unique<DeviceManager>(service.endpoint(), !systemFirst, "", 0, "", "");
         DeviceManager& system = systemFirst ? *first : *second;
@@ -279,8 +281,9 @@ TEST(DeviceManagerProxyTest, HttpsThroughAProxyKeepsTheProxyCredentialsFromTheSe
         }
         const auto requests = service.requests("mosk:list");
         ASSERT_EQ(requests.size(), 2u);
-        for (const HttpRequest& request : requests)
+        for (const HttpRequest& request : requests) {
             EXPECT_EQ(request.header("Proxy-Authorization"), "");
+        }
     }
 }
 

@@ -194,8 +194,9 @@ TEST_F(DeviceTest, SuccessfulKeepAliveResetsTheFailureCount)
 {
     auto calls = std::make_shared<std::atomic<int>>(0);
     m_service->setHandler("mosk:keepAlive", [calls](const HttpRequest& request) {
-        if ((*calls)++ % 2 == 0)
+        if ((*calls)++ % 2 == 0) {
             return keepAliveFault(request);
+        }
         return SoapAnswer{200, "<mosk:keepAliveResponse/>", false};
     });
     auto d = device(0);

@@ -23,8 +23,9 @@ constexpr std::size_t MaxRequestBytes = 1 << 20;
 
 std::string lower(std::string text)
 {
-    for (char& c : text)
+    for (char& c : text) {
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
     return text;
 }
 
@@ -38,8 +39,9 @@ public:
         char chunk[4096];
         const int n = m_ssl ? SSL_read(m_ssl, chunk, sizeof chunk)
                             : static_cast<int>(::recv(m_fd, chunk, sizeof chunk, 0));
-        if (n <= 0)
+        if (n <= 0) {
             return false;
+        }
         buffer.append(chunk, static_cast<std::size_t>(n));
         return buffer.size() <= MaxRequestBytes;
     }
@@ -52,8 +54,9 @@ public:
                 m_ssl ? SSL_write(m_ssl, data.data() + sent, static_cast<int>(data.size() - sent))
                       : static_cast<int>(
                             ::send(m_fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL));
-            if (n <= 0)
+            if (n <= 0) {
                 return false;
+            }
             sent += static_cast<std::size_t>(n);
         }
         return true;
@@ -67,11 +70,13 @@ private:
 std::string operationOf(const std::string& body)
 {
     const std::size_t bodyTag = body.find(":Body");
-    if (bodyTag == std::string::npos)
+    if (bodyTag == std::string::npos) {
         return {};
+    }
     const std::size_t open = body.find('<', body.find('>', bodyTag));
-    if (open == std::string::npos)
+    if (open == std::string::npos) {
         return {};
+    }
     const std::size_t end = body.find_first_of(" />\t\r\n", open + 1);
     return body.substr(open + 1, end == std::string::npos ? std::string::npos : end - open - 1);
 }
@@ -105,8 +110,9 @@ FakeUpdateService::FakeUpdateService(const std::string& certificateFile, const s
 {
     m_tls.reset(SSL_CTX_new(TLS_server_method()));
     if (!m_tls || SSL_CTX_use_certificate_chain_file(m_tls.get(), certificateFile.c_str()) != 1 ||
-        SSL_CTX_use_PrivateKey_file(m_tls.get(), keyFile.c_str(), SSL_FILETYPE_PEM) != 1)
+        SSL_CTX_use_PrivateKey_file(m_tls.get(), keyFile.c_str(), SSL_FILETYPE_PEM) != 1) {
         throw std::runtime_error("fake service: cannot load " + certificateFile);
+    }
     start();
 }
 
@@ -114,25 +120,29 @@ FakeUpdateService::~FakeUpdateService()
 {
     m_stopping = true;
     ::shutdown(m_listenFd, SHUT_RDWR);
-    if (m_acceptThread.joinable())
+    if (m_acceptThread.joinable()) {
         m_acceptThread.join();
+    }
     std::vector<std::thread> threads;
     {
         std::lock_guard lock(m_mutex);
-        for (int fd : m_connections)
+        for (int fd : m_connections) {
             ::shutdown(fd, SHUT_RDWR);
+        }
         threads.swap(m_connectionThreads);
     }
-    for (std::thread& thread : threads)
+    for (std::thread& thread : threads) {
         thread.join();
+    }
     ::close(m_listenFd);
 }
 
 void FakeUpdateService::start()
 {
     m_listenFd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (m_listenFd < 0)
+    if (m_listenFd < 0) {
         throw std::runtime_error("fake service: no socket");
+    }
     const int yes = 1;
     ::setsockopt(m_listenFd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     sockaddr_in address{};
@@ -140,8 +150,9 @@ void FakeUpdateService::start()
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = 0;
     if (::bind(m_listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(m_listenFd, 16) != 0)
+        ::listen(m_listenFd, 16) != 0) {
         throw std::runtime_error("fake service: cannot listen");
+    }
     socklen_t length = sizeof address;
     ::getsockname(m_listenFd, reinterpret_cast<sockaddr*>(&address), &length);
     m_port = ntohs(address.sin_port);
@@ -158,8 +169,9 @@ void FakeUpdateService::acceptLoop()
     while (!m_stopping) {
         const int fd = ::accept(m_listenFd, nullptr, nullptr);
         if (fd < 0) {
-            if (m_stopping)
+            if (m_stopping) {
                 return;
+            }
             continue;
         }
         // A stuck client never holds the test for long.
@@ -199,24 +211,29 @@ void FakeUpdateService::serve(int fd)
     std::string buffer;
     while (ok && !m_stopping) {
         std::size_t headerEnd;
-        while ((headerEnd = buffer.find("\r\n\r\n")) == std::string::npos)
+        while ((headerEnd = buffer.find("\r\n\r\n")) == std::string::npos) {
             if (!connection.readMore(buffer)) {
                 ok = false;
                 break;
             }
-        if (!ok)
+        }
+        if (!ok) {
             break;
+        }
         HttpRequest request;
         std::istringstream head(buffer.substr(0, headerEnd));
         std::getline(head, request.requestLine);
-        if (!request.requestLine.empty() && request.requestLine.back() == '\r')
+        if (!request.requestLine.empty() && request.requestLine.back() == '\r') {
             request.requestLine.pop_back();
+        }
         for (std::string line; std::getline(head, line);) {
-            if (!line.empty() && line.back() == '\r')
+            if (!line.empty() && line.back() == '\r') {
                 line.pop_back();
+            }
             const std::size_t colon = line.find(':');
-            if (colon == std::string::npos)
+            if (colon == std::string::npos) {
                 continue;
+            }
             std::string value = line.substr(colon + 1);
             value.erase(0, value.find_first_not_of(' '));
             request.headers[lower(line.substr(0, colon))] = value;
@@ -225,13 +242,15 @@ void FakeUpdateService::serve(int fd)
         declared += request.header("Content-Length");
         const std::size_t length = static_cast<std::size_t>(std::stoul(declared));
         buffer.erase(0, headerEnd + 4);
-        while (buffer.size() < length)
+        while (buffer.size() < length) {
             if (!connection.readMore(buffer)) {
                 ok = false;
                 break;
             }
-        if (!ok)
+        }
+        if (!ok) {
             break;
+        }
         request.body = buffer.substr(0, length);
         buffer.erase(0, length);
         request.operation = operationOf(request.body);
@@ -251,11 +270,13 @@ void FakeUpdateService::serve(int fd)
                  << "; charset=utf-8\r\nContent-Length: " << body.size()
                  << "\r\nConnection: keep-alive\r\n\r\n"
                  << body;
-        if (!connection.write(response.str()))
+        if (!connection.write(response.str())) {
             break;
+        }
     }
-    if (ssl && ok)
+    if (ssl && ok) {
         SSL_shutdown(ssl.get());
+    }
     std::lock_guard lock(m_mutex);
     m_connections.erase(std::remove(m_connections.begin(), m_connections.end(), fd),
                         m_connections.end());
@@ -270,26 +291,29 @@ SoapAnswer FakeUpdateService::answer(const HttpRequest& request)
     {
         std::lock_guard lock(m_mutex);
         const auto found = m_handlers.find(request.operation);
-        if (found != m_handlers.end())
+        if (found != m_handlers.end()) {
             handler = found->second;
+        }
         devices = m_devices;
         token = m_token;
     }
-    if (handler)
+    if (handler) {
         return handler(request);
+    }
 
     const std::string& op = request.operation;
     SoapAnswer reply;
     if (op == "mosk:list") {
         std::ostringstream out;
         out << "<mosk:listResponse>";
-        for (const FakeDevice& d : devices)
+        for (const FakeDevice& d : devices) {
             out << "<mosk:devices><mosk:id>" << d.id << "</mosk:id><mosk:vendor>" << d.vendor
                 << "</mosk:vendor><mosk:type>" << d.type << "</mosk:type><mosk:description>"
                 << d.description << "</mosk:description><mosk:versionMajor>" << d.versionMajor
                 << "</mosk:versionMajor><mosk:versionMinor>" << d.versionMinor
                 << "</mosk:versionMinor><mosk:maxTimeout>" << d.maxTimeout
                 << "</mosk:maxTimeout><mosk:status>" << d.status << "</mosk:status></mosk:devices>";
+        }
         out << "</mosk:listResponse>";
         reply.bodyContent = out.str();
     } else if (op == "mosk:open" || op == "mosk:openAuthenticated") {
@@ -340,9 +364,11 @@ std::vector<HttpRequest> FakeUpdateService::requests() const
 std::vector<HttpRequest> FakeUpdateService::requests(const std::string& operation) const
 {
     std::vector<HttpRequest> result;
-    for (const HttpRequest& request : requests())
-        if (request.operation == operation)
+    for (const HttpRequest& request : requests()) {
+        if (request.operation == operation) {
             result.push_back(request);
+        }
+    }
     return result;
 }
 
@@ -376,12 +402,15 @@ SoapAnswer FakeUpdateService::fault(const std::optional<std::string>& code,
     SoapAnswer reply;
     reply.httpStatus = 500;
     reply.bodyContent = "<SOAP-ENV:Fault>";
-    if (code)
+    if (code) {
         reply.bodyContent += "<faultcode>" + *code + "</faultcode>";
-    if (string)
+    }
+    if (string) {
         reply.bodyContent += "<faultstring>" + *string + "</faultstring>";
-    if (detail)
+    }
+    if (detail) {
         reply.bodyContent += "<detail>" + *detail + "</detail>";
+    }
     reply.bodyContent += "</SOAP-ENV:Fault>";
     return reply;
 }

@@ -60,14 +60,16 @@ TEST(CacheTest, FifthLeaseCopiesThePrototypeAndAllComeBack)
     EXPECT_EQ(cache.freeCount(), 4u);
 
     std::set<Counted*> items;
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 5; ++i) {
         items.insert(cache.acquire());
+    }
     EXPECT_EQ(items.size(), 5u);
     EXPECT_EQ(copies, 5);
     EXPECT_EQ(cache.inUseCount(), 5u);
 
-    for (Counted* item : items)
+    for (Counted* item : items) {
         cache.release(item);
+    }
     EXPECT_EQ(cache.freeCount(), 5u);
     EXPECT_EQ(cache.inUseCount(), 0u);
 }

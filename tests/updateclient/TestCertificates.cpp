@@ -19,8 +19,9 @@ TestCertificates::TestCertificates()
         (std::filesystem::temp_directory_path() / "kelm-update-tls-XXXXXX").string();
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
-    if (!mkdtemp(buffer.data()))
+    if (!mkdtemp(buffer.data())) {
         throw std::runtime_error("cannot create a temporary folder");
+    }
     m_dir = buffer.data();
 
     run(std::string("req -x509 ") + KeyOptions + " -keyout ca.key -out ca.pem -days 2" +
@@ -51,8 +52,9 @@ void TestCertificates::run(const std::string& arguments) const
 {
     // Only fixed arguments and the folder made above reach the shell.
     const std::string command = "cd '" + m_dir + "' && openssl " + arguments + " >/dev/null 2>&1";
-    if (std::system(command.c_str()) != 0)
+    if (std::system(command.c_str()) != 0) {
         throw std::runtime_error("openssl failed: " + arguments);
+    }
 }
 
 std::vector<RefusedCertificateCase> refusedCertificateCases(const TestCertificates& certs)

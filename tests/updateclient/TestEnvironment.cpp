@@ -16,8 +16,9 @@ public:
     void SetUp() override
     {
         for (const char* name : {"http_proxy", "https_proxy", "all_proxy", "no_proxy", "HTTP_PROXY",
-                                 "HTTPS_PROXY", "ALL_PROXY", "NO_PROXY", "SSL_CERT_DIR"})
+                                 "HTTPS_PROXY", "ALL_PROXY", "NO_PROXY", "SSL_CERT_DIR"}) {
             unsetenv(name);
+        }
         g_certificates = std::make_unique<TestCertificates>();
         setenv("SSL_CERT_FILE", g_certificates->caFile().c_str(), 1);
     }

@@ -18,8 +18,9 @@ bool sendAll(int fd, const char* data, std::size_t length)
 {
     while (length > 0) {
         const ssize_t n = ::send(fd, data, length, MSG_NOSIGNAL);
-        if (n <= 0)
+        if (n <= 0) {
             return false;
+        }
         data += n;
         length -= static_cast<std::size_t>(n);
     }
@@ -29,8 +30,9 @@ bool sendAll(int fd, const char* data, std::size_t length)
 int connectToLoopback(std::uint16_t port)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0)
+    if (fd < 0) {
         return -1;
+    }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -48,14 +50,17 @@ void relay(int a, int b)
     pollfd entries[2] = {{a, POLLIN, 0}, {b, POLLIN, 0}};
     char chunk[16384];
     for (;;) {
-        if (::poll(entries, 2, 10000) <= 0)
+        if (::poll(entries, 2, 10000) <= 0) {
             return;
+        }
         for (int i = 0; i < 2; ++i) {
-            if (entries[i].revents == 0)
+            if (entries[i].revents == 0) {
                 continue;
+            }
             const ssize_t n = ::recv(entries[i].fd, chunk, sizeof chunk, 0);
-            if (n <= 0 || !sendAll(entries[1 - i].fd, chunk, static_cast<std::size_t>(n)))
+            if (n <= 0 || !sendAll(entries[1 - i].fd, chunk, static_cast<std::size_t>(n))) {
                 return;
+            }
         }
     }
 }
@@ -70,8 +75,9 @@ TunnelProxy::TunnelProxy()
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (m_listenFd < 0 ||
         ::bind(m_listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(m_listenFd, 16) != 0)
+        ::listen(m_listenFd, 16) != 0) {
         throw std::runtime_error("tunnel proxy: cannot listen");
+    }
     socklen_t length = sizeof address;
     ::getsockname(m_listenFd, reinterpret_cast<sockaddr*>(&address), &length);
     m_port = ntohs(address.sin_port);
@@ -86,12 +92,14 @@ TunnelProxy::~TunnelProxy()
     std::vector<std::thread> threads;
     {
         std::lock_guard lock(m_mutex);
-        for (int fd : m_sockets)
+        for (int fd : m_sockets) {
             ::shutdown(fd, SHUT_RDWR);
+        }
         threads.swap(m_threads);
     }
-    for (std::thread& thread : threads)
+    for (std::thread& thread : threads) {
         thread.join();
+    }
     ::close(m_listenFd);
 }
 
@@ -104,8 +112,9 @@ std::vector<std::string> TunnelProxy::connectRequests() const
 void TunnelProxy::dropTunnels()
 {
     std::unique_lock lock(m_mutex);
-    for (int fd : m_sockets)
+    for (int fd : m_sockets) {
         ::shutdown(fd, SHUT_RDWR);
+    }
     m_closed.wait_for(lock, std::chrono::seconds(20), [this] { return m_sockets.empty(); });
 }
 
@@ -114,8 +123,9 @@ void TunnelProxy::acceptLoop()
     while (!m_stopping) {
         const int fd = ::accept(m_listenFd, nullptr, nullptr);
         if (fd < 0) {
-            if (m_stopping)
+            if (m_stopping) {
                 return;
+            }
             continue;
         }
         std::lock_guard lock(m_mutex);
@@ -133,8 +143,9 @@ void TunnelProxy::serve(int client)
     std::string head;
     char c = 0;
     while (head.find("\r\n\r\n") == std::string::npos && head.size() < 16384 &&
-           ::recv(client, &c, 1, 0) == 1)
+           ::recv(client, &c, 1, 0) == 1) {
         head += c;
+    }
     int target = -1;
     const std::size_t colon = head.find(':');
     const std::size_t space = head.find(' ', colon == std::string::npos ? 0 : colon);
@@ -153,13 +164,15 @@ void TunnelProxy::serve(int client)
             m_sockets.push_back(target);
         }
         static constexpr char Established[] = "HTTP/1.1 200 Connection established\r\n\r\n";
-        if (sendAll(client, Established, sizeof Established - 1))
+        if (sendAll(client, Established, sizeof Established - 1)) {
             relay(client, target);
+        }
     }
     std::lock_guard lock(m_mutex);
     for (int fd : {client, target}) {
-        if (fd < 0)
+        if (fd < 0) {
             continue;
+        }
         m_sockets.erase(std::remove(m_sockets.begin(), m_sockets.end(), fd), m_sockets.end());
         ::close(fd);
     }

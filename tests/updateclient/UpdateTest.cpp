@@ -58,8 +58,9 @@ struct VersionOutputs {
 
 std::unique_ptr<FakeUpdateService> makeService(bool tls)
 {
-    if (!tls)
+    if (!tls) {
         return std::make_unique<FakeUpdateService>();
+    }
     return std::make_unique<FakeUpdateService>(kelm::test::certificates().trustedCert(),
                                                kelm::test::certificates().trustedKey());
 }
@@ -67,8 +68,9 @@ std::unique_ptr<FakeUpdateService> makeService(bool tls)
 std::vector<std::string> operations(const FakeUpdateService& service)
 {
     std::vector<std::string> result;
-    for (const HttpRequest& request : service.requests())
+    for (const HttpRequest& request : service.requests()) {
         result.push_back(request.operation);
+    }
     return result;
 }
 

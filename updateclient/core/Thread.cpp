@@ -11,25 +11,28 @@ Thread::~Thread()
 {
     stop();
     if (m_thread.joinable()) {
-        if (m_thread.get_id() == std::this_thread::get_id())
+        if (m_thread.get_id() == std::this_thread::get_id()) {
             m_thread.detach();
-        else
+        } else {
             m_thread.join();
+        }
     }
 }
 
 void Thread::start()
 {
     std::unique_lock lock(m_mutex);
-    if (m_running)
+    if (m_running) {
         return;
+    }
     m_ended.wait(lock, [this] { return !m_started; });
     if (m_thread.joinable()) {
         // The previous body has ended; only its thread's exit is left to wait for.
-        if (m_thread.get_id() == std::this_thread::get_id())
+        if (m_thread.get_id() == std::this_thread::get_id()) {
             m_thread.detach();
-        else
+        } else {
             m_thread.join();
+        }
     }
     m_running = true;
     m_started = true;
@@ -45,12 +48,14 @@ void Thread::start()
 void Thread::stop()
 {
     std::unique_lock lock(m_mutex);
-    if (!m_started)
+    if (!m_started) {
         return;
+    }
     m_running = false;
     m_wake.notify_all();
-    if (m_bodyId == std::this_thread::get_id())
+    if (m_bodyId == std::this_thread::get_id()) {
         return;
+    }
     m_ended.wait(lock, [this] { return !m_started; });
 }
 

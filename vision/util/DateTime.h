@@ -10,9 +10,9 @@ struct DateTime {
     DateTime();
 
     // A time stamp from its fields (used by readers of the binary and XML forms).
-    static DateTime fromFields(std::int32_t millisecond, std::int32_t second,
-                               std::int32_t minute, std::int32_t hour, std::int32_t day,
-                               std::int32_t month, std::int32_t year, bool isUtc);
+    static DateTime fromFields(std::int32_t millisecond, std::int32_t second, std::int32_t minute,
+                               std::int32_t hour, std::int32_t day, std::int32_t month,
+                               std::int32_t year, bool isUtc);
 
     std::int32_t millisecond = 0;
     std::int32_t second = 0;

@@ -3,8 +3,7 @@
 namespace quorva::util {
 
 // Event that carries only its source.
-template <typename T>
-struct Event {
+template <typename T> struct Event {
     T* source = nullptr;
 };
 

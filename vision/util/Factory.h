@@ -11,8 +11,7 @@ namespace quorva::util {
 // Registry of named implementations of the abstract type T. Entries are appended by the
 // concrete factory's constructor; identifiers run from 0 in registration order. Entry names
 // travel in messages and files and are turned back into entries with find().
-template <typename T>
-class Factory {
+template <typename T> class Factory {
 public:
     class Implementation {
     public:
@@ -37,8 +36,7 @@ public:
         std::int32_t m_identifier = -1;
     };
 
-    template <typename X>
-    class TypedImplementation final : public Implementation {
+    template <typename X> class TypedImplementation final : public Implementation {
     public:
         using Implementation::Implementation;
         std::unique_ptr<T> create() const override { return std::make_unique<X>(); }
@@ -78,8 +76,7 @@ public:
 protected:
     Factory() = default;
 
-    template <typename X>
-    void registerImplementation(std::string name, std::string description)
+    template <typename X> void registerImplementation(std::string name, std::string description)
     {
         auto entry =
             std::make_unique<TypedImplementation<X>>(std::move(name), std::move(description));

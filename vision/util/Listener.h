@@ -5,13 +5,11 @@
 
 namespace quorva::util {
 
-template <typename E>
-class Observable;
+template <typename E> class Observable;
 
 // Receiver of events of kind E. Destroying a listener does not remove it from its sources: the
 // owner removes it first.
-template <typename E>
-class Listener {
+template <typename E> class Listener {
 public:
     virtual ~Listener() = default;
     virtual void onEvent(const E& event) = 0;

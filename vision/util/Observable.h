@@ -23,8 +23,7 @@ void reportListenerTableFull(std::int32_t capacity);
 // others) from inside onEvent, and other threads may do so during a pass. A listener added during
 // a pass is called from the next pass on; a listener removed during a pass is not called by it
 // any more, unless its call had already begun.
-template <typename E>
-class Observable {
+template <typename E> class Observable {
 public:
     static constexpr std::int32_t MaxListeners = 32;
 

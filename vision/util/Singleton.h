@@ -4,8 +4,7 @@ namespace quorva::util {
 
 // Base of the process-wide components. A singleton class T derives from Singleton<T> and offers
 // a static singleton() accessor returning a function-local static instance.
-template <typename T>
-class Singleton {
+template <typename T> class Singleton {
 public:
     virtual ~Singleton() = default;
 

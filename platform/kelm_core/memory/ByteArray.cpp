@@ -13,8 +13,9 @@ ByteArray::ByteArray(const ByteArrayConst& bytes) : ByteArray(bytes.constData(),
 
 void ByteArray::append(const char* data, std::size_t length)
 {
-    if (!data || length == 0)
+    if (!data || length == 0) {
         return;
+    }
     m_bytes.pop_back();
     m_bytes.insert(m_bytes.end(), data, data + length);
     m_bytes.push_back('\0');

@@ -68,8 +68,8 @@ private slots:
 
         QTest::newRow("interleaved RGB") << Image::FormatInterleaved << Image::ColourSpaceRgb << 10
                                          << 20 << 30 << QColor(10, 20, 30);
-        QTest::newRow("planar RGB") << Image::FormatPlanar << Image::ColourSpaceRgb << 10 << 20
-                                    << 30 << QColor(10, 20, 30);
+        QTest::newRow("planar RGB")
+            << Image::FormatPlanar << Image::ColourSpaceRgb << 10 << 20 << 30 << QColor(10, 20, 30);
         QTest::newRow("interleaved HSV hue byte 32 is red")
             << Image::FormatInterleaved << Image::ColourSpaceHsv << 32 << 255 << 255
             << QColor::fromHsv(0, 255, 255);
@@ -95,9 +95,9 @@ private slots:
         QFETCH(int, b);
         QFETCH(int, c);
         QFETCH(QColor, expected);
-        const QImage q = toQImage(colourImage(format, space, static_cast<std::uint8_t>(a),
-                                              static_cast<std::uint8_t>(b),
-                                              static_cast<std::uint8_t>(c)));
+        const QImage q =
+            toQImage(colourImage(format, space, static_cast<std::uint8_t>(a),
+                                 static_cast<std::uint8_t>(b), static_cast<std::uint8_t>(c)));
         QCOMPARE(q.format(), QImage::Format_RGB888);
         QCOMPARE(q.pixel(0, 0), expected.rgb());
         QCOMPARE(q.pixel(1, 0), expected.rgb());

@@ -22,8 +22,8 @@ private slots:
             << image43 << QRectF(0, 0, 400, 400) << QRectF(0, 0, 400, 300) << QPointF(0, 0)
             << QPointF(200, 150);
         QTest::newRow("wide widget narrows width")
-            << image43 << QRectF(10, 20, 800, 300) << QRectF(10, 20, 400, 300)
-            << QPointF(1, 0.75) << QPointF(410, 320);
+            << image43 << QRectF(10, 20, 800, 300) << QRectF(10, 20, 400, 300) << QPointF(1, 0.75)
+            << QPointF(410, 320);
         QTest::newRow("same aspect unchanged")
             << image43 << QRectF(0, 0, 640, 480) << QRectF(0, 0, 640, 480) << QPointF(-1, -0.75)
             << QPointF(0, 0);

@@ -205,7 +205,7 @@ TEST(ImageTest, MoveTransfersBufferAndEmptiesSource)
     Image moved(std::move(source));
     EXPECT_EQ(moved.data(), buffer);
     EXPECT_TRUE(moved.ownsData());
-    EXPECT_FALSE(source.hasData()); // NOLINT(bugprone-use-after-move): the moved-from state is documented
+    EXPECT_FALSE(source.hasData()); // NOLINT(bugprone-use-after-move): documented as empty
     EXPECT_EQ(source.sizeInBytes(), 0);
 }
 

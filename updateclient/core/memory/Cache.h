@@ -45,8 +45,9 @@ private:
 template <typename Item>
 Cache<Item>::Cache(std::unique_ptr<Item> prototype) : m_prototype(std::move(prototype))
 {
-    for (std::size_t i = 0; i < InitialItems; ++i)
+    for (std::size_t i = 0; i < InitialItems; ++i) {
         m_free.push_back(std::make_unique<Item>(*m_prototype));
+    }
 }
 
 template <typename Item> Item* Cache<Item>::acquire()
@@ -67,8 +68,9 @@ template <typename Item> Item* Cache<Item>::acquire()
 template <typename Item> std::unique_ptr<Item> Cache<Item>::takeBack(Item* item)
 {
     auto found = m_inUse.find(item);
-    if (found == m_inUse.end())
+    if (found == m_inUse.end()) {
         throw Exception("Cache: item not found");
+    }
     std::unique_ptr<Item> owned = std::move(found->second);
     m_inUse.erase(found);
     return owned;
@@ -84,8 +86,9 @@ template <typename Item> void Cache<Item>::replace(Item* item)
 {
     std::unique_ptr<Item> old; // finalised outside the pool's lock
     std::lock_guard lock(m_mutex);
-    if (m_inUse.find(item) == m_inUse.end())
+    if (m_inUse.find(item) == m_inUse.end()) {
         throw Exception("Cache: item not found");
+    }
     auto fresh = std::make_unique<Item>(*m_prototype);
     old = takeBack(item);
     m_free.push_front(std::move(fresh));

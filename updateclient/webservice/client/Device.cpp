@@ -37,8 +37,9 @@ void Device::shutdown() {}
 
 void Device::open()
 {
-    if (m_open)
+    if (m_open) {
         throw WebServiceException("Device already open");
+    }
     SoapItemLease lease(m_pool, true);
     mosk__openResponse response;
     soap_call_mosk__open(lease.soap(), lease.url(), "", m_descriptor.id, SERVICE_READ, response);
@@ -48,10 +49,12 @@ void Device::open()
 
 void Device::openAuthenticated(const std::string& userId, const std::string& password)
 {
-    if (m_open)
+    if (m_open) {
         throw WebServiceException("Device already open");
-    if (!m_pool.isSecure())
+    }
+    if (!m_pool.isSecure()) {
         throw WebServiceException("Credentials are sent over HTTPS only.");
+    }
     SoapItemLease lease(m_pool, true);
     mosk__Credentials credentials;
     credentials.mosk__user_id = userId;
@@ -79,10 +82,12 @@ void Device::opened(std::int32_t token)
 
 void Device::close() noexcept
 {
-    if (!isCurrentThread())
+    if (!isCurrentThread()) {
         stop();
-    if (!m_open)
+    }
+    if (!m_open) {
         return;
+    }
     try {
         SoapItemLease lease(m_pool, false);
         mosk__closeResponse response;
@@ -139,8 +144,9 @@ void Device::run()
                 due /= 2;
             }
         }
-        if (!sleepWhileRunning(std::chrono::milliseconds(TickMilliseconds)))
+        if (!sleepWhileRunning(std::chrono::milliseconds(TickMilliseconds))) {
             break;
+        }
         elapsed += TickMilliseconds;
     }
 }

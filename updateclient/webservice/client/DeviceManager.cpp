@@ -33,20 +33,24 @@ std::atomic<int (*)(struct soap*, const char*, const char*)> g_postHeader{nullpt
 // opened), so the proxy's credentials are left out there: they belong to the CONNECT alone.
 int postHeader(struct soap* soap, const char* key, const char* value)
 {
-    if (key && std::strcmp(key, "User-Agent") == 0)
+    if (key && std::strcmp(key, "User-Agent") == 0) {
         value = UserAgent;
-    if (key && soap->ssl && std::strcmp(key, "Proxy-Authorization") == 0)
+    }
+    if (key && soap->ssl && std::strcmp(key, "Proxy-Authorization") == 0) {
         return SOAP_OK;
+    }
     return g_postHeader.load()(soap, key, value);
 }
 
 bool startsWithHttps(const std::string& endpoint)
 {
-    if (endpoint.size() <= 5)
+    if (endpoint.size() <= 5) {
         return false;
+    }
     std::string scheme = endpoint.substr(0, 5);
-    for (char& c : scheme)
+    for (char& c : scheme) {
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
     return scheme == "https";
 }
 
@@ -107,8 +111,9 @@ DeviceManager::DeviceManager(const std::string& endpoint, bool useSystemConnecti
         base->proxy_port = proxyPort;
         if (!d.m_proxyUserName.empty()) {
             base->proxy_userid = d.m_proxyUserName.c_str();
-            if (!d.m_proxyPassword.empty())
+            if (!d.m_proxyPassword.empty()) {
                 base->proxy_passwd = d.m_proxyPassword.c_str();
+            }
         }
     }
 
@@ -142,19 +147,22 @@ void DeviceManager::updateDeviceList()
     mosk__listResponse response;
     soap_call_mosk__list(lease.soap(), lease.url(), "", response);
     lease.finish();
-    for (const mosk__Descriptor& descriptor : response.mosk__devices)
+    for (const mosk__Descriptor& descriptor : response.mosk__devices) {
         m_private->m_devices.push_back(toDescriptor(descriptor));
+    }
 }
 
 std::shared_ptr<Device> DeviceManager::createDevice(const std::string& typeName)
 {
     updateDeviceList();
     for (const Descriptor& descriptor : m_private->m_devices) {
-        if (descriptor.type != typeName)
+        if (descriptor.type != typeName) {
             continue;
+        }
         auto factory = m_private->m_registry.find(descriptor.type);
-        if (factory == m_private->m_registry.end() || !factory->second)
+        if (factory == m_private->m_registry.end() || !factory->second) {
             throw WebServiceException("type not registered");
+        }
         return factory->second(&descriptor, *m_private->m_pool);
     }
     return {};

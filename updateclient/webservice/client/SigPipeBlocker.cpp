@@ -28,8 +28,9 @@ SigPipeBlocker::SigPipeBlocker()
 
 SigPipeBlocker::~SigPipeBlocker()
 {
-    if (!m_active)
+    if (!m_active) {
         return;
+    }
     const sigset_t set = sigPipeOnly();
     sigset_t pending;
     if (sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1) {

@@ -13,11 +13,14 @@ SoapCache::SoapCache(const struct soap& base, const std::string& url, bool syste
 bool SoapCache::isSecure() const
 {
     static constexpr char Scheme[] = "https:";
-    if (m_url.size() < sizeof(Scheme) - 1)
+    if (m_url.size() < sizeof(Scheme) - 1) {
         return false;
-    for (std::size_t i = 0; i + 1 < sizeof(Scheme); ++i)
-        if (std::tolower(static_cast<unsigned char>(m_url[i])) != Scheme[i])
+    }
+    for (std::size_t i = 0; i + 1 < sizeof(Scheme); ++i) {
+        if (std::tolower(static_cast<unsigned char>(m_url[i])) != Scheme[i]) {
             return false;
+        }
+    }
     return true;
 }
 

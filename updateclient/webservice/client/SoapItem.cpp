@@ -15,14 +15,16 @@ void SoapItem::Deleter::operator()(struct soap* soap) const
 
 SoapItem::SoapItem(const struct soap& source) : m_soap(soap_copy(&source))
 {
-    if (!m_soap)
+    if (!m_soap) {
         throw std::bad_alloc();
+    }
 }
 
 SoapItem::SoapItem(int inputMode, int outputMode) : m_soap(soap_new2(inputMode, outputMode))
 {
-    if (!m_soap)
+    if (!m_soap) {
         throw std::bad_alloc();
+    }
 }
 
 SoapItem::SoapItem(const SoapItem& other) : SoapItem(*other.soap()) {}

@@ -23,8 +23,9 @@ SoapItemLease::SoapItemLease(SoapCache& pool, bool checkFault)
 
 SoapItemLease::~SoapItemLease()
 {
-    if (!m_finished)
+    if (!m_finished) {
         giveBack(soap()->error != SOAP_OK);
+    }
 }
 
 struct soap* SoapItemLease::soap() const
@@ -39,16 +40,19 @@ const char* SoapItemLease::url() const
 
 void SoapItemLease::finish()
 {
-    if (m_finished)
+    if (m_finished) {
         return;
+    }
     m_finished = true;
     const bool failed = soap()->error != SOAP_OK;
     std::string fault;
-    if (failed && m_checkFault)
+    if (failed && m_checkFault) {
         fault = faultText(soap());
+    }
     giveBack(failed);
-    if (failed && m_checkFault)
+    if (failed && m_checkFault) {
         throw WebServiceException(fault);
+    }
 }
 
 void SoapItemLease::giveBack(bool failed) noexcept
@@ -69,16 +73,18 @@ void SoapItemLease::giveBack(bool failed) noexcept
 std::string SoapItemLease::faultText(struct soap* soap)
 {
     // A received fault is taken as it stands; other errors get their standard code and text.
-    if (soap->error != SOAP_FAULT)
+    if (soap->error != SOAP_FAULT) {
         soap_set_fault(soap);
+    }
     std::string text;
     const char** code = soap_faultcode(soap);
     if (code && *code) {
         text += *code;
         text += ": ";
     }
-    if (const char* string = soap_fault_string(soap))
+    if (const char* string = soap_fault_string(soap)) {
         text += string;
+    }
     if (const char* detail = soap_fault_detail(soap)) {
         text += " Details: ";
         text += detail;
