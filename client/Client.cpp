@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "client/ClientException.h"
+#include "client/RequestSender.h"
 #include "client/messages/ConfigLogging.h"
 #include "client/messages/ConfigStreaming.h"
 #include "client/messages/GetAnalyzerConfig.h"
@@ -90,7 +91,15 @@ Client::Client(quorva::com::ConnectionTester* tester) : Client(Mode::Configurati
 
 Client::Client(Mode mode, quorva::com::ConnectionTester* tester)
     : m_mode(mode), m_logger(quorva::logging::Logging::singleton().getLogger("Client")),
-      m_tester(tester)
+      m_tester(tester),
+      m_sender(std::make_unique<RequestSender>(
+          channel,
+          [this](std::uint64_t generation) {
+              return generation == m_generation.load() && connectionState.load() == Connected;
+          },
+          [this](std::uint64_t generation, const std::string& reason) {
+              sendFailed(generation, reason);
+          }))
 {
     namespace m = messages;
     // The prototypes read each body on their own and take dataLock only to commit it.
@@ -112,6 +121,8 @@ Client::Client(Mode mode, quorva::com::ConnectionTester* tester)
 Client::~Client()
 {
     disconnect();
+    // Its thread calls back into this client: it ends first.
+    m_sender->stop();
     try {
         join();
     } catch (const std::exception& e) {
@@ -236,6 +247,9 @@ void Client::connect(const char* host, std::uint16_t port)
     // the socket closed, so no thread ever polls a handle number that has been reused.
     join();
     std::lock_guard<std::mutex> connecting(m_connectMutex);
+    // Requests still queued for an earlier connection never reach this one.
+    ++m_generation;
+    setLastFailure({});
     try {
         m_logger.info("Connecting to server...");
         connectionState.store(Connecting);
@@ -296,6 +310,7 @@ void Client::connect(const char* host, std::uint16_t port)
         m_logger.fine("Connected to server.");
     } catch (const std::exception& e) {
         const std::string text = e.what();
+        setLastFailure(text);
         disconnect();
         m_logger.fatal("Error sending request. " + text);
         if (!isCurrentThread()) {
@@ -313,6 +328,8 @@ void Client::disconnect()
         return;
     }
     m_logger.info("Disconnecting from server...");
+    ++m_generation;
+    m_sender->dropQueued();
     unregisterKeepAlive();
     if (old == Connected) {
         notify(UpdateEvent::ConnectionChanged);
@@ -333,6 +350,7 @@ void Client::run()
         } catch (const std::exception& e) {
             if (connectionState.load() != Disconnected) {
                 m_logger.fatal(std::string("Error receving response. ") + e.what());
+                setLastFailure(e.what());
                 disconnect();
             }
             break;
@@ -349,14 +367,49 @@ void Client::onEvent(const quorva::com::ConnectionTester::TickEvent&)
 
 void Client::sendRequest(std::unique_ptr<quorva::io::com::Message> message)
 {
-    try {
-        channel.send(std::move(message));
-    } catch (const std::exception& e) {
-        if (connectionState.load() != Disconnected) {
-            m_logger.fatal(std::string("Error sending request. ") + e.what());
-            disconnect();
-        }
+    post(std::move(message));
+}
+
+std::shared_ptr<RequestSender::Ticket>
+Client::post(std::unique_ptr<quorva::io::com::Message> message)
+{
+    if (!message || connectionState.load() != Connected) {
+        return nullptr;
     }
+    const std::uint64_t generation = m_generation.load();
+    try {
+        // Built here, in memory, from the copies as they are now (under dataLock when the
+        // caller holds it); the sender thread does the socket write.
+        std::vector<std::uint8_t> bytes = quorva::io::com::Com::frameOf(*message);
+        return m_sender->post(message->identifier(), message->type(), std::move(bytes), generation);
+    } catch (const std::exception& e) {
+        sendFailed(generation, e.what());
+        return nullptr;
+    }
+}
+
+void Client::sendFailed(std::uint64_t generation, const std::string& reason)
+{
+    // A failure of a connection that has ended already (the disconnect shut its socket down)
+    // is no news.
+    if (generation != m_generation.load() || connectionState.load() == Disconnected) {
+        return;
+    }
+    m_logger.fatal("Error sending request. " + reason);
+    setLastFailure(reason);
+    disconnect();
+}
+
+void Client::setLastFailure(const std::string& reason)
+{
+    std::lock_guard<std::mutex> guard(m_failureMutex);
+    m_lastFailure = reason;
+}
+
+std::string Client::lastFailure() const
+{
+    std::lock_guard<std::mutex> guard(m_failureMutex);
+    return m_lastFailure;
 }
 
 void Client::registerKeepAlive()
@@ -484,8 +537,7 @@ void Client::sendConfiguration()
     if (connectionState.load() != Connected) {
         return;
     }
-    // The bodies are built from the copies as they are sent; the copies are guarded by dataLock
-    // against the setters, which only the calling (GUI) thread uses.
+    // The four bodies are built from the copies together, under dataLock.
     Lock lock(dataLock);
     sendRequest(std::make_unique<messages::SetCameraConfig>(cameraConfiguration));
     sendRequest(std::make_unique<messages::SetAnalyzerConfig>(analyzerConfiguration));
@@ -507,7 +559,8 @@ void Client::setServerLogging(bool on)
     if (connectionState.load() != Connected) {
         return;
     }
-    // Not under dataLock: the receive thread needs it to read the answer.
+    // The sender thread waits for the answer; the receive thread commits it and notifies
+    // ServerLogsReplaced.
     sendRequest(std::make_unique<messages::ConfigLogging>(on, serverLogMirror));
 }
 
@@ -543,8 +596,10 @@ void Client::unsetCameraSource()
 
 bool Client::requestImageOverridden()
 {
-    if (connectionState.load() == Connected) {
-        sendRequest(std::make_unique<messages::GetCamImgOverridden>());
+    // Behind everything posted before it (a SetCameraSource above all), so the answer is about
+    // the latest image.
+    if (const auto ticket = post(std::make_unique<messages::GetCamImgOverridden>())) {
+        ticket->wait();
     }
     return imageOverridden.load();
 }

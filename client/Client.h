@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "client/FrameData.h"
+#include "client/RequestSender.h"
 #include "client/UpdateEvent.h"
 #include "vision/analysis/AnalyzerConfig.h"
 #include "vision/analysis/Frame.h"
@@ -49,24 +51,34 @@ namespace quorva::com::client {
 // through the connection tester, and listeners hear of every change.
 //
 // Threads: connect runs on a worker thread of the program; the setters, senders and disconnect
-// on the GUI thread; the receive thread and the tester's thread disconnect on failures.
-// Locks: the receive thread holds the channel's receive lock, reads each message body without
-// dataLock and takes dataLock only to commit the finished record (and to notify kind 2 or
-// publish the mirror's LogEvent inside it); the setters hold dataLock and send only requests
-// without answer. Requests with answer (connect's four Get requests, setServerLogging,
-// requestImageOverridden) are sent without dataLock.
+// on the GUI thread; the receive thread reads; the client's sender thread does every socket
+// write after connect (RequestSender); the receive, sender and tester threads disconnect on
+// failures.
+// Locks: nothing waits on the network while holding dataLock. The receive thread holds the
+// channel's receive lock, reads each message body without dataLock and takes dataLock only to
+// commit the finished record (and to notify inside it). The setters and senders build the
+// message bytes in memory (under dataLock where they read the copies) and post them to the
+// sender thread: they return at once, also when the server has stopped reading. The sender
+// thread waits for the answers of requests with answer; a request is dropped when its
+// connection has ended before it left, and an answer wait ends at once with the channel's
+// failure when the connection fails.
+// A failed send is logged FATAL "Error sending request. " + reason and disconnects; the reason
+// (of any failure that ended the connection, or of a failed connect) stays in lastFailure() for
+// the GUI to show when it hears kind 0.
 //
 // Notices (UpdateEvent kinds) and where they arrive; a listener never touches a widget itself,
 // it posts to the GUI thread, which re-reads the client (frameData() for the live data):
 //   kind 0 ConnectionChanged: after a connect, on the connecting thread, without dataLock; after
-//     a disconnect of a connected client, on the disconnecting thread: the GUI thread, the
-//     receive thread (receive failure) or the tester's thread (failed keep-alive), inside
-//     dataLock when the disconnect came from a setter's failed send.
+//     a disconnect of a connected client, on the disconnecting thread, without dataLock unless
+//     the caller holds it: the GUI thread, the receive thread (receive failure), the sender
+//     thread (failed send) or the tester's thread.
 //   kind 2 NewData: on the receive thread inside dataLock (a Stream), or on the calling thread
 //     inside dataLock (showRecordedFrame).
 //   kinds 3-8 (database, camera, analyzer, database configuration, comparator, divider): from
 //     the setters and readConfiguration/writeConfiguration on the calling thread inside
 //     dataLock; after a configuration-mode connect on the connecting thread without dataLock.
+//   kind 9 ServerLogsReplaced: the answer to setServerLogging has replaced the server-log
+//     mirror's loggers; on the receive thread inside dataLock.
 //   The server-log mirror's LogEvent: on the receive thread inside dataLock and the mirrored
 //     logger's lock.
 class Client : public quorva::util::Observable<UpdateEvent>,
@@ -80,8 +92,8 @@ public:
     static constexpr std::int32_t Connected = 2;
 
     // Bounds on waiting for a server, in milliseconds: establishing the TCP connection, the
-    // hello record, and each socket send (a server that stopped reading must not freeze the
-    // sender inside dataLock).
+    // hello record, and each socket send (a server that stopped reading ends the connection
+    // after it instead of holding the sender thread for ever).
     struct Timeouts {
         std::int32_t connectMillis = 5000;
         std::int32_t helloMillis = 5000;
@@ -109,14 +121,18 @@ public:
     // Ends the connection: state 0, keep-alive off, kind 0 when it was connected, socket shut
     // down (the receive thread then ends by itself). Never throws; nothing when disconnected.
     void disconnect();
-    // Sends through the channel, which takes the message over. A failure while connected or
-    // connecting is logged FATAL and disconnects; nothing is thrown.
+    // Builds the message's bytes now and posts them to the sender thread; returns at once.
+    // Nothing is sent when not connected. A failure is logged FATAL and disconnects (then
+    // lastFailure() holds its text); nothing is thrown.
     void sendRequest(std::unique_ptr<quorva::io::com::Message> message);
+    // The text of the failure that ended the last connection or connect; empty after a
+    // connect began and while nothing failed.
+    std::string lastFailure() const;
 
     void setTimeouts(const Timeouts& timeouts) { m_timeouts = timeouts; }
 
-    // Setters: under dataLock store the record, send it while connected and notify its kind
-    // (also when disconnected or after a failed send). They never throw.
+    // Setters: under dataLock store the record, post it while connected and notify its kind
+    // (also when disconnected). They return at once and never throw.
     void setCameraConfig(const quorva::camera::CameraConfig& config);
     void setAnalyzerConfig(const quorva::analysis::AnalyzerConfig& config);
     void setBreakupConfig(const quorva::breakup::BreakupConfig& config);
@@ -132,8 +148,9 @@ public:
     void sendConfiguration();
     // SetSystemTime while connected, then FINE "Sent system time to Quorva Server.".
     void sendSystemTime();
-    // ConfigLogging while connected; returns after the answer has replaced the mirror's
-    // content (or the exchange failed and ended the connection).
+    // ConfigLogging while connected; returns at once. The answer replaces the mirror's content
+    // on the receive thread, which then notifies ServerLogsReplaced; a failed exchange ends the
+    // connection.
     void setServerLogging(bool on);
     // Shows a stored record instead of the live data: deep copies under dataLock, mask 15,
     // kind 2. Live Stream parts are dropped until showingRecordedFrame is cleared.
@@ -147,8 +164,9 @@ public:
     void setCameraSource(std::shared_ptr<const quorva::image::Image> image);
     // Test-tool mode: while connected, gives the camera its own image source back.
     void unsetCameraSource();
-    // Test-tool mode: asks whether the camera's image source is overridden and waits for the
-    // answer (at most the answer time-out; call it off the GUI thread), which is stored in
+    // Test-tool mode: asks whether the camera's image source is overridden, after every request
+    // posted before, and waits for the answer (bounded by the send and answer time-outs, and
+    // ended at once by a failing connection; call it off the GUI thread), which is stored in
     // imageOverridden. Returns imageOverridden: the last answer when not connected or when the
     // exchange failed.
     bool requestImageOverridden();
@@ -208,6 +226,9 @@ protected:
     void onEvent(const quorva::com::ConnectionTester::TickEvent& event) override;
 
 private:
+    std::shared_ptr<RequestSender::Ticket> post(std::unique_ptr<quorva::io::com::Message> message);
+    void sendFailed(std::uint64_t generation, const std::string& reason);
+    void setLastFailure(const std::string& reason);
     void openConnection(const char* host, std::uint16_t port);
     void readHello(std::int32_t (&values)[6]);
     void registerKeepAlive();
@@ -223,6 +244,13 @@ private:
     std::atomic<bool> m_testerUsed{false};
     // One connect at a time; the receive thread never takes it.
     std::mutex m_connectMutex;
+    // Counts connects and disconnects: a request posted for one connection never leaves on
+    // another.
+    std::atomic<std::uint64_t> m_generation{0};
+    mutable std::mutex m_failureMutex;
+    std::string m_lastFailure;
+    // Last member: destroyed first, its thread ends before anything it uses goes.
+    std::unique_ptr<RequestSender> m_sender;
 };
 
 } // namespace quorva::com::client

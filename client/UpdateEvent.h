@@ -17,6 +17,8 @@ struct UpdateEvent {
     static constexpr std::int32_t DatabaseConfigChanged = 6;
     static constexpr std::int32_t ComparatorConfigChanged = 7;
     static constexpr std::int32_t BreakupConfigChanged = 8;
+    // The answer to setServerLogging has replaced the server-log mirror's loggers.
+    static constexpr std::int32_t ServerLogsReplaced = 9;
 
     Client* source = nullptr;
     std::int32_t kind = ConnectionChanged;

@@ -52,7 +52,12 @@ void ConfigLogging::readAndAct(quorva::io::serialization::BinaryReader& reader)
     quorva::io::serialization::BinaryReader limited(bounded);
     const quorva::logging::LoggingSnapshot state =
         quorva::io::serialization::readLoggingState(limited);
-    commitAnswer(m_client, identifier(), [&] { m_mirror.replaceLoggers(state); });
+    commitAnswer(m_client, identifier(), [&] {
+        m_mirror.replaceLoggers(state);
+        if (m_client != nullptr) {
+            m_client->notify(UpdateEvent::ServerLogsReplaced);
+        }
+    });
 }
 
 } // namespace quorva::com::client::messages

@@ -12,7 +12,8 @@ class Client;
 namespace quorva::com::client::messages {
 
 // Switches the server's log streaming on or off; the answer carries the whole logging state,
-// which replaces the content of the client's mirror of the server's loggers.
+// which replaces the content of the client's mirror of the server's loggers (then the client
+// notifies ServerLogsReplaced, still inside dataLock).
 class ConfigLogging : public quorva::io::com::Message {
 public:
     // Largest logging-state answer taken, in body bytes. The counts alone would allow 1024

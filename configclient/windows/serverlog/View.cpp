@@ -56,7 +56,7 @@ View::~View()
     }
     mirror->removeListenerAndWait(
         static_cast<quorva::util::Listener<quorva::logging::LogEvent>*>(this));
-    if (m_streaming.load()) {
+    if (m_streaming.load() || m_awaitingOn.load()) {
         m_client.setServerLogging(false);
     }
 }
@@ -91,11 +91,18 @@ void View::onLogChanged(int index)
 
 void View::onEvent(const quorva::com::client::UpdateEvent& event)
 {
-    if (event.kind != quorva::com::client::UpdateEvent::ConnectionChanged) {
+    using quorva::com::client::UpdateEvent;
+    if (event.kind == UpdateEvent::ServerLogsReplaced) {
+        m_logsReplaced.store(true);
+        postUpdate();
+        return;
+    }
+    if (event.kind != UpdateEvent::ConnectionChanged) {
         return;
     }
     if (m_client.state() != Client::Connected) {
         m_streaming.store(false);
+        m_awaitingOn.store(false);
     }
     postUpdate();
 }
@@ -131,15 +138,22 @@ void View::customEvent(QEvent* event)
     m_updatePosted.store(false);
     const bool connected = m_client.state() == Client::Connected;
     m_updateBox->setEnabled(connected);
+    const bool replaced = m_logsReplaced.exchange(false);
     if (!connected) {
         m_streaming.store(false);
-    } else if (m_updateBox->isChecked() && !m_streaming.load()) {
+        m_awaitingOn.store(false);
+    } else if (m_updateBox->isChecked() && !m_streaming.load() && !m_awaitingOn.load()) {
+        // The client returns at once; the answer fills the mirror and is noticed here.
         m_client.setServerLogging(true);
-        m_streaming.store(true);
-        refillLoggerBox();
-    } else if (!m_updateBox->isChecked() && m_streaming.load()) {
+        m_awaitingOn.store(true);
+    } else if (!m_updateBox->isChecked() && (m_streaming.load() || m_awaitingOn.load())) {
         m_client.setServerLogging(false);
         m_streaming.store(false);
+        m_awaitingOn.store(false);
+    }
+    if (replaced && m_awaitingOn.exchange(false)) {
+        m_streaming.store(true);
+        refillLoggerBox();
     }
     if (m_reloadWanted.exchange(false)) {
         // The mirror's loggers were replaced since the box was filled.

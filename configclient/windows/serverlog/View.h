@@ -37,7 +37,8 @@ public:
 
     QSize sizeHint() const override;
 
-    // Connection notices, on the thread that connects or disconnects.
+    // Connection notices, on the thread that connects or disconnects; the notice that the
+    // mirror's loggers were replaced, on the receive thread.
     void onEvent(const quorva::com::client::UpdateEvent& event) override;
     // Mirrored entries, on the receive thread under the client's data lock and the logger's lock.
     void onEvent(const quorva::logging::LogEvent& event) override;
@@ -65,6 +66,9 @@ private:
     QCheckBox* m_updateBox;
     // Written by the connection listener (off when the connection ends) and the GUI thread.
     std::atomic<bool> m_streaming{false};
+    // Streaming was asked for; it counts as on once the answer has replaced the mirror.
+    std::atomic<bool> m_awaitingOn{false};
+    std::atomic<bool> m_logsReplaced{false};
     log::LogFollower m_follower;
     std::atomic<bool> m_reloadWanted{false};
     std::atomic<bool> m_updatePosted{false};

@@ -240,6 +240,7 @@ TEST_F(ClientServerTest, ServerLogsAreMirroredAndUpdated)
 {
     connect();
     m_client.setServerLogging(true);
+    ASSERT_TRUE(eventually([&] { return m_kinds.count(UpdateEvent::ServerLogsReplaced) == 1; }));
     ASSERT_EQ(m_client.state(), Client::Connected);
     ASSERT_GT(m_client.serverLogSnapshot().loggers.size(), 0u);
 
@@ -258,6 +259,7 @@ TEST_F(ClientServerTest, ServerLogsAreMirroredAndUpdated)
         return false;
     }));
     m_client.setServerLogging(false);
+    EXPECT_TRUE(eventually([&] { return m_kinds.count(UpdateEvent::ServerLogsReplaced) == 2; }));
     EXPECT_EQ(m_client.state(), Client::Connected);
 }
 

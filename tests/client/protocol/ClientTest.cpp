@@ -1,5 +1,6 @@
 #include "client/Client.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
 #include <future>
@@ -711,6 +712,7 @@ TEST_F(ClientTest, ServerLoggingMirrorsStateAndUpdates)
     connectTo(server);
 
     m_client.setServerLogging(true);
+    ASSERT_TRUE(m_events.waitFor(UpdateEvent::ServerLogsReplaced));
     ASSERT_EQ(m_client.state(), Client::Connected);
     quorva::logging::Logging& mirror = m_client.serverLogs();
     EXPECT_FALSE(mirror.logToConsole());
@@ -753,6 +755,7 @@ TEST_F(ClientTest, ServerLoggingMirrorsStateAndUpdates)
     // A second answer replaces every mirrored logger.
     server.loggingState.loggers = {few};
     m_client.setServerLogging(false);
+    ASSERT_TRUE(m_events.waitFor(UpdateEvent::ServerLogsReplaced, 2));
     EXPECT_EQ(mirror.loggerCount(), 1);
     EXPECT_EQ(m_client.serverLogSnapshot().loggers.front().name, "Analyzer");
 }
@@ -851,6 +854,50 @@ TEST_F(ClientTest, ASetterIsNotHeldUpByABodyThatStallsHalfWay)
     }
 }
 
+// The server reads a request with answer and goes away: the wait ends with the closed
+// connection's error (never the time-out), which the GUI finds in lastFailure.
+TEST_F(ClientTest, ARequestWhosePeerClosesEndsWithTheClosedConnection)
+{
+    struct Row {
+        const char* name;
+        Client::Mode mode;
+        const char* request;
+    };
+    for (const Row& row :
+         {Row{"setServerLogging", Client::Mode::Configuration, "ConfigLogging"},
+          Row{"requestImageOverridden", Client::Mode::TestTool, "GetCamImgOverridden"}}) {
+        SCOPED_TRACE(row.name);
+        FakeServer::Options options;
+        options.answerLogging = false;
+        if (row.mode == Client::Mode::TestTool) {
+            options.answerRequests = false;
+        }
+        FakeServer server(options);
+        Client client(row.mode, &m_tester);
+        Recorder events;
+        client.addListener(&events);
+        client.connect("127.0.0.1", server.port());
+        LogLines log;
+        std::future<void> request = std::async(std::launch::async, [&] {
+            if (row.mode == Client::Mode::TestTool) {
+                EXPECT_FALSE(client.requestImageOverridden());
+            } else {
+                client.setServerLogging(true);
+            }
+        });
+        ASSERT_TRUE(server.waitFor(row.request));
+        server.drop();
+        ASSERT_EQ(request.wait_for(10s), std::future_status::ready);
+        ASSERT_TRUE(events.waitFor(UpdateEvent::ConnectionChanged, 2));
+        EXPECT_EQ(client.state(), Client::Disconnected);
+        EXPECT_EQ(client.lastFailure(), "Connection closed by peer.");
+        EXPECT_TRUE(log.contains("FATAL Error receving response. Connection closed by peer."));
+        EXPECT_FALSE(
+            log.contains("FATAL Error sending request. Timeout while waiting for response."));
+        client.removeListener(&events);
+    }
+}
+
 TEST_F(ClientTest, LoggingStateAboveTheTotalCapEndsTheConnectionAndKeepsTheMirror)
 {
     FakeServer server;
@@ -858,6 +905,7 @@ TEST_F(ClientTest, LoggingStateAboveTheTotalCapEndsTheConnectionAndKeepsTheMirro
     server.loggingState.loggers = {{"Camera", 0, {quorva::logging::LogEntry("kept", 1)}}};
     connectTo(server);
     m_client.setServerLogging(true);
+    ASSERT_TRUE(m_events.waitFor(UpdateEvent::ServerLogsReplaced));
     ASSERT_EQ(m_client.serverLogSnapshot().loggers.size(), 1u);
 
     // Within every per-count bound, but 17 texts of nearly 1 MiB each.
@@ -965,7 +1013,7 @@ TEST_F(ClientTest, ServerGoingAwayIsNoticedOnceAndTheClientReconnects)
     EXPECT_EQ(m_events.snapshot(), (std::vector<std::int32_t>{0, 4, 5, 3, 8}));
 }
 
-TEST_F(ClientTest, SendToAServerThatStoppedReadingTimesOutAndDisconnectsFirst)
+TEST_F(ClientTest, ASetterToAServerThatStoppedReadingReturnsAndTheSendTimesOutOnce)
 {
     FakeServer::Options options;
     options.stallAfterConnect = true;
@@ -977,32 +1025,29 @@ TEST_F(ClientTest, SendToAServerThatStoppedReadingTimesOutAndDisconnectsFirst)
     m_events.clear();
     LogLines log;
 
-    // 32 templates of 1024 points: about 130 kB a body, so the socket buffers fill quickly.
+    // 32 templates of 1024 points: about 130 kB a body, more than the socket buffers take.
     quorva::database::Database big;
     std::vector<quorva::database::Template> templates(32);
     for (auto& t : templates) {
         t.Polygon = quorva::analysis::Polygon(1024);
     }
     big.setTemplates(templates);
-    for (int i = 0; i < 100 && m_client.state() == Client::Connected; ++i) {
-        m_client.setDatabase(big);
+    for (int i = 0; i < 20; ++i) {
+        m_client.setDatabase(big); // each returns at once; the sender thread is stuck
     }
-    ASSERT_EQ(m_client.state(), Client::Disconnected);
+    ASSERT_TRUE(m_events.waitFor(UpdateEvent::ConnectionChanged));
+    EXPECT_EQ(m_client.state(), Client::Disconnected);
+    std::this_thread::sleep_for(200ms); // the dropped rest must not report again
     const auto kinds = m_events.snapshot();
-    ASSERT_GE(kinds.size(), 2u);
-    // The disconnect's kind 0 comes before the failing setter's own kind, and only once.
-    EXPECT_EQ(kinds[kinds.size() - 2], UpdateEvent::ConnectionChanged);
-    EXPECT_EQ(kinds.back(), UpdateEvent::DatabaseChanged);
-    std::size_t zeros = 0;
-    for (const std::int32_t k : kinds) {
-        zeros += k == 0 ? 1 : 0;
-    }
-    EXPECT_EQ(zeros, 1u);
-    bool logged = false;
+    ASSERT_EQ(kinds.size(), 21u);
+    EXPECT_EQ(std::count(kinds.begin(), kinds.end(), UpdateEvent::ConnectionChanged), 1);
+    EXPECT_EQ(std::count(kinds.begin(), kinds.end(), UpdateEvent::DatabaseChanged), 20);
+    std::size_t fatal = 0;
     for (const std::string& line : log.take()) {
-        logged = logged || line.rfind("FATAL Error sending request. Couldn't send data.", 0) == 0;
+        fatal += line.rfind("FATAL Error sending request. Couldn't send data.", 0) == 0 ? 1 : 0;
     }
-    EXPECT_TRUE(logged);
+    EXPECT_EQ(fatal, 1u);
+    EXPECT_EQ(m_client.lastFailure().rfind("Couldn't send data.", 0), 0u) << m_client.lastFailure();
     EXPECT_EQ(m_client.database.templateCount(), 32);
 }
 

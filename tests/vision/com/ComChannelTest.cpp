@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <optional>
@@ -172,6 +173,82 @@ TEST(ComChannelTest, AnswerUnderAnotherIdentifierIsUnexpected)
                    static_cast<std::uint8_t>(other >> 16), static_cast<std::uint8_t>(other >> 24)});
     EXPECT_EQ(loop.waitForEnd(), "Unexpected response received.");
     EXPECT_THROW(await(request), ComException); // its own answer never came
+}
+
+// A request whose connection ends while it waits fails with that connection's error at once,
+// not with the time-out; each way of ending is a row.
+TEST(ComChannelTest, ARequestWaitingWhenTheConnectionEndsFailsWithItsError)
+{
+    struct Row {
+        const char* name;
+        std::function<void(TCPSocket& peer, Com& client)> end;
+        std::string error;
+    };
+    const std::vector<Row> rows{
+        {"peer closes after reading it", [](TCPSocket& peer, Com&) { peer.close(); },
+         "Connection closed by peer."},
+        {"shut down from another thread", [](TCPSocket&, Com& client) { client.shutdown(); },
+         "Couldn't read data. Details: Software caused connection abort"},
+        {"reset from another thread", [](TCPSocket&, Com& client) { client.reset(); },
+         "Couldn't read data. Details: Software caused connection abort"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TCPSocket peer;
+        Com client(false);
+        client.registerMessage(probe("GetCameraConfig", Message::RequestWithResponse));
+        connectOverLoopback(peer, client);
+        ReceiveLoop loop(client);
+        std::future<void> request = std::async(std::launch::async, [&] {
+            client.send(probe("GetCameraConfig", Message::RequestWithResponse));
+        });
+        EXPECT_EQ(readExactly(peer, 4), GetCameraConfigId);
+        row.end(peer, client);
+        try {
+            await(request);
+            ADD_FAILURE() << "request returned without answer";
+        } catch (const ComException& e) {
+            ADD_FAILURE() << e.what(); // the time-out, or another channel error
+        } catch (const SocketException& e) {
+            EXPECT_EQ(std::string(e.what()), row.error);
+        }
+        loop.waitForEnd();
+    }
+}
+
+// Split in two halves, a request waits on one thread while other messages leave from another;
+// the next request waits for the first exchange to end.
+TEST(ComChannelTest, BegunRequestsAreAnsweredInTurnWhileOtherMessagesLeave)
+{
+    TCPSocket peer;
+    Com client(false);
+    std::vector<std::int32_t> answers;
+    std::mutex answersMutex;
+    client.registerMessage(
+        probe("GetCameraConfig", Message::RequestWithResponse, {}, [&](auto& reader) {
+            std::lock_guard<std::mutex> lock(answersMutex);
+            answers.push_back(reader.readInt32());
+        }));
+    connectOverLoopback(peer, client);
+    ReceiveLoop loop(client);
+
+    const Bytes request = Com::frameOf(*probe("GetCameraConfig", Message::RequestWithResponse));
+    const Com::PendingRequest first =
+        client.beginRequest(Message::identifierOf("GetCameraConfig"), request);
+    client.sendFrame(Com::frameOf(*probe("TestConnection", Message::Request)));
+    EXPECT_EQ(readExactly(peer, 4), GetCameraConfigId);
+    EXPECT_EQ(readExactly(peer, 4), TestConnectionId);
+    std::future<Com::PendingRequest> second = std::async(std::launch::async, [&] {
+        return client.beginRequest(Message::identifierOf("GetCameraConfig"), request);
+    });
+    sendRaw(peer, {0x83, 0xd6, 0x2d, 0x77, 1, 0, 0, 0});
+    EXPECT_NO_THROW(client.awaitAnswer(first));
+    const Com::PendingRequest secondRequest = await(second);
+    EXPECT_EQ(readExactly(peer, 4), GetCameraConfigId); // only now on the wire
+    sendRaw(peer, {0x83, 0xd6, 0x2d, 0x77, 2, 0, 0, 0});
+    EXPECT_NO_THROW(client.awaitAnswer(secondRequest));
+    std::lock_guard<std::mutex> lock(answersMutex);
+    EXPECT_EQ(answers, (std::vector<std::int32_t>{1, 2}));
 }
 
 TEST(ComChannelTest, UnregisteredMessageEndsTheConnection)

@@ -1,6 +1,7 @@
 #include "vision/io/com/Com.h"
 
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <optional>
 #include <utility>
@@ -21,13 +22,10 @@ using quorva::io::serialization::MemorySink;
 
 namespace {
 
-std::vector<std::uint8_t> frame(std::int32_t identifier, Message& message)
+std::exception_ptr closedLocally()
 {
-    MemorySink sink;
-    BinaryWriter writer(sink);
-    writer.writeInt32(identifier);
-    message.write(writer);
-    return sink.take();
+    return std::make_exception_ptr(
+        quorva::io::net::SocketException::fromErrno("Couldn't read data.", ECONNABORTED));
 }
 
 std::array<std::uint8_t, 4> littleEndian(std::int32_t value)
@@ -59,23 +57,33 @@ void Com::registerMessage(std::unique_ptr<Message> message)
     m_registry.emplace(identifier, std::move(message));
 }
 
+std::vector<std::uint8_t> Com::frameOf(Message& message)
+{
+    MemorySink sink;
+    BinaryWriter writer(sink);
+    writer.writeInt32(message.identifier());
+    message.write(writer);
+    return sink.take();
+}
+
 void Com::send(std::unique_ptr<Message> message)
 {
     if (!message) {
         return;
     }
     // Built before any lock: writing a body may take the locks of the components it describes.
-    const std::vector<std::uint8_t> bytes = frame(message->identifier(), *message);
-    if (!m_answersRequests && message->type() == Message::RequestWithResponse) {
-        sendAndAwaitAnswer(message->identifier(), bytes);
+    const std::vector<std::uint8_t> bytes = frameOf(*message);
+    sendFramed(message->identifier(), message->type(), bytes);
+}
+
+void Com::sendFramed(std::int32_t identifier, std::int32_t type,
+                     const std::vector<std::uint8_t>& bytes)
+{
+    if (!m_answersRequests && type == Message::RequestWithResponse) {
+        sendAndAwaitAnswer(identifier, bytes);
     } else {
         writeMessage(bytes);
     }
-}
-
-std::vector<std::uint8_t> Com::frameOf(Message& message)
-{
-    return frame(message.identifier(), message);
 }
 
 void Com::sendFrame(const std::vector<std::uint8_t>& bytes)
@@ -97,25 +105,112 @@ void Com::writeMessage(const std::vector<std::uint8_t>& bytes)
 
 void Com::sendAndAwaitAnswer(std::int32_t identifier, const std::vector<std::uint8_t>& bytes)
 {
-    std::lock_guard<std::mutex> exchange(m_requestMutex);
+    awaitAnswer(beginRequest(identifier, bytes));
+}
+
+Com::PendingRequest Com::beginRequest(std::int32_t identifier,
+                                      const std::vector<std::uint8_t>& bytes)
+{
+    PendingRequest request;
     {
+        std::unique_lock<std::mutex> lock(m_pendingMutex);
+        // One exchange at a time. An exchange whose waiter never came is given up at its
+        // deadline, so a lost waiter can never block the channel for good.
+        if (!m_answered.wait_until(lock, m_exchangeDeadline, [this] { return !m_exchangeOpen; })) {
+            m_pending = 0;
+            m_exchangeOpen = false;
+        }
+        request.serial = ++m_exchangeSerial;
+        // Answers of exchanges whose waiter never came are forgotten after a while.
+        while (!m_answeredSerials.empty() && *m_answeredSerials.begin() + 64 < request.serial) {
+            m_answeredSerials.erase(m_answeredSerials.begin());
+        }
+        request.endings = m_endings;
+        request.deadline = std::chrono::steady_clock::now() +
+                           std::chrono::milliseconds(AnswerPollMillis * AnswerPolls);
         // Set before the request leaves: the answer may arrive before the wait starts.
-        std::lock_guard<std::mutex> lock(m_pendingMutex);
         m_pending = identifier;
+        m_exchangeOpen = true;
+        m_exchangeDeadline = request.deadline;
     }
     try {
         writeMessage(bytes);
     } catch (...) {
-        std::lock_guard<std::mutex> lock(m_pendingMutex);
-        m_pending = 0;
+        closeExchange(request.serial);
         throw;
     }
+    return request;
+}
+
+void Com::awaitAnswer(const PendingRequest& request)
+{
     std::unique_lock<std::mutex> lock(m_pendingMutex);
-    const auto limit = std::chrono::milliseconds(AnswerPollMillis * AnswerPolls);
-    if (!m_answered.wait_for(lock, limit, [this] { return m_pending == 0; })) {
-        m_pending = 0; // a late answer is unexpected from now on
-        throw ComException("Timeout while waiting for response.");
+    const auto answered = [this, &request] { return m_answeredSerials.count(request.serial) != 0; };
+    m_answered.wait_until(lock, request.deadline, [this, &request, &answered] {
+        return answered() || m_endings != request.endings ||
+               !(m_exchangeSerial == request.serial && m_exchangeOpen);
+    });
+    if (answered()) {
+        m_answeredSerials.erase(request.serial);
+        return;
     }
+    const bool ended = m_endings != request.endings;
+    if (m_exchangeSerial == request.serial && m_exchangeOpen) {
+        m_pending = 0; // a late answer is unexpected from now on
+        m_exchangeOpen = false;
+        m_answered.notify_all();
+    }
+    if (ended) {
+        // The first end after the begin is this request's cause.
+        for (const auto& [ending, error] : m_endErrors) {
+            if (ending == request.endings + 1 && error) {
+                std::rethrow_exception(error);
+            }
+        }
+    }
+    throw ComException("Timeout while waiting for response.");
+}
+
+bool Com::endedSince(const PendingRequest& request)
+{
+    std::lock_guard<std::mutex> lock(m_pendingMutex);
+    return m_endings != request.endings;
+}
+
+void Com::closeExchange(std::uint64_t serial)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_pendingMutex);
+        if (m_exchangeSerial != serial || !m_exchangeOpen) {
+            return;
+        }
+        m_pending = 0;
+        m_exchangeOpen = false;
+    }
+    m_answered.notify_all();
+}
+
+void Com::connectionEnded(std::exception_ptr error)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_pendingMutex);
+        ++m_endings;
+        m_endErrors.emplace_back(m_endings, std::move(error));
+        if (m_endErrors.size() > 8) {
+            m_endErrors.pop_front();
+        }
+        // No answer can come any more; the next exchange (of the next connection) may begin.
+        m_pending = 0;
+        m_exchangeOpen = false;
+    }
+    m_answered.notify_all();
+}
+
+void Com::shutdown()
+{
+    // Before the socket goes down: the receive failure it causes is not the reason.
+    connectionEnded(closedLocally());
+    TCPSocket::shutdown();
 }
 
 void Com::acceptAnswer(std::int32_t identifier)
@@ -126,6 +221,8 @@ void Com::acceptAnswer(std::int32_t identifier)
             throw ComException("Unexpected response received.");
         }
         m_pending = 0;
+        m_exchangeOpen = false;
+        m_answeredSerials.insert(m_exchangeSerial);
     }
     m_answered.notify_all();
 }
@@ -139,6 +236,20 @@ bool Com::awaitsAnswer(std::int32_t identifier)
 void Com::receive(quorva::concurrent::Mutex* extra)
 {
     quorva::concurrent::Lock lock(m_receiveMutex);
+    try {
+        receiveOne(extra);
+    } catch (const std::exception&) {
+        // The owner ends the connection now; a request waiting for its answer learns why at
+        // once.
+        if (!m_answersRequests) {
+            connectionEnded(std::current_exception());
+        }
+        throw;
+    }
+}
+
+void Com::receiveOne(quorva::concurrent::Mutex* extra)
+{
     if (m_inputStale.exchange(false)) {
         discardInput();
     }
@@ -177,7 +288,7 @@ void Com::receive(quorva::concurrent::Mutex* extra)
         return;
     }
     if (m_answersRequests) {
-        writeMessage(frame(identifier, prototype));
+        writeMessage(frameOf(prototype));
     } else {
         acceptAnswer(identifier);
     }
@@ -201,6 +312,7 @@ void Com::sendHelloValue(std::int32_t value)
 
 void Com::reset()
 {
+    connectionEnded(closedLocally());
     close();
     m_inputStale.store(true);
     // The send lock is only ever held around a socket write, which the close has ended.
