@@ -356,15 +356,15 @@ std::int64_t SoftwarePolygonExtractor::startY() const
     return (row - m_imageHeight / 2) * 16384 / halfWidth;
 }
 
-void SoftwarePolygonExtractor::appendVertex(TraceContext& context)
+inline void SoftwarePolygonExtractor::appendVertex(TraceContext& context)
 {
     context.points[*context.count] =
         util::packPoint(util::truncInt16(context.x >> 14), util::truncInt16(context.y >> 14));
     ++*context.count;
 }
 
-void SoftwarePolygonExtractor::emitRun(TraceContext& context, std::uint8_t direction,
-                                       std::int32_t length) const
+inline void SoftwarePolygonExtractor::emitRun(TraceContext& context, std::uint8_t direction,
+                                              std::int32_t length) const
 {
     if (*context.count >= context.capacity - 1) {
         context.truncated = true;
