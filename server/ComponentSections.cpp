@@ -1,6 +1,7 @@
 #include "server/ComponentSections.h"
 
 #include <exception>
+#include <memory>
 
 #include "vision/analysis/Analyzer.h"
 #include "vision/breakup/PolygonDivider.h"
@@ -50,6 +51,35 @@ ConfigFile::Section ComponentSections::divider(quorva::breakup::PolygonDivider& 
 {
     return {[&divider](XmlWriter& w) { xml::writeBreakupConfig(w, divider.getConfig()); },
             [&divider](XmlReader& r) { divider.setConfig(xml::readBreakupConfig(r)); }};
+}
+
+ConfigFile::Components ComponentSections::snapshot(quorva::camera::Camera& camera,
+                                                   const quorva::analysis::Analyzer& analyzer,
+                                                   const quorva::database::Database& database,
+                                                   const quorva::breakup::PolygonDivider& divider)
+{
+    quorva::camera::CameraConfig cameraConfig;
+    try {
+        cameraConfig = camera.getConfig();
+    } catch (const std::exception&) {
+        // Closed: the defaults it will be opened with.
+    }
+    ConfigFile::Components components;
+    components.camera.write = [cameraConfig](XmlWriter& w) {
+        xml::writeCameraConfig(w, cameraConfig);
+    };
+    components.analyzer.write = [config = analyzer.getConfig()](XmlWriter& w) {
+        xml::writeAnalyzerConfig(w, config);
+    };
+    auto contents =
+        std::make_shared<const xml::DatabaseContents>(xml::DatabaseContents::capture(database));
+    components.database.write = [contents](XmlWriter& w) {
+        xml::writeDatabaseSection(w, *contents);
+    };
+    components.divider.write = [config = divider.getConfig()](XmlWriter& w) {
+        xml::writeBreakupConfig(w, config);
+    };
+    return components;
 }
 
 } // namespace quorva::com::server

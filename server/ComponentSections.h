@@ -27,6 +27,13 @@ public:
     static ConfigFile::Section analyzer(quorva::analysis::Analyzer& analyzer);
     static ConfigFile::Section database(quorva::database::Database& database);
     static ConfigFile::Section divider(quorva::breakup::PolygonDivider& divider);
+
+    // Writers of every section over copies of the components' values taken now, so the file can
+    // be written afterwards without touching (or locking) the components.
+    static ConfigFile::Components snapshot(quorva::camera::Camera& camera,
+                                           const quorva::analysis::Analyzer& analyzer,
+                                           const quorva::database::Database& database,
+                                           const quorva::breakup::PolygonDivider& divider);
 };
 
 } // namespace quorva::com::server

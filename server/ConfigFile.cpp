@@ -6,12 +6,15 @@
 
 #include "server/ConfigValues.h"
 #include "vision/Exception.h"
+#include "vision/io/serialization/AtomicFile.h"
 #include "vision/io/serialization/XmlReader.h"
 #include "vision/io/serialization/XmlWriter.h"
+#include "vision/logging/LogText.h"
 #include "vision/logging/Logger.h"
 
 namespace quorva::com::server {
 
+using quorva::io::serialization::AtomicFile;
 using quorva::io::serialization::XmlReader;
 using quorva::io::serialization::XmlWriter;
 
@@ -118,9 +121,7 @@ void ConfigFile::read(XmlReader& reader, Settings& settings, const Components& c
         if (port) {
             target = *port;
         } else {
-            m_logger.warning(std::string("Invalid ") + name + " '" + text + "' in " +
-                             m_file.filename().string() + ", using " + std::to_string(target) +
-                             ".");
+            valueReplaced(name, text, std::to_string(target));
         }
     };
     auto readSection = [&](const Section& section) {
@@ -148,11 +149,8 @@ void ConfigFile::read(XmlReader& reader, Settings& settings, const Components& c
     if (ConfigValues::isUsableDestination(address)) {
         udp.DestinationAddress = address;
     } else {
-        m_logger.warning("Invalid DestinationAddress '" + address + "' in " +
-                         m_file.filename().string() +
-                         " (a dotted IPv4 address, not broadcast), "
-                         "using " +
-                         udp.DestinationAddress + ".");
+        valueReplaced("DestinationAddress", address,
+                      udp.DestinationAddress + " (a dotted IPv4 address, not broadcast)");
     }
     reader.endElement();
     reader.endElement();
@@ -196,20 +194,85 @@ void ConfigFile::read(XmlReader& reader, Settings& settings, const Components& c
     reader.endElement();
 }
 
+void ConfigFile::valueReplaced(std::string_view element, const std::string& text,
+                               const std::string& used) const
+{
+    m_valuesReplaced = true;
+    m_logger.warning("Invalid " + std::string(element) + " '" +
+                     quorva::logging::LogText::cut(text) + "' in " + m_file.filename().string() +
+                     ", using " + used + ".");
+}
+
+void ConfigFile::removeStaleTemporaries() const
+{
+    std::error_code error;
+    const std::filesystem::path folder =
+        m_file.has_parent_path() ? m_file.parent_path() : std::filesystem::path(".");
+    std::filesystem::directory_iterator entries(folder, error);
+    if (error) {
+        return;
+    }
+    for (const auto& entry : entries) {
+        const std::filesystem::path candidate = m_file.parent_path() / entry.path().filename();
+        if (!AtomicFile::isTemporaryOf(m_file, candidate)) {
+            continue;
+        }
+        std::error_code removeError;
+        if (std::filesystem::remove(entry.path(), removeError)) {
+            m_logger.fine("Removed " + entry.path().filename().string() +
+                          ", left by an interrupted save.");
+        }
+    }
+}
+
 bool ConfigFile::load(Settings& settings, const Components& components) const
 {
+    removeStaleTemporaries();
+    std::error_code error;
+    if (!std::filesystem::exists(m_file, error)) {
+        m_logger.fatal("Couldn't load configuration. " + m_file.filename().string() +
+                       " is missing.");
+        m_logger.warning("Using default configuration.");
+        m_unreadableInPlace.store(false);
+        return false;
+    }
+    m_valuesReplaced = false;
     try {
         XmlReader reader;
+        reader.setInvalidNumberHandler(
+            [this](std::string_view element, const std::string& text, const std::string& kept) {
+                valueReplaced(element, text, kept);
+            });
         reader.load(m_file);
         read(reader, settings, components);
         m_logger.fine("Config loaded.");
         m_unreadableInPlace.store(false);
-        return true;
     } catch (const std::exception& e) {
-        m_logger.fatal(std::string("Couldn't load configuration. ") + e.what());
+        m_logger.fatal("Couldn't load configuration. " + m_file.filename().string() +
+                       " is damaged: " + e.what());
         keepAside();
         m_logger.warning("Using default configuration.");
         return false;
+    }
+    if (m_valuesReplaced) {
+        keepCopyAside();
+    }
+    return true;
+}
+
+void ConfigFile::keepCopyAside() const
+{
+    // The next save writes the values used; the user's file stays to be looked at.
+    std::error_code error;
+    const std::filesystem::path aside = keptAsidePath();
+    std::filesystem::copy_file(m_file, aside, std::filesystem::copy_options::overwrite_existing,
+                               error);
+    if (error) {
+        m_unreadableInPlace.store(true);
+        m_logger.warning("Couldn't keep the configuration file as read as " + aside.string() +
+                         ": " + error.message() + ".");
+    } else {
+        m_logger.warning("The configuration file as read was kept as " + aside.string() + ".");
     }
 }
 
@@ -249,9 +312,9 @@ bool ConfigFile::save(const Settings& settings, const Components& components) co
         m_unreadableInPlace.store(false); // someone moved it away meanwhile
     }
     try {
-        XmlWriter writer;
-        write(writer, settings, components);
-        writer.save(m_file);
+        std::lock_guard<std::mutex> saving(m_saveMutex);
+        XmlWriter::saveStreamed(m_file,
+                                [&](XmlWriter& writer) { write(writer, settings, components); });
         m_logger.info("Config saved.");
         return true;
     } catch (const std::exception& e) {

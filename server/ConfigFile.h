@@ -3,6 +3,9 @@
 #include <atomic>
 #include <filesystem>
 #include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
 
 #include "server/ServerConfig.h"
 #include "server/TelnetConfig.h"
@@ -52,15 +55,20 @@ public:
     // Where a file that failed to load is kept: the file name with ".bad" appended.
     std::filesystem::path keptAsidePath() const;
 
-    // Reads the file into settings (which hold the defaults on entry) and the components. On
-    // failure the sections read before it stay applied, the rest keep their defaults, FATAL
-    // "Couldn't load configuration. " + reason and WARNING "Using default configuration." are
-    // logged, and a file that exists is first moved aside so that no save can overwrite it.
-    // True when the whole file was read ("Config loaded.").
+    // Removes the temporary files that interrupted saves left, then reads the file into
+    // settings (which hold the defaults on entry) and the components. A missing file logs FATAL
+    // "Couldn't load configuration. config.xml is missing."; a damaged one "... is damaged: " +
+    // reason, and it is moved aside so that no save can overwrite it (the sections read before
+    // the damage stay applied); both then log WARNING "Using default configuration.". A value
+    // that does not parse or lies out of range keeps its default with a WARNING naming the
+    // element and the value used, and a copy of the file as read is kept aside before any save
+    // writes the values used. True when the whole file was read ("Config loaded.").
     bool load(Settings& settings, const Components& components) const;
 
-    // Writes the whole document through a temporary file renamed over the target, so a failed
-    // save leaves the previous file intact. While an unreadable file could not be moved aside,
+    // Writes the whole document as it goes into a temporary file renamed over the target, so a
+    // failed save leaves the previous file intact and the document is never held whole in
+    // memory; the components' writers should work on copies taken before. Saves run one at a
+    // time. While an unreadable file could not be moved aside,
     // it is never overwritten: the save is refused with a WARNING. Logs INFO "Config saved." or
     // WARNING "Couldn't save configuration. " + reason. True on success.
     bool save(const Settings& settings, const Components& components) const;
@@ -74,11 +82,17 @@ private:
     void read(quorva::io::serialization::XmlReader& reader, Settings& settings,
               const Components& components) const;
     void keepAside() const;
+    void keepCopyAside() const;
+    void removeStaleTemporaries() const;
+    void valueReplaced(std::string_view element, const std::string& text,
+                       const std::string& used) const;
 
     std::filesystem::path m_file;
     quorva::logging::Logger& m_logger;
     // Set while the file at m_file is an unreadable one that could not be kept aside.
     mutable std::atomic<bool> m_unreadableInPlace{false};
+    mutable bool m_valuesReplaced = false; // during load
+    mutable std::mutex m_saveMutex;
 };
 
 } // namespace quorva::com::server

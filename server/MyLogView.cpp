@@ -17,8 +17,12 @@ MyLogView::MyLogView(std::function<bool()> isRunning, std::function<void()> stop
 
 void MyLogView::appendLineFromAnyThread(const QString& line)
 {
+    QString shown = line;
+    if (shown.size() > MaxLineLength) {
+        shown = line.left(MaxLineLength) + QString("... (cut, %1 characters)").arg(line.size());
+    }
     QMetaObject::invokeMethod(
-        this, [this, line] { appendPlainText(line); }, Qt::QueuedConnection);
+        this, [this, shown] { appendPlainText(shown); }, Qt::QueuedConnection);
 }
 
 void MyLogView::closeEvent(QCloseEvent* event)

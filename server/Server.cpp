@@ -209,8 +209,16 @@ void Server::loadConfig()
 
 bool Server::saveConfig()
 {
-    Lock guard(m_lock);
-    return m_configFile.save(currentSettings(), componentSections());
+    ConfigFile::Settings settings;
+    ConfigFile::Components components;
+    {
+        // Only the copies are taken under the lock; the file is written outside it, so a large
+        // database delays neither handlers, robots nor the capture thread.
+        Lock guard(m_lock);
+        settings = currentSettings();
+        components = ComponentSections::snapshot(m_camera, m_analyzer, m_database, m_divider);
+    }
+    return m_configFile.save(settings, components);
 }
 
 void Server::hookListeners()
@@ -385,8 +393,8 @@ void Server::disconnect()
         Lock guard(m_lock);
         m_selection.select(0, true);
         m_logStreaming.store(false);
-        m_configFile.save(currentSettings(), componentSections());
     }
+    saveConfig();
     m_logger.fine("Disconnected from Dolvane.");
 }
 
@@ -449,17 +457,20 @@ void Server::onEvent(const quorva::com::ConnectionTester::TickEvent&)
     if (!isServing() || !m_configDirty.load()) {
         return;
     }
-    Lock guard(m_lock);
-    const std::uint32_t interval = m_config.AutoSaveInterval;
-    if (interval == 0) {
-        return;
-    }
-    const std::int64_t minutes = m_autoSaveTimer.elapsedMicros() / 60000000;
-    if (minutes >= static_cast<std::int64_t>(interval)) {
+    {
+        Lock guard(m_lock);
+        const std::uint32_t interval = m_config.AutoSaveInterval;
+        if (interval == 0) {
+            return;
+        }
+        const std::int64_t minutes = m_autoSaveTimer.elapsedMicros() / 60000000;
+        if (minutes < static_cast<std::int64_t>(interval)) {
+            return;
+        }
         m_configDirty.store(false);
-        m_configFile.save(currentSettings(), componentSections());
         m_autoSaveTimer.start();
     }
+    saveConfig();
 }
 
 } // namespace quorva::com::server

@@ -76,6 +76,7 @@ void StdoutRedirector::pump()
     bool realStdoutOpen = true;
 
     std::string pending;
+    bool skipping = false; // inside the dropped rest of an overlong line
     char chunk[4096];
     for (;;) {
         const ssize_t n = ::read(m_readEnd, chunk, sizeof chunk);
@@ -88,13 +89,24 @@ void StdoutRedirector::pump()
         if (realStdoutOpen) {
             realStdoutOpen = writeAll(m_realStdout, chunk, static_cast<std::size_t>(n));
         }
-        pending.append(chunk, static_cast<std::size_t>(n));
-        std::size_t start = 0;
-        for (std::size_t end; (end = pending.find('\n', start)) != std::string::npos;
-             start = end + 1) {
-            m_sink(pending.substr(start, end - start));
+        for (ssize_t i = 0; i < n; ++i) {
+            const char c = chunk[i];
+            if (c == '\n') {
+                if (!skipping) {
+                    m_sink(pending);
+                }
+                pending.clear();
+                skipping = false;
+            } else if (!skipping) {
+                pending += c;
+                if (pending.size() >= MaxLineBytes) {
+                    // Delivered now, cut; the rest of the line is not kept.
+                    m_sink(pending);
+                    pending.clear();
+                    skipping = true;
+                }
+            }
         }
-        pending.erase(0, start);
     }
     if (!pending.empty()) {
         m_sink(pending);

@@ -132,10 +132,20 @@ std::optional<int> ServerProcess::waitForExit(std::chrono::milliseconds deadline
 
 long ServerProcess::residentKb() const
 {
+    return statusKb("VmRSS:");
+}
+
+long ServerProcess::peakResidentKb() const
+{
+    return statusKb("VmHWM:");
+}
+
+long ServerProcess::statusKb(const std::string& field) const
+{
     std::ifstream status("/proc/" + std::to_string(m_pid) + "/status");
     std::string key;
     while (status >> key) {
-        if (key == "VmRSS:") {
+        if (key == field) {
             long kb = 0;
             status >> kb;
             return kb;

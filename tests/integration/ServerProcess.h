@@ -39,9 +39,12 @@ public:
 
     // Resident memory in kB, 0 when unknown.
     long residentKb() const;
+    // The largest resident memory so far in kB, 0 when unknown.
+    long peakResidentKb() const;
 
 private:
     void collect(int fd, std::string& into);
+    long statusKb(const std::string& field) const;
 
     pid_t m_pid = -1;
     std::optional<int> m_status;

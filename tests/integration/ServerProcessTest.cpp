@@ -21,6 +21,13 @@
 #include "tests/integration/ServerProcess.h"
 #include "tests/server/ServerHarness.h"
 #include "tests/server/WireClient.h"
+#include "vision/analysis/Polygon.h"
+#include "vision/database/Database.h"
+#include "vision/io/serialization/BinaryWriter.h"
+#include "vision/io/serialization/DatabaseContents.h"
+#include "vision/io/serialization/MemorySink.h"
+#include "vision/io/serialization/TemplateDatabaseBody.h"
+#include "vision/util/FixedPoint.h"
 
 namespace {
 
@@ -384,6 +391,120 @@ TEST_F(ServerProcessTest, HalfBodyFreesTheChannelWithinTheBound)
 
     server->signal(SIGTERM);
     EXPECT_EQ(server->waitForExit(), 0);
+}
+
+// A refused camera name of 1 MiB, 300 times: the log keeps a cut quote of each, so the server's
+// memory stays flat and it still ends at once.
+TEST_F(ServerProcessTest, HugeNamesInTheLogKeepMemoryAndShutdownBounded)
+{
+    auto server = launch();
+    ASSERT_TRUE(server->waitForOutput("started."));
+    const std::string name(1 << 20, 'N');
+    const std::string body =
+        le32(static_cast<std::int32_t>(name.size())) + name + std::string(4 + 4 + 10, '\0');
+    {
+        ChannelClient warmup(7453);
+        ASSERT_TRUE(warmup.hello());
+    }
+    const long before = server->residentKb();
+    for (int i = 0; i < 300; ++i) {
+        ChannelClient client(7453);
+        ASSERT_TRUE(client.hello()) << i;
+        ASSERT_TRUE(client.send("SetCameraConfig", body));
+        ASSERT_TRUE(client.wire().waitForClose(Millis(10000))) << i;
+    }
+    const long after = server->residentKb();
+    EXPECT_TRUE(server->waitForOutput("(cut, 1048576 bytes)"));
+    EXPECT_EQ(server->output().find(std::string(1000, 'N')), std::string::npos);
+#ifndef __SANITIZE_ADDRESS__
+    EXPECT_LT(after - before, 100 * 1024) << "before " << before << " kB, after " << after;
+#endif
+    const auto stopping = Clock::now();
+    server->signal(SIGTERM);
+    EXPECT_EQ(server->waitForExit(Millis(5000)), 0);
+    std::printf("300 names of 1 MiB: memory %+ld kB, SIGTERM took %.3f s\n", after - before,
+                secondsSince(stopping));
+}
+
+// The largest database the data model allows: 32 templates of an outline and 100 inner contours
+// of 1024 points each.
+std::string largestDatabaseBody()
+{
+    namespace body = quorva::io::serialization;
+    const quorva::database::Database empty;
+    body::DatabaseContents contents = body::DatabaseContents::capture(empty);
+    const auto contour = [](std::int32_t seed) {
+        quorva::analysis::Polygon polygon(1024);
+        for (std::int32_t i = 0; i < 1024; ++i) {
+            polygon.points[i] = quorva::util::packPoint(
+                static_cast<std::int16_t>((seed * 131 + i * 17) % 16000 - 8000),
+                static_cast<std::int16_t>((seed * 71 + i * 29) % 12000 - 6000));
+        }
+        return polygon;
+    };
+    for (std::int32_t t = 0; t < 32; ++t) {
+        quorva::database::Template templ;
+        templ.ID = t;
+        templ.Polygon = contour(t);
+        templ.InnerContourCount = quorva::database::Template::MaxInnerContours;
+        for (std::int32_t k = 0; k < templ.InnerContourCount; ++k) {
+            templ.InnerContours[static_cast<std::size_t>(k)] = contour(t * 1000 + k);
+            templ.Length[static_cast<std::size_t>(k)] = k;
+            templ.Distance[static_cast<std::size_t>(k)] = k;
+        }
+        contents.templates.push_back(std::move(templ));
+    }
+    body::MemorySink sink;
+    body::BinaryWriter writer(sink);
+    body::writeTemplateDatabase(writer, contents);
+    const auto bytes = sink.take();
+    return std::string(bytes.begin(), bytes.end());
+}
+
+TEST_F(ServerProcessTest, LargestDatabaseSavesInBoundedMemoryWhileRobotsAreServed)
+{
+    auto server = launch();
+    ASSERT_TRUE(server->waitForOutput("started."));
+    const std::string body = largestDatabaseBody();
+    const long startPeak = server->peakResidentKb();
+    {
+        ChannelClient client(7453);
+        ASSERT_TRUE(client.hello());
+        ASSERT_TRUE(client.send("SetDatabase", body));
+        ASSERT_TRUE(client.send("GetBreakupConfig"));
+        ASSERT_TRUE(client.waitFor("GetBreakupConfig", Millis(60000))) << server->output();
+    }
+    // The disconnect saves; meanwhile robots are answered.
+    const auto saving = Clock::now();
+    WireClient robot(9999);
+    ASSERT_TRUE(robot.receive(32));
+    double slowestReply = 0;
+    while (server->output().find("Disconnected from Dolvane.") == std::string::npos &&
+           secondsSince(saving) < 120) {
+        const auto asked = Clock::now();
+        ASSERT_TRUE(robot.send("VERSION\r\n"));
+        ASSERT_TRUE(readLine(robot, Millis(1000))) << secondsSince(saving) << " s into the save";
+        slowestReply = std::max(slowestReply, secondsSince(asked));
+    }
+    ASSERT_TRUE(server->waitForOutput("Disconnected from Dolvane.", Millis(1000)));
+    const double saveSeconds = secondsSince(saving);
+    const auto fileBytes = std::filesystem::file_size(m_dir / "config.xml");
+    const long peak = server->peakResidentKb();
+    ChannelClient next(7453, Millis(2000));
+    EXPECT_TRUE(next.hello());
+    const auto stopping = Clock::now();
+    server->signal(SIGTERM);
+    EXPECT_EQ(server->waitForExit(Millis(120000)), 0);
+    const double stopSeconds = secondsSince(stopping);
+#ifndef __SANITIZE_ADDRESS__
+    // A tree of the document would take several times the file.
+    EXPECT_LT(peak - startPeak, static_cast<long>(fileBytes / 1024)) << "peak " << peak << " kB";
+#endif
+    std::printf("database body %zu bytes, config.xml %ju bytes; save on disconnect %.2f s, peak "
+                "memory %+ld kB over the start, slowest robot reply %.3f s, SIGTERM (saving "
+                "again) %.2f s\n",
+                body.size(), static_cast<std::uintmax_t>(fileBytes), saveSeconds, peak - startPeak,
+                slowestReply, stopSeconds);
 }
 
 } // namespace

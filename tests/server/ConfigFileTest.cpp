@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -153,7 +154,7 @@ TEST_F(ConfigFileTest, MissingFileKeepsDefaultsAndCreatesNoBadFile)
     quorva::test::LogRecorder log;
     ConfigFile::Settings settings;
     EXPECT_FALSE(file().load(settings, m_components));
-    EXPECT_TRUE(log.contains("Couldn't load configuration. Couldn't open file."));
+    EXPECT_TRUE(log.contains("Couldn't load configuration. config.xml is missing."));
     EXPECT_TRUE(log.contains("Using default configuration."));
     EXPECT_EQ(settings.telnet.Port, 9999);
     EXPECT_FALSE(fs::exists(m_dir / "config.xml.bad"));
@@ -251,6 +252,104 @@ TEST_F(ConfigFileTest, InvalidValuesWarnAndKeepDefaults)
         }
         EXPECT_TRUE(warned);
     }
+}
+
+// Values that do not parse or do not fit, each in the reader the real section uses: a WARNING
+// names the element, the text and the default used; the file as read is kept aside before the
+// first save writes the defaults over it.
+TEST_F(ConfigFileTest, HostileValuesWarnKeepTheirDefaultAndTheFileAside)
+{
+    std::uint8_t gain = 3;
+    std::int32_t minPolygonSize = 1550;
+    std::int32_t maxCutLength = 53687091;
+    ConfigFile::Components typed = m_components;
+    typed.camera.write = [&](quorva::io::serialization::XmlWriter& w) {
+        w.writeUInt8("Gain", gain);
+    };
+    typed.camera.read = [&](quorva::io::serialization::XmlReader& r) { r.readUInt8("Gain", gain); };
+    typed.analyzer.write = [&](quorva::io::serialization::XmlWriter& w) {
+        w.writeFixed("MinPolygonSize", minPolygonSize, 15);
+    };
+    typed.analyzer.read = [&](quorva::io::serialization::XmlReader& r) {
+        r.readFixed("MinPolygonSize", minPolygonSize, 15);
+    };
+    typed.divider.write = [&](quorva::io::serialization::XmlWriter& w) {
+        w.writeFixed("MaxCutLength", maxCutLength, 30);
+    };
+    typed.divider.read = [&](quorva::io::serialization::XmlReader& r) {
+        r.readFixed("MaxCutLength", maxCutLength, 30);
+    };
+    const std::string good = ConfigFile::toText(ConfigFile::Settings{}, typed);
+
+    struct Row {
+        const char* element;
+        const char* hostile;
+        const char* used;
+    };
+    const Row rows[] = {
+        {"AutoSaveInterval", "abc", "3"},        {"AutoSaveInterval", "-1", "3"},
+        {"Timeout", "4294967296", "0"},          {"Gain", "300", "3"},
+        {"MinPolygonSize", "1e300", "0.047302"}, {"MaxCutLength", "nan", "0.050000"},
+        {"MaxCutLength", "-inf", "0.050000"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.element) + " '" + row.hostile + "'");
+        const std::string open = std::string("<") + row.element + ">";
+        const std::size_t at = good.find(open);
+        ASSERT_NE(at, std::string::npos);
+        const std::size_t end = good.find('<', at + open.size());
+        std::string text = good;
+        text.replace(at, end - at, open + row.hostile);
+        writeFile(m_dir / "config.xml", text);
+        fs::remove(m_dir / "config.xml.bad");
+
+        quorva::test::LogRecorder log;
+        ConfigFile::Settings settings;
+        const ConfigFile config = file();
+        EXPECT_TRUE(config.load(settings, typed));
+        EXPECT_TRUE(log.contains(std::string("Invalid ") + row.element + " '" + row.hostile +
+                                 "' in config.xml, using " + row.used + "."));
+        EXPECT_EQ(settings.server.AutoSaveInterval, 3u);
+        EXPECT_EQ(settings.telnet.Timeout, 0u);
+        EXPECT_EQ(gain, 3);
+        EXPECT_EQ(minPolygonSize, 1550);
+        EXPECT_EQ(maxCutLength, 53687091);
+        EXPECT_EQ(readFile(m_dir / "config.xml.bad"), text);
+
+        ASSERT_TRUE(config.save(settings, typed));
+        EXPECT_EQ(readFile(m_dir / "config.xml"), good);
+        EXPECT_EQ(readFile(m_dir / "config.xml.bad"), text) << "the kept file stays";
+    }
+}
+
+TEST_F(ConfigFileTest, CleanFileIsNotKeptAside)
+{
+    ASSERT_TRUE(file().save(ConfigFile::Settings{}, m_components));
+    ConfigFile::Settings settings;
+    EXPECT_TRUE(file().load(settings, m_components));
+    EXPECT_FALSE(fs::exists(m_dir / "config.xml.bad"));
+}
+
+TEST_F(ConfigFileTest, StaleTemporariesOfInterruptedSavesAreRemovedAtLoad)
+{
+    ASSERT_TRUE(file().save(ConfigFile::Settings{}, m_components));
+    const std::vector<std::string> stale = {"config.xml.tmp-a1B2c3", "config.xml.tmp-XXXXXX"};
+    const std::vector<std::string> kept = {"config.xml.tmp-toolong", "other.xml.tmp-a1B2c3",
+                                           "config.xml.bad", "config.xml.tmp-"};
+    for (const auto& name : stale) {
+        writeFile(m_dir / name, "<Data><Quorva>");
+    }
+    for (const auto& name : kept) {
+        writeFile(m_dir / name, "x");
+    }
+    ConfigFile::Settings settings;
+    EXPECT_TRUE(file().load(settings, m_components));
+    for (const auto& name : stale) {
+        EXPECT_FALSE(fs::exists(m_dir / name)) << name;
+    }
+    for (const auto& name : kept) {
+        EXPECT_TRUE(fs::exists(m_dir / name)) << name;
+    }
+    EXPECT_TRUE(fs::exists(m_dir / "config.xml"));
 }
 
 TEST_F(ConfigFileTest, FailedSaveLeavesThePreviousFile)

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "vision/concurrent/Lock.h"
+#include "vision/logging/LogText.h"
 #include "vision/logging/Logging.h"
 
 namespace quorva::logging {
@@ -31,6 +32,9 @@ void Logger::log(std::unique_ptr<LogEntry> entry)
 {
     if (!entry) {
         return;
+    }
+    if (entry->text.size() > LogText::EntryLength) {
+        entry->text = LogText::cut(entry->text, LogText::EntryLength);
     }
     Lock guard(m_mutex);
     auto& slot = m_ring[static_cast<std::size_t>(m_writeIndex)];

@@ -24,8 +24,9 @@ public:
     Logger(const Logger&) = delete;
     Logger& operator=(const Logger&) = delete;
 
-    // Stores the entry (replacing the oldest when the ring is full), echoes it when console echo
-    // is on and publishes a LogEvent, all under this logger's mutex. Null is ignored.
+    // Stores the entry (replacing the oldest when the ring is full; a text longer than
+    // LogText::EntryLength is cut), echoes it when console echo is on and publishes a LogEvent,
+    // all under this logger's mutex. Null is ignored.
     void log(std::unique_ptr<LogEntry> entry);
     void log(std::int32_t level, std::string text);
 

@@ -8,6 +8,8 @@
 
 #include "tests/support/CommaDecimalLocale.h"
 
+#include <tinyxml.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -149,6 +151,109 @@ TEST(XmlWriter, DocumentShape)
     EXPECT_THROW(writer.endElement(), SerializationException);
 }
 
+// The writer produces text as it goes instead of building a tree; its bytes must stay those of
+// TinyXML's printer, in memory and streamed, for every shape a document can take.
+TEST(XmlWriter, TextIsTinyXmlsPrintInMemoryAndStreamed)
+{
+    struct Step {
+        enum Kind { Begin, Text, End } kind;
+        const char* value;
+    };
+    using S = Step;
+    const std::vector<std::vector<Step>> documents = {
+        {},
+        {{S::Begin, "A"}, {S::End, ""}},
+        {{S::Begin, "A"}, {S::Text, "one"}, {S::End, ""}},
+        {{S::Begin, "A"}, {S::Text, ""}, {S::End, ""}},
+        {{S::Begin, "A"}, {S::Text, "a<b>&\"c\"'\x01\n&#x41;"}, {S::End, ""}},
+        {{S::Begin, "A"}, {S::Text, "t1"}, {S::Text, "t2"}, {S::End, ""}},
+        {{S::Begin, "A"},
+         {S::Text, "t1"},
+         {S::Begin, "B"},
+         {S::End, ""},
+         {S::Text, "t2"},
+         {S::End, ""}},
+        {{S::Begin, "A"},
+         {S::Begin, "B"},
+         {S::Begin, "C"},
+         {S::Text, "x"},
+         {S::End, ""},
+         {S::Begin, "D"},
+         {S::End, ""},
+         {S::End, ""},
+         {S::End, ""},
+         {S::Text, "root text"}},
+        {{S::Begin, "A"}, {S::Begin, "B"}}, // left open: toString closes them
+    };
+    for (std::size_t d = 0; d < documents.size(); ++d) {
+        SCOPED_TRACE("document " + std::to_string(d));
+        TiXmlDocument tree;
+        tree.InsertEndChild(TiXmlDeclaration("1.0", "", ""));
+        TiXmlNode* current = tree.InsertEndChild(TiXmlElement("Data"));
+        XmlWriter memory;
+        std::string streamed;
+        XmlWriter stream([&streamed](std::string_view piece) { streamed += piece; });
+        for (const Step& step : documents[d]) {
+            switch (step.kind) {
+            case Step::Begin:
+                current = current->InsertEndChild(TiXmlElement(step.value));
+                memory.beginElement(step.value);
+                stream.beginElement(step.value);
+                break;
+            case Step::Text:
+                current->InsertEndChild(TiXmlText(step.value));
+                memory.writeText(step.value);
+                stream.writeText(step.value);
+                break;
+            case Step::End:
+                current = current->Parent();
+                memory.endElement();
+                stream.endElement();
+                break;
+            }
+        }
+        TiXmlPrinter printer;
+        printer.SetIndent("    ");
+        tree.Accept(&printer);
+        EXPECT_EQ(memory.toString(), printer.Str());
+        stream.finish();
+        EXPECT_EQ(streamed, printer.Str());
+    }
+}
+
+TEST(XmlWriter, StreamedSaveWritesTheDocumentOrLeavesTheTargetAlone)
+{
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("quorva_xml_stream_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const auto target = dir / "doc.xml";
+    const auto produce = [](XmlWriter& w) {
+        w.beginElement("Big");
+        for (std::int32_t i = 0; i < 20000; ++i) {
+            w.writeInt32("e", i);
+        }
+        w.endElement();
+    };
+    XmlWriter::saveStreamed(target, produce);
+    XmlWriter memory;
+    produce(memory);
+    EXPECT_EQ(fileText(target), memory.toString());
+
+    EXPECT_THROW(XmlWriter::saveStreamed(target,
+                                         [&](XmlWriter& w) {
+                                             produce(w);
+                                             throw std::runtime_error("disk gone");
+                                         }),
+                 std::runtime_error);
+    EXPECT_EQ(fileText(target), memory.toString());
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir),
+                            std::filesystem::directory_iterator()),
+              1)
+        << "no temporary left behind";
+    std::filesystem::remove_all(dir);
+}
+
 TEST(XmlReader, FixedPointReadsBackUnchangedAndStaysStable)
 {
     const std::vector<std::int32_t> values = {
@@ -185,6 +290,66 @@ TEST(XmlReader, FixedPointReadsBackUnchangedAndStaysStable)
     }
     EXPECT_EQ(fixedCycle(10737418, 30), 10737418);
     EXPECT_EQ(fixedCycle(32768, 15), 32768);
+}
+
+// Every fixed-point format of the documents, in both widths: one, minus one, the smallest step
+// either way and the ends of the range come back exactly, and the text stays as it is.
+TEST(XmlReader, EveryFixedPointFormatRoundTripsExactly)
+{
+    const auto cycle16 = [](std::int16_t value, int bits) {
+        XmlWriter writer;
+        writer.writeFixed("V", value, bits);
+        XmlReader reader;
+        reader.parse(writer.toString());
+        std::int16_t read = 0;
+        reader.readFixed("V", read, bits);
+        return read;
+    };
+    for (const int bits : {14, 15, 28, 30}) {
+        const std::int64_t one = std::int64_t{1} << bits;
+        std::vector<std::int64_t> values = {
+            1, -1, INT32_MAX, INT32_MIN, INT32_MAX - 1, INT32_MIN + 1};
+        if (one <= INT32_MAX) {
+            values.push_back(one);
+            values.push_back(-one);
+        } else {
+            values.push_back(-one); // only -1.0 fits in Q31 and beyond
+        }
+        for (const std::int64_t value : values) {
+            if (value < INT32_MIN || value > INT32_MAX) {
+                continue;
+            }
+            const auto v = static_cast<std::int32_t>(value);
+            SCOPED_TRACE(std::to_string(v) + " Q" + std::to_string(bits));
+            EXPECT_EQ(fixedCycle(v, bits), v);
+            EXPECT_EQ(fixedCycle(fixedCycle(v, bits), bits), v);
+        }
+        if (bits <= 15) {
+            for (const std::int16_t v :
+                 {std::int16_t{1}, std::int16_t{-1}, std::int16_t{32767}, std::int16_t{-32768},
+                  std::int16_t{16384}, std::int16_t{-16384}}) {
+                SCOPED_TRACE(std::to_string(v) + " Q" + std::to_string(bits) + " int16");
+                EXPECT_EQ(cycle16(v, bits), v);
+            }
+        }
+    }
+    // Values that six decimals lost: written now with the decimals they need, while values that
+    // six decimals already carried keep their text.
+    struct Row {
+        std::int32_t value;
+        int bits;
+        const char* text;
+    };
+    const Row rows[] = {{-1, 30, "-0.000000001"},       {1, 30, "0.000000001"},
+                        {200, 28, "0.000000745"},       {1073741824, 30, "1.000000"},
+                        {INT32_MAX, 30, "1.999999999"}, {10737418, 30, "0.010000"},
+                        {1550, 15, "0.047302"},         {8053064, 28, "0.030000"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(valueTextOf([&](XmlWriter& w) { w.writeFixed("V", row.value, row.bits); }),
+                  row.text);
+        EXPECT_EQ(fixedCycle(row.value, row.bits), row.value);
+    }
 }
 
 TEST(XmlReader, ValueTexts)

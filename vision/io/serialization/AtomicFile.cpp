@@ -71,6 +71,21 @@ mode_t currentUmask()
 
 void AtomicFile::save(const std::filesystem::path& target, std::string_view contents)
 {
+    saveStreamed(target, [contents](const Write& write) { write(contents); });
+}
+
+bool AtomicFile::isTemporaryOf(const std::filesystem::path& target,
+                               const std::filesystem::path& candidate)
+{
+    const std::string prefix = target.filename().string() + ".tmp-";
+    const std::string name = candidate.filename().string();
+    return candidate.parent_path() == target.parent_path() && name.size() == prefix.size() + 6 &&
+           name.compare(0, prefix.size(), prefix) == 0;
+}
+
+void AtomicFile::saveStreamed(const std::filesystem::path& target,
+                              const std::function<void(const Write&)>& produce)
+{
     if (target.empty() || !target.has_filename()) {
         fail();
     }
@@ -95,19 +110,21 @@ void AtomicFile::save(const std::filesystem::path& target, std::string_view cont
         fail();
     }
 
-    const char* data = contents.data();
-    std::size_t left = contents.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, left);
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
+    produce([fd](std::string_view piece) {
+        const char* data = piece.data();
+        std::size_t left = piece.size();
+        while (left > 0) {
+            const ssize_t written = ::write(fd, data, left);
+            if (written < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                fail();
             }
-            fail();
+            data += written;
+            left -= static_cast<std::size_t>(written);
         }
-        data += written;
-        left -= static_cast<std::size_t>(written);
-    }
+    });
     if (::fsync(fd) != 0 || !temporary.close()) {
         fail();
     }

@@ -4,6 +4,7 @@
 #include "vision/camera/CameraFactory.h"
 #include "vision/database/ComparatorFactory.h"
 #include "vision/io/serialization/SerializationException.h"
+#include "vision/logging/LogText.h"
 
 #include <string>
 
@@ -23,7 +24,8 @@ auto findEntry(const Factory& factory, const std::string& name, const char* what
 {
     const auto* entry = factory.find(name);
     if (entry == nullptr) {
-        throw SerializationException(std::string("Unknown ") + what + ": \"" + name + "\".");
+        throw SerializationException(std::string("Unknown ") + what + ": \"" +
+                                     logging::LogText::cut(name) + "\".");
     }
     return entry;
 }

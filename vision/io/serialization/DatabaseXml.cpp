@@ -7,6 +7,7 @@
 #include "vision/io/serialization/ConfigurationXml.h"
 #include "vision/io/serialization/GeometryXml.h"
 #include "vision/io/serialization/SerializationException.h"
+#include "vision/logging/LogText.h"
 
 #include <string>
 
@@ -153,7 +154,8 @@ DatabaseContents readDatabaseSection(XmlReader& reader)
     reader.readString("ComparatorName", name);
     contents.config.implementation = ComparatorFactory::singleton().find(name);
     if (contents.config.implementation == nullptr) {
-        throw SerializationException("Unknown comparator: \"" + name + "\".");
+        throw SerializationException("Unknown comparator: \"" + logging::LogText::cut(name) +
+                                     "\".");
     }
     reader.beginElement("Transform");
     contents.config.transform = readTransform(reader);

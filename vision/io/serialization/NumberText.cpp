@@ -42,10 +42,21 @@ std::string formatInteger(std::int64_t value)
 std::string formatFixed(std::int64_t value, int fractionBits)
 {
     const double scaled = std::ldexp(static_cast<double>(value), -fractionBits);
-    std::array<char, 64> buffer{};
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), scaled,
-                                      std::chars_format::fixed, 6);
-    return std::string(buffer.data(), result.ptr);
+    std::array<char, 96> buffer{};
+    // Six decimals wherever they read back as the same value (so such files keep their text),
+    // more only where they would not, as in 28 or 30 fraction bits.
+    for (int decimals = 6;; ++decimals) {
+        const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), scaled,
+                                          std::chars_format::fixed, decimals);
+        const std::string_view text(buffer.data(),
+                                    static_cast<std::size_t>(result.ptr - buffer.data()));
+        double number = 0.0;
+        std::from_chars(text.data(), text.data() + text.size(), number);
+        if (decimals >= MaxFixedDecimals ||
+            std::llround(std::ldexp(number, fractionBits)) == value) {
+            return std::string(text);
+        }
+    }
 }
 
 std::optional<std::int64_t> parseInteger(std::string_view text, std::int64_t minimum,

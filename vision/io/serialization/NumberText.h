@@ -12,7 +12,11 @@ namespace quorva::io::serialization::text {
 // "%i" / "%u" of the value.
 std::string formatInteger(std::int64_t value);
 
-// "%f" of value / 2^fractionBits (six decimals, rounded as printf rounds).
+// Most decimals formatFixed writes; enough for an exact round trip of 32 fraction bits.
+inline constexpr int MaxFixedDecimals = 17;
+
+// value / 2^fractionBits as "%f" would write it (rounded as printf rounds), with six decimals
+// where parseFixed reads those back as value, otherwise with as many more as that needs.
 std::string formatFixed(std::int64_t value, int fractionBits);
 
 // A signed decimal integer ("%d": leading white space and '+' allowed, digits up to the first

@@ -4,6 +4,7 @@
 #include "vision/io/serialization/BodyLimits.h"
 #include "vision/io/serialization/GeometryBody.h"
 #include "vision/io/serialization/SerializationException.h"
+#include "vision/logging/LogText.h"
 
 #include <string>
 
@@ -75,8 +76,8 @@ std::unique_ptr<database::Comparator> readComparatorParameters(BinaryReader& rea
     const auto* entry = ComparatorFactory::singleton().find(comparatorName);
     std::unique_ptr<database::Comparator> comparator = entry != nullptr ? entry->create() : nullptr;
     if (comparator == nullptr) {
-        throw SerializationException("Unknown comparator: \"" + std::string(comparatorName) +
-                                     "\".");
+        throw SerializationException("Unknown comparator: \"" +
+                                     logging::LogText::cut(comparatorName) + "\".");
     }
     return comparator;
 }

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -46,6 +47,15 @@ public:
     void setStrictNumbers(bool on) { m_strictNumbers = on; }
     bool strictNumbers() const { return m_strictNumbers; }
 
+    // Without strict numbers, told of every number text that does not parse or does not fit its
+    // target: the element's name, the text, and the value the target keeps, as text.
+    using InvalidNumberHandler = std::function<void(
+        std::string_view element, const std::string& text, const std::string& kept)>;
+    void setInvalidNumberHandler(InvalidNumberHandler handler)
+    {
+        m_invalidNumber = std::move(handler);
+    }
+
     // Name of the root element ("" without a document).
     std::string rootName() const;
     int depth() const { return m_depth; }
@@ -72,7 +82,8 @@ public:
 
 private:
     std::string valueText(std::string_view name);
-    void numberRead(bool parsed, std::string_view name, const std::string& text) const;
+    void numberRead(bool parsed, std::string_view name, const std::string& text,
+                    const std::function<std::string()>& kept) const;
     std::int16_t readCoordinate(std::string_view name, std::int16_t fallback, int fractionBits);
     void reset();
 
@@ -83,6 +94,7 @@ private:
     std::array<const TiXmlElement*, MaxDepth + 1> m_position{};
     int m_depth = 0;
     bool m_strictNumbers = false;
+    InvalidNumberHandler m_invalidNumber;
 };
 
 } // namespace quorva::io::serialization

@@ -9,38 +9,137 @@
 
 namespace quorva::io::serialization {
 
-XmlWriter::XmlWriter() : m_document(std::make_unique<TiXmlDocument>())
+namespace {
+
+constexpr std::string_view Declaration = "<?xml version=\"1.0\" ?>\n";
+constexpr std::size_t FlushSize = 64 * 1024;
+
+void indent(std::string& out, std::size_t depth)
 {
-    m_document->InsertEndChild(TiXmlDeclaration("1.0", "", ""));
-    m_current = m_document->InsertEndChild(TiXmlElement("Data"));
+    for (std::size_t i = 0; i < depth; ++i) {
+        out += "    ";
+    }
+}
+
+// Text as TinyXML escapes it when it prints a document, so files keep their bytes.
+std::string encoded(std::string_view text)
+{
+    std::string result;
+    TiXmlBase::EncodeString(std::string(text), &result);
+    return result;
+}
+
+} // namespace
+
+XmlWriter::XmlWriter()
+{
+    m_out += Declaration;
+    m_open.push_back(Element{"Data", State::Empty, {}});
+}
+
+XmlWriter::XmlWriter(Sink sink) : XmlWriter()
+{
+    m_sink = std::move(sink);
 }
 
 XmlWriter::~XmlWriter() = default;
 
+// The element on top of `open` gets a child: its start tag (and a text held back while it was
+// the only child) goes out now, as a printer does for an element with more than one text child.
+void XmlWriter::addChildTo(std::string& out, std::vector<Element>& open) const
+{
+    Element& parent = open.back();
+    const std::size_t depth = open.size() - 1;
+    if (parent.state == State::Open) {
+        return;
+    }
+    indent(out, depth);
+    out += '<';
+    out += parent.name;
+    out += ">\n";
+    if (parent.state == State::OneText) {
+        indent(out, depth + 1);
+        out += parent.text;
+        out += '\n';
+        parent.text.clear();
+    }
+    parent.state = State::Open;
+}
+
+void XmlWriter::close(std::string& out, std::vector<Element>& open) const
+{
+    Element& element = open.back();
+    indent(out, open.size() - 1);
+    switch (element.state) {
+    case State::Empty:
+        out += '<';
+        out += element.name;
+        out += " />\n";
+        break;
+    case State::OneText:
+        out += '<';
+        out += element.name;
+        out += '>';
+        out += element.text;
+        out += "</";
+        out += element.name;
+        out += ">\n";
+        break;
+    case State::Open:
+        out += "</";
+        out += element.name;
+        out += ">\n";
+        break;
+    }
+    open.pop_back();
+}
+
+void XmlWriter::flushIfFull()
+{
+    if (m_sink && m_out.size() >= FlushSize) {
+        m_sink(m_out);
+        m_out.clear();
+    }
+}
+
 void XmlWriter::beginElement(std::string_view name)
 {
-    TiXmlNode* element = m_current->InsertEndChild(TiXmlElement(std::string(name)));
-    if (element == nullptr) {
+    if (m_finished) {
         throw SerializationException("Couldn't create element: <" + std::string(name) + ">.");
     }
-    m_current = element;
+    addChildTo(m_out, m_open);
+    m_open.push_back(Element{std::string(name), State::Empty, {}});
+    flushIfFull();
 }
 
 void XmlWriter::writeText(std::string_view text)
 {
-    m_current->InsertEndChild(TiXmlText(std::string(text)));
+    if (m_finished) {
+        return;
+    }
+    Element& parent = m_open.back();
+    if (parent.state == State::Empty) {
+        parent.text = encoded(text);
+        parent.state = State::OneText;
+        return;
+    }
+    addChildTo(m_out, m_open);
+    indent(m_out, m_open.size());
+    m_out += encoded(text);
+    m_out += '\n';
+    flushIfFull();
 }
 
 void XmlWriter::endElement()
 {
-    TiXmlNode* parent = m_current->Parent();
-    if (parent == nullptr || parent == m_document.get()) {
+    if (m_open.size() <= 1) {
         throw SerializationException("Tried to end the root element.");
     }
-    m_current = parent;
+    close(m_out, m_open);
+    flushIfFull();
 }
 
-void XmlWriter::writeValue(std::string_view name, const std::string& text)
+void XmlWriter::writeValue(std::string_view name, std::string_view text)
 {
     beginElement(name);
     if (!text.empty()) {
@@ -108,20 +207,47 @@ void XmlWriter::writePoints(std::string_view name, const std::int32_t* packedPoi
 
 void XmlWriter::writeString(std::string_view name, std::string_view text)
 {
-    writeValue(name, std::string(text));
+    writeValue(name, text);
 }
 
 std::string XmlWriter::toString() const
 {
-    TiXmlPrinter printer;
-    printer.SetIndent("    ");
-    m_document->Accept(&printer);
-    return printer.Str();
+    std::string out = m_out;
+    std::vector<Element> open = m_open;
+    while (!open.empty()) {
+        close(out, open);
+    }
+    return out;
 }
 
 void XmlWriter::save(const std::filesystem::path& fileName) const
 {
     AtomicFile::save(fileName, toString());
+}
+
+void XmlWriter::finish()
+{
+    if (m_finished) {
+        return;
+    }
+    while (!m_open.empty()) {
+        close(m_out, m_open);
+    }
+    m_finished = true;
+    if (m_sink) {
+        m_sink(m_out);
+        m_out.clear();
+    }
+}
+
+void XmlWriter::saveStreamed(const std::filesystem::path& fileName,
+                             const std::function<void(XmlWriter&)>& produce)
+{
+    AtomicFile::saveStreamed(fileName, [&produce](const AtomicFile::Write& write) {
+        XmlWriter writer([&write](std::string_view piece) { write(piece); });
+        produce(writer);
+        writer.finish();
+    });
 }
 
 } // namespace quorva::io::serialization

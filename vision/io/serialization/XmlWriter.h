@@ -2,21 +2,28 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <memory>
+#include <functional>
 #include <string>
 #include <string_view>
-
-class TiXmlDocument;
-class TiXmlNode;
+#include <vector>
 
 namespace quorva::io::serialization {
 
-// Builds an XML document element by element: the declaration, the root "Data", and below it
-// what the owner appends. Numbers are written as C's printf would in the "C" locale.
+// Writes an XML document element by element: the declaration, the root "Data", and below it
+// what the owner appends, indented by four spaces per level as TinyXML prints a document. Numbers
+// are written as C's printf would in the "C" locale.
+//
+// The text is produced as the elements are written, so a document never exists as a tree: in
+// memory it costs its own length, and streamed into a file (saveStreamed) only a buffer.
 class XmlWriter {
 public:
-    // A new document whose root "Data" is the current element.
+    // Receives the document's text in pieces, in order.
+    using Sink = std::function<void(std::string_view)>;
+
+    // A new document in memory whose root "Data" is the current element.
     XmlWriter();
+    // A new document whose text goes to the sink as it is written; finish() ends it.
+    explicit XmlWriter(Sink sink);
     ~XmlWriter();
     XmlWriter(const XmlWriter&) = delete;
     XmlWriter& operator=(const XmlWriter&) = delete;
@@ -35,10 +42,11 @@ public:
     void writeUInt16(std::string_view name, std::uint16_t value); // "%hu"
     void writeInt16(std::string_view name, std::int16_t value);   // "%hi"
     void writeUInt8(std::string_view name, std::uint8_t value);   // "%u"
-    // "%f" of value / 2^fractionBits (fractionBits 14, 15, 28 or 30).
+    // value / 2^fractionBits in decimals, as many as reading it back exactly needs (six at
+    // least; see text::formatFixed).
     void writeFixed(std::string_view name, std::int32_t value, int fractionBits);
-    // A packed point (x low, y high, 16 bits each) as children "x" and "y", each "%f" of the
-    // coordinate / 2^fractionBits.
+    // A packed point (x low, y high, 16 bits each) as children "x" and "y", each written as
+    // writeFixed writes the coordinate.
     void writePoint(std::string_view name, std::int32_t packedPoint, int fractionBits);
     // The named element holding "Size" (the count) and one "e" point element per point.
     void writePoints(std::string_view name, const std::int32_t* packedPoints, std::int32_t count,
@@ -46,17 +54,39 @@ public:
     // The text unchanged (an empty text gives an empty element).
     void writeString(std::string_view name, std::string_view text);
 
-    // The document as text, indented, as save() writes it.
+    // In memory: the document as text, its open elements closed, as save() writes it.
     std::string toString() const;
-    // Writes the document through a temporary file in the same folder that is renamed over the
-    // target. Throws quorva::io::IOException "Couldn't save file.".
+    // In memory: writes the document through a temporary file in the same folder that is
+    // renamed over the target. Throws quorva::io::IOException "Couldn't save file.".
     void save(const std::filesystem::path& fileName) const;
 
-private:
-    void writeValue(std::string_view name, const std::string& text);
+    // Streamed: closes the open elements and hands the rest of the text to the sink.
+    void finish();
 
-    std::unique_ptr<TiXmlDocument> m_document;
-    TiXmlNode* m_current = nullptr;
+    // Writes a document straight into a file, through a temporary file in the same folder that
+    // is renamed over the target: produce writes what stands below "Data". The text is never
+    // held whole. Throws quorva::io::IOException "Couldn't save file." (or what produce throws;
+    // the target is then unchanged).
+    static void saveStreamed(const std::filesystem::path& fileName,
+                             const std::function<void(XmlWriter&)>& produce);
+
+private:
+    enum class State { Empty, OneText, Open };
+    struct Element {
+        std::string name;
+        State state = State::Empty;
+        std::string text; // the encoded text while it is the only child
+    };
+
+    void writeValue(std::string_view name, std::string_view text);
+    void addChildTo(std::string& out, std::vector<Element>& open) const;
+    void close(std::string& out, std::vector<Element>& open) const;
+    void flushIfFull();
+
+    Sink m_sink;
+    std::string m_out;
+    std::vector<Element> m_open; // m_open[0] is "Data"
+    bool m_finished = false;
 };
 
 } // namespace quorva::io::serialization
