@@ -88,6 +88,7 @@ private slots:
         QTRY_VERIFY(serverView->updateBox()->isEnabled());
         serverView->updateBox()->setChecked(true);
         QTRY_VERIFY(serverView->isStreaming());
+        QTRY_VERIFY(serverView->loggerBox()->findText("Analysis") >= 0);
         serverView->loggerBox()->setCurrentIndex(serverView->loggerBox()->findText("Analysis"));
         quorva::analysis::AnalyzerConfig config = client.analyzerConfig();
         config.MinPolygonSize += 1;

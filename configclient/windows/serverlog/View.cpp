@@ -153,17 +153,18 @@ void View::customEvent(QEvent* event)
     }
     if (replaced && m_awaitingOn.exchange(false)) {
         m_streaming.store(true);
-        refillLoggerBox();
+        refillLoggerBox(false);
     }
     if (m_reloadWanted.exchange(false)) {
-        // The mirror's loggers were replaced since the box was filled.
-        refillLoggerBox();
+        // The mirror's loggers were replaced since the box was filled: the chosen one stays.
+        refillLoggerBox(true);
     }
     log::appendLogLines(*m_text, m_follower.takePending());
 }
 
-void View::refillLoggerBox()
+void View::refillLoggerBox(bool keepSelection)
 {
+    const int chosen = m_loggerBox->currentIndex();
     QStringList names;
     {
         Lock lock(m_client.dataLock);
@@ -178,6 +179,9 @@ void View::refillLoggerBox()
         const QSignalBlocker blocker(m_loggerBox);
         m_loggerBox->clear();
         m_loggerBox->addItems(names);
+        if (keepSelection && chosen >= 0 && chosen < m_loggerBox->count()) {
+            m_loggerBox->setCurrentIndex(chosen);
+        }
     }
     // As a cleared and refilled box selects its first entry: the first mirrored logger is shown.
     onLogChanged(m_loggerBox->currentIndex());

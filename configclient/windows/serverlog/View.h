@@ -58,7 +58,9 @@ protected:
 
 private:
     void postUpdate();
-    void refillLoggerBox();
+    // Lists the mirror's loggers again and shows one: the first, or with keepSelection the one
+    // at the chosen index while there is one.
+    void refillLoggerBox(bool keepSelection);
 
     quorva::com::client::Client& m_client;
     QTextEdit* m_text;

@@ -173,7 +173,7 @@ void ServerLogViewTest::streamingFollowsTheUpdateBox()
 
     view.updateBox()->setChecked(true);
     QTRY_VERIFY(view.isStreaming());
-    QVERIFY(view.loggerBox()->count() > 0);
+    QTRY_VERIFY(view.loggerBox()->findText(QStringLiteral("Analysis")) >= 0);
     QCOMPARE(view.loggerBox()->currentIndex(), 0);
     showLogger(view, QStringLiteral("Analysis"));
 
@@ -204,6 +204,7 @@ void ServerLogViewTest::reconnectSwitchesStreamingOnAgainWithEachLineOnce()
     QTRY_VERIFY(view.updateBox()->isEnabled());
     view.updateBox()->setChecked(true);
     QTRY_VERIFY(view.isStreaming());
+    QTRY_VERIFY(view.loggerBox()->findText(QStringLiteral("Analysis")) >= 0);
     showLogger(view, QStringLiteral("Analysis"));
     changeAnalyzerConfig();
     QTRY_COMPARE(shownLines(view), serverLines("Analysis"));
