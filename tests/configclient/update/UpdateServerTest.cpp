@@ -255,23 +255,28 @@ void UpdateServerTest::proxyFromTheSettings_data()
     QTest::addColumn<QString>("proxyAddress");
     QTest::addColumn<QString>("proxyUser");
     QTest::addColumn<bool>("storePassword"); // else bytes that are no enciphered password
+    QTest::addColumn<QString>("keyPiece");   // the setting; empty: not set
     QTest::addColumn<bool>("proxyUsed");
     QTest::addColumn<QString>("authorization");
 
     // "proxyuser:proxypass" in Base64.
     const QString basic = QStringLiteral("Basic cHJveHl1c2VyOnByb3h5cGFzcw==");
     QTest::newRow("proxy with user and password") << false << true << "127.0.0.1"
-                                                  << "proxyuser" << true << true << basic;
+                                                  << "proxyuser" << true << "" << true << basic;
+    QTest::newRow("key piece from the settings")
+        << false << true << "127.0.0.1"
+        << "proxyuser" << true << "Kx7pQ2z" << true << basic;
     QTest::newRow("proxy without user: password not read") << false << true << "127.0.0.1"
-                                                           << "" << false << true << "";
+                                                           << "" << false << "" << true << "";
     QTest::newRow("proxy with an unreadable password") << false << true << "127.0.0.1"
-                                                       << "proxyuser" << false << true << "";
+                                                       << "proxyuser" << false << "" << true << "";
     QTest::newRow("proxy not enabled") << false << false << "127.0.0.1"
-                                       << "proxyuser" << true << false << "";
+                                       << "proxyuser" << true << "" << false << "";
     QTest::newRow("empty proxy address") << false << true << ""
-                                         << "proxyuser" << true << false << "";
-    QTest::newRow("system settings: proxy keys not read") << true << true << "127.0.0.1"
-                                                          << "proxyuser" << true << false << "";
+                                         << "proxyuser" << true << "" << false << "";
+    QTest::newRow("system settings: proxy keys not read")
+        << true << true << "127.0.0.1"
+        << "proxyuser" << true << "" << false << "";
 }
 
 // The fake service stands in for the proxy: an HTTP call through a proxy names the real
@@ -283,6 +288,7 @@ void UpdateServerTest::proxyFromTheSettings()
     QFETCH(QString, proxyAddress);
     QFETCH(QString, proxyUser);
     QFETCH(bool, storePassword);
+    QFETCH(QString, keyPiece);
     QFETCH(bool, proxyUsed);
     QFETCH(QString, authorization);
 
@@ -300,11 +306,15 @@ void UpdateServerTest::proxyFromTheSettings()
     settings.setValue("ProxyServer/address", proxyAddress);
     settings.setValue("ProxyServer/port", proxy.port());
     settings.setValue("ProxyServer/username", proxyUser);
-    settings.setValue(
-        "ProxyServer/password",
-        storePassword ? kelm::qt::encryptString(QStringLiteral("proxypass"),
-                                                QByteArray(Server::DefaultKeyPiece) + "braksouser")
-                      : QByteArray("not an enciphered text"));
+    if (!keyPiece.isEmpty()) {
+        settings.setValue("braksoserver/keyPiece", keyPiece);
+    }
+    const QByteArray key =
+        (keyPiece.isEmpty() ? QByteArray(Server::DefaultKeyPiece) : keyPiece.toUtf8()) +
+        "braksouser";
+    settings.setValue("ProxyServer/password",
+                      storePassword ? kelm::qt::encryptString(QStringLiteral("proxypass"), key)
+                                    : QByteArray("not an enciphered text"));
     settings.sync();
 
     Server server;
