@@ -11,8 +11,8 @@ public:
     // Organisation and application names that select the settings store.
     static void setApplicationNames();
     // Imports the start-up settings, creates the update-check object, builds the main window and
-    // opens the project named by a
-    // non-empty first argument (a failure is shown in the "Error" box and the start goes on).
+    // opens the project named by a non-empty first argument (a failure is shown in the "Error"
+    // box and the start goes on).
     static void start(const QStringList& arguments);
     // Destroys the program's process-wide objects in a fixed order: the main window (with the
     // task tree), the update-check object (waiting a bounded time for a running check), the
