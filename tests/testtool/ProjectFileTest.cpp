@@ -19,6 +19,7 @@
 #include "tests/testtool/RecordingPrompter.h"
 #include "testtool/project/Project.h"
 #include "testtool/project/ProjectException.h"
+#include "testtool/project/ProjectReader.h"
 
 using quorva::image::Image;
 using tirsel::project::Project;
@@ -345,6 +346,10 @@ private slots:
             << QStringLiteral("text") << QStringLiteral("The ZIP container could not be opened:\n");
         QTest::newRow("missing file") << QStringLiteral("absent")
                                       << QStringLiteral("The ZIP container could not be opened:\n");
+        QTest::newRow("more entries than a project has")
+            << QStringLiteral("entries")
+            << QStringLiteral("The ZIP container could not be opened:\nIt holds more than 196609 "
+                              "entries.");
         QTest::newRow("no config.xml")
             << QStringLiteral("no config")
             << QStringLiteral("The opened file contains no valid Tirsel project.");
@@ -387,7 +392,11 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write("no zip archive");
         } else if (damage != QLatin1String("absent")) {
-            if (damage == QLatin1String("no config")) {
+            if (damage == QLatin1String("entries")) {
+                for (int i = 0; i < tirsel::project::ProjectReader::MaxEntries; ++i) {
+                    entries.emplace_back("e" + std::to_string(i), std::string());
+                }
+            } else if (damage == QLatin1String("no config")) {
                 entries.erase(entries.begin());
             } else if (damage == QLatin1String("not xml")) {
                 config = "<Data><TirselProject>";
