@@ -1,14 +1,7 @@
 #include "client/Client.h"
 
-#include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/time.h>
-#include <unistd.h>
 
 #include "client/ClientException.h"
 #include "client/RequestSender.h"
@@ -53,37 +46,6 @@ namespace {
 
 const char* const WrongVersionText =
     "Wrong server version. Please install a compatible server or update the Dolvane client.";
-
-// Owns a socket handle until the channel adopts it.
-struct Handle {
-    int fd = -1;
-    ~Handle()
-    {
-        if (fd != -1) {
-            ::close(fd);
-        }
-    }
-    int release()
-    {
-        const int released = fd;
-        fd = -1;
-        return released;
-    }
-};
-
-[[noreturn]] void connectFailed(int error)
-{
-    throw SocketException::fromErrno("Connecting to host failed.", error);
-}
-
-void setBlocking(int fd, bool blocking)
-{
-    const int flags = ::fcntl(fd, F_GETFL, 0);
-    if (flags == -1 ||
-        ::fcntl(fd, F_SETFL, blocking ? (flags & ~O_NONBLOCK) : (flags | O_NONBLOCK)) == -1) {
-        connectFailed(errno);
-    }
-}
 
 } // namespace
 
@@ -144,59 +106,11 @@ quorva::com::ConnectionTester& Client::tester()
 
 void Client::openConnection(const char* host, std::uint16_t port)
 {
-    Handle handle;
-    handle.fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
-    if (handle.fd == -1) {
-        throw SocketException::fromErrno("Couldn't open socket.", errno);
-    }
-    const int size = quorva::io::net::TCPSocket::SendBufferSize;
-    ::setsockopt(handle.fd, SOL_SOCKET, SO_SNDBUF, &size, sizeof(size));
-
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = host != nullptr ? ::inet_addr(host) : htonl(INADDR_ANY);
-
-    // Non-blocking connect, so a silent host fails after the time-out instead of minutes.
-    setBlocking(handle.fd, false);
-    if (::connect(handle.fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
-        if (errno != EINPROGRESS && errno != EINTR) {
-            connectFailed(errno);
-        }
-        pollfd entry{handle.fd, POLLOUT, 0};
-        const auto deadline =
-            std::chrono::steady_clock::now() + std::chrono::milliseconds(m_timeouts.connectMillis);
-        int ready = 0;
-        for (;;) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
-            ready = ::poll(&entry, 1, static_cast<int>(std::max<long long>(0, left.count())));
-            if (ready == -1 && errno == EINTR) {
-                continue;
-            }
-            break;
-        }
-        if (ready == -1) {
-            connectFailed(errno);
-        }
-        if (ready == 0) {
-            connectFailed(ETIMEDOUT);
-        }
-        int error = 0;
-        socklen_t length = sizeof(error);
-        if (::getsockopt(handle.fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) {
-            connectFailed(errno);
-        }
-        if (error != 0) {
-            connectFailed(error);
-        }
-    }
-    setBlocking(handle.fd, true);
-    timeval sendLimit{};
-    sendLimit.tv_sec = m_timeouts.sendMillis / 1000;
-    sendLimit.tv_usec = (m_timeouts.sendMillis % 1000) * 1000;
-    ::setsockopt(handle.fd, SOL_SOCKET, SO_SNDTIMEO, &sendLimit, sizeof(sendLimit));
-    channel.adopt(handle.release());
+    // On the channel's own socket, so that a disconnect from another thread (the user giving
+    // up) ends the attempt at once; a silent host fails after the connect time-out.
+    channel.open();
+    channel.connect(host, port, m_timeouts.connectMillis);
+    channel.setSendTimeout(m_timeouts.sendMillis);
 }
 
 void Client::readHello(std::int32_t (&values)[6])

@@ -111,9 +111,10 @@ public:
     Client(const Client&) = delete;
     Client& operator=(const Client&) = delete;
 
-    // Connects to a dotted IPv4 address (no name lookup) at the port (the mode's own port when
-    // none is given), reads the hello record, checks the version and starts the receive thread;
-    // in configuration mode it then fetches the four configurations. Every failure is a
+    // Connects to the host (a dotted IPv4 address or a host name) at the port (the mode's own
+    // port when none is given) within the connect time-out, reads the hello record, checks the
+    // version and starts the receive thread; in configuration mode it then fetches the four
+    // configurations. A disconnect() from another thread ends it at once. Every failure is a
     // ClientException after a disconnect; called from the receive thread it throws
     // quorva::Exception "Current thread cannot join itself.".
     void connect(const char* host);

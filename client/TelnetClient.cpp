@@ -1,10 +1,13 @@
 #include "client/TelnetClient.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <thread>
 
 #include "vision/Exception.h"
+#include "vision/io/net/SocketException.h"
 #include "vision/util/Timer.h"
 
 namespace quorva::com::client {
@@ -18,16 +21,34 @@ constexpr std::uint8_t DO = 253;
 constexpr std::uint8_t DONT = 254;
 constexpr std::uint8_t SuppressGoAhead = 3;
 
-void sleepMillis(int millis)
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(millis));
-}
-
 } // namespace
 
 TelnetClient::~TelnetClient()
 {
     m_socket.close();
+}
+
+void TelnetClient::stop()
+{
+    m_stopped.store(true);
+    m_socket.shutdown();
+}
+
+void TelnetClient::throwIfStopped(const char* message)
+{
+    if (m_stopped.load()) {
+        throw quorva::io::net::SocketException::fromErrno(message, EINTR);
+    }
+}
+
+void TelnetClient::pause(int millis)
+{
+    constexpr int Slice = 20;
+    for (int slept = 0; slept < millis; slept += Slice) {
+        throwIfStopped("Couldn't read data.");
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(Slice, millis - slept)));
+    }
+    throwIfStopped("Couldn't read data.");
 }
 
 void TelnetClient::sendByte(std::uint8_t byte)
@@ -55,13 +76,14 @@ void TelnetClient::sendLine(const char* text)
 void TelnetClient::waitForPrompt(const quorva::util::Timer& timer)
 {
     for (;;) {
+        throwIfStopped("Couldn't read data.");
         if (m_socket.available() > 0) {
             std::uint8_t byte = 0;
             if (readByte(byte) && byte == ':') {
                 return;
             }
         } else {
-            sleepMillis(100);
+            pause(100);
         }
         // Checked on every byte too, so a shell that talks without ever prompting times out.
         if (timer.elapsedMicros() > LoginTimeoutMicros) {
@@ -74,7 +96,9 @@ void TelnetClient::connect(const char* host, const char* login, const char* pass
                            std::uint16_t port)
 {
     m_socket.open();
-    m_socket.connect(host, port);
+    // After the open: a stop that came before it finds no socket to shut down.
+    throwIfStopped("Connecting to host failed.");
+    m_socket.connect(host, port, ConnectTimeoutMillis);
 
     if (login != nullptr && password != nullptr) {
         quorva::util::Timer timer;
@@ -85,7 +109,7 @@ void TelnetClient::connect(const char* host, const char* login, const char* pass
         sendLine(password);
     }
 
-    sleepMillis(200);
+    pause(200);
     quorva::util::Timer drain;
     drain.start();
     std::uint8_t discard[128];
@@ -96,7 +120,7 @@ void TelnetClient::connect(const char* host, const char* login, const char* pass
                 return;
             }
         }
-        sleepMillis(100);
+        pause(100);
         if (m_socket.available() <= 0) {
             return;
         }
@@ -115,11 +139,12 @@ void TelnetClient::command(const char* line)
         }
     }
     m_socket.send("\r\n", 2);
-    sleepMillis(100);
+    pause(100);
 
     quorva::util::Timer timer;
     timer.start();
     while (m_socket.available() > 0) {
+        throwIfStopped("Couldn't read data.");
         std::uint8_t byte = 0;
         if (!readByte(byte)) {
             return; // the camera closed the connection
@@ -151,7 +176,7 @@ void TelnetClient::command(const char* line)
             return;
         }
         if (m_socket.available() <= 0) {
-            sleepMillis(250);
+            pause(250);
         }
     }
 }

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "vision/io/net/TCPSocket.h"
+
 namespace quorva::com::server {
 
 // The listening side of a server channel. Unlike a plain listening socket it hands out accepted
@@ -36,7 +38,7 @@ public:
     std::uint16_t localPort() const { return m_port.load(); }
 
 private:
-    std::atomic<int> m_handle{-1};
+    quorva::io::net::TCPSocket m_socket;
     std::atomic<std::uint16_t> m_port{0};
     std::atomic<bool> m_shutdown{false};
 };

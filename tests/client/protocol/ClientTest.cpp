@@ -17,6 +17,7 @@
 #include "client/ClientException.h"
 #include "client/messages/ConfigLogging.h"
 #include "tests/client/protocol/FakeServer.h"
+#include "tests/vision/net/SilentPort.h"
 #include "vision/Version.h"
 #include "vision/concurrent/Lock.h"
 #include "vision/database/ComparatorFactory.h"
@@ -269,65 +270,62 @@ TEST_F(ClientTest, AnotherBuildNumberIsAccepted)
     EXPECT_EQ(m_client.state(), Client::Connected);
 }
 
-TEST_F(ClientTest, HostsThatAreNoReachableDottedAddressFailToConnect)
+TEST_F(ClientTest, HostNamesAreLookedUpAndUnreachableHostsFail)
 {
-    // A host name is never looked up: it becomes 255.255.255.255.
-    for (const char* host : {"localhost", "127.0.0.1"}) {
+    {
+        FakeServer server;
+        m_client.connect("localhost", server.port());
+        EXPECT_EQ(m_client.state(), Client::Connected);
+        m_client.disconnect();
+    }
+    std::uint16_t port = 0;
+    {
+        FakeServer closed; // its port is free again once it is gone
+        port = closed.port();
+        closed.drop();
+    }
+    for (const char* host : {"127.0.0.1", "no-such-host.invalid"}) {
         SCOPED_TRACE(host);
-        std::uint16_t port = 0;
-        {
-            FakeServer closed; // its port is free again once it is gone
-            port = closed.port();
-            closed.drop();
-        }
         try {
-            m_client.connect(host, std::string(host) == "localhost" ? 7453 : port);
+            m_client.connect(host, port);
             ADD_FAILURE() << "connected";
         } catch (const ClientException& e) {
-            EXPECT_EQ(std::string(e.what()).rfind("Connecting to host failed.", 0), 0u) << e.what();
+            EXPECT_EQ(std::string(e.what()).rfind("Connecting to host failed. Details: ", 0), 0u)
+                << e.what();
+            EXPECT_EQ(m_client.lastFailure(), e.what());
         }
+        EXPECT_EQ(m_client.state(), Client::Disconnected);
     }
 }
 
-// A listener whose accept queue is full drops further connection attempts silently, as a host
-// that does not answer would.
-TEST_F(ClientTest, ASilentHostFailsAfterTheConnectTimeout)
+// A host that drops the attempt: the connect gives up at its time-out, or at once when the
+// program disconnects from another thread (the user gives up).
+TEST_F(ClientTest, ASilentHostFailsAfterTheConnectTimeoutOrAtADisconnect)
 {
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_NE(listener, -1);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
-    ASSERT_EQ(::listen(listener, 0), 0);
-    socklen_t length = sizeof(address);
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-    std::vector<int> fillers;
-    for (int i = 0; i < 4; ++i) {
-        const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-        ::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-        fillers.push_back(filler);
+    quorva::test::SilentPort silent;
+    for (const bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "disconnect" : "time-out");
+        Client::Timeouts timeouts;
+        timeouts.connectMillis = stop ? 60000 : 300;
+        m_client.setTimeouts(timeouts);
+        std::future<std::string> done = std::async(std::launch::async, [&] {
+            try {
+                m_client.connect("127.0.0.1", silent.port());
+            } catch (const ClientException& e) {
+                return std::string(e.what());
+            }
+            return std::string("connected");
+        });
+        if (stop) {
+            std::this_thread::sleep_for(300ms);
+            m_client.disconnect();
+        }
+        ASSERT_EQ(done.wait_for(30s), std::future_status::ready);
+        EXPECT_EQ(done.get(), std::string("Connecting to host failed. Details: ") +
+                                  (stop ? "Interrupted function call" : "Connection timed out"));
+        EXPECT_EQ(m_client.state(), Client::Disconnected);
+        EXPECT_TRUE(m_events.snapshot().empty());
     }
-    std::this_thread::sleep_for(100ms);
-
-    Client::Timeouts timeouts;
-    timeouts.connectMillis = 300;
-    timeouts.helloMillis = 300;
-    m_client.setTimeouts(timeouts);
-    try {
-        m_client.connect("127.0.0.1", ntohs(address.sin_port));
-        ADD_FAILURE() << "connected";
-    } catch (const ClientException& e) {
-        // The full queue drops the handshake: only the connect time-out ends the wait.
-        const std::string text = e.what();
-        EXPECT_EQ(text.rfind("Connecting to host failed.", 0), 0u) << text;
-        EXPECT_NE(text.find("Connection timed out"), std::string::npos) << text;
-    }
-    EXPECT_EQ(m_client.state(), Client::Disconnected);
-    for (const int filler : fillers) {
-        ::close(filler);
-    }
-    ::close(listener);
 }
 
 TEST_F(ClientTest, TestToolModeConnectsWithoutFetchingAndFollowsTheOverride)

@@ -8,10 +8,13 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <future>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "client/TelnetClient.h"
+#include "tests/vision/net/SilentPort.h"
 #include "vision/Exception.h"
 #include "vision/io/net/SocketException.h"
 
@@ -245,6 +248,51 @@ TEST(TelnetClientTest, CommandAfterTheCameraLeftDoesNotHang)
         client.command("ls");
     } catch (const quorva::io::net::SocketException&) {
     }
+}
+
+// A camera that drops the attempt ends the connect within the connect time-out; a stop from
+// another thread ends the connect, or a login whose prompt never comes, at once.
+TEST(TelnetClientTest, ConnectAndLoginEndAtTheTimeOutOrAtAStop)
+{
+    quorva::test::SilentPort silent;
+    std::atomic<bool> shellDone{false};
+    FakeShell mute([&](int fd) {
+        while (!shellDone.load() && FakeShell::receive(fd, 1).size() == 1) {
+        }
+    });
+    struct Row {
+        const char* name;
+        std::uint16_t port;
+        bool stop;
+        std::string error;
+    };
+    const std::vector<Row> rows{
+        {"silent host, no stop", silent.port(), false,
+         "Connecting to host failed. Details: Connection timed out"},
+        {"silent host, stopped", silent.port(), true,
+         "Connecting to host failed. Details: Interrupted function call"},
+        {"no prompt, stopped", mute.port(), true,
+         "Couldn't read data. Details: Interrupted function call"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TelnetClient client;
+        std::future<std::string> done = std::async(std::launch::async, [&] {
+            try {
+                client.connect("127.0.0.1", "root", "pw", row.port);
+            } catch (const std::exception& e) {
+                return std::string(e.what());
+            }
+            return std::string("connected");
+        });
+        if (row.stop) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            client.stop();
+        }
+        ASSERT_EQ(done.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+        EXPECT_EQ(done.get(), row.error);
+    }
+    shellDone.store(true);
 }
 
 } // namespace

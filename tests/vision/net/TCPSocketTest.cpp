@@ -10,10 +10,12 @@
 #include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
 #include "tests/vision/net/Loopback.h"
+#include "tests/vision/net/SilentPort.h"
 #include "vision/io/net/SocketException.h"
 #include "vision/io/net/TCPSocket.h"
 #include "vision/io/serialization/BinaryReader.h"
@@ -235,6 +237,101 @@ TEST(TCPSocketTest, ConnectToAPortWithoutListenerIsRefused)
         EXPECT_STREQ(e.what(), "Connecting to host failed. Details: Connection refused");
         EXPECT_EQ(e.code(), 10061);
     }
+}
+
+// A host that drops the attempt: the deadline ends the connect with the timed-out code, a stop
+// from another thread ends it with the interrupted code (also when the stop came first).
+TEST(TCPSocketTest, ConnectToASilentHostEndsAtTheDeadlineOrAtAStop)
+{
+    quorva::test::SilentPort silent;
+    struct Row {
+        const char* name;
+        std::int32_t timeoutMillis;
+        bool stop;
+        std::int32_t code;
+    };
+    const std::vector<Row> rows{
+        {"deadline", 300, false, 10060},
+        {"stop while connecting", -1, true, 10004},
+        {"stop before the deadline", 60000, true, 10004},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TCPSocket client;
+        client.open();
+        std::future<void> done = std::async(std::launch::async, [&] {
+            client.connect("127.0.0.1", silent.port(), row.timeoutMillis);
+        });
+        if (row.stop) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            client.shutdown();
+        }
+        const std::string failure = failureOf(done);
+        EXPECT_TRUE(startsWith(failure.c_str(), "Connecting to host failed. Details: ")) << failure;
+        EXPECT_EQ(failure, std::string("Connecting to host failed. Details: ") +
+                               SocketException::describe(row.code));
+    }
+}
+
+TEST(TCPSocketTest, HostNamesAreLookedUp)
+{
+    TCPSocket listener;
+    const std::uint16_t port = listenOnFreePort(listener);
+    TCPSocket client;
+    client.open();
+    client.connect("localhost", port, 5000);
+    listener.accept();
+    const std::uint8_t byte = 42;
+    client.send(&byte, 1);
+    std::uint8_t in = 0;
+    EXPECT_EQ(listener.receive(&in, 1), 1);
+    EXPECT_EQ(in, 42);
+
+    TCPSocket nowhere;
+    nowhere.open();
+    try {
+        nowhere.connect("no-such-host.invalid", port, 5000);
+        FAIL() << "an unknown name connected";
+    } catch (const SocketException& e) {
+        // Not found, or no resolver to ask at all.
+        EXPECT_TRUE(e.code() == SocketException::HostNotFound ||
+                    e.code() == SocketException::TryAgain)
+            << e.what();
+        EXPECT_TRUE(startsWith(e.what(), "Connecting to host failed. Details: ")) << e.what();
+    }
+}
+
+TEST(TCPSocketTest, AnAcceptedConnectionsSendGivesUpOnAPeerThatDoesNotRead)
+{
+    TCPSocket server;
+    const std::uint16_t port = listenOnFreePort(server);
+    TCPSocket peer;
+    peer.open();
+    peer.connect("127.0.0.1", port);
+    server.accept(200);
+    const std::vector<std::uint8_t> block(1 << 20, 7);
+    try {
+        for (int i = 0; i < 64; ++i) {
+            server.send(block.data(), block.size());
+        }
+        FAIL() << "64 MiB went to a peer that reads nothing";
+    } catch (const SocketException& e) {
+        EXPECT_TRUE(startsWith(e.what(), "Couldn't send data. Details: ")) << e.what();
+    }
+}
+
+TEST(TCPSocketTest, ShutdownWakesAnAcceptHandleAndKeepsFailingIt)
+{
+    TCPSocket listener;
+    listenOnFreePort(listener);
+    std::future<void> done =
+        std::async(std::launch::async, [&] { ::close(listener.acceptHandle(0)); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    listener.shutdown();
+    EXPECT_TRUE(startsWith(failureOf(done).c_str(), "Error accepting connection.")) << "woken";
+    std::future<void> again =
+        std::async(std::launch::async, [&] { ::close(listener.acceptHandle(0)); });
+    EXPECT_TRUE(startsWith(failureOf(again).c_str(), "Error accepting connection."));
 }
 
 TEST(TCPSocketTest, ClosedSocketReportsEachOperationsMessage)

@@ -13,6 +13,11 @@ namespace quorva::io::net {
 // everywhere.
 class SocketException : public quorva::io::IOException {
 public:
+    // Codes of a failed host-name lookup.
+    static constexpr std::int32_t HostNotFound = 11001;
+    static constexpr std::int32_t TryAgain = 11002;
+    static constexpr std::int32_t NoRecovery = 11003;
+
     // Longest text kept, and the longest message and description parts of a coded text.
     static constexpr std::size_t MaxTextLength = 1023;
     static constexpr std::size_t MaxPartLength = 500;

@@ -1,7 +1,11 @@
 #include "vision/io/net/TCPSocket.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -24,6 +28,17 @@ namespace {
 [[noreturn]] void throwLastError(const char* message)
 {
     throwErrno(message, errno);
+}
+
+// A time-out for the socket options; 0 (or less) waits for ever.
+timeval timevalOf(std::int32_t millis)
+{
+    timeval timeout{};
+    if (millis > 0) {
+        timeout.tv_sec = millis / 1000;
+        timeout.tv_usec = (millis % 1000) * 1000;
+    }
+    return timeout;
 }
 
 sockaddr_in anyAddress(std::uint16_t port)
@@ -65,6 +80,7 @@ void TCPSocket::replaceHandle(std::shared_ptr<const Handle> handle)
     }
     if (old) {
         // Wakes a thread blocked on it; that thread's reference closes it when it lets go.
+        old->stopped.store(true);
         ::shutdown(old->fd, SHUT_RDWR);
     }
 }
@@ -113,17 +129,35 @@ void TCPSocket::listen()
     }
 }
 
-void TCPSocket::accept()
+int TCPSocket::acceptHandle(std::int32_t sendTimeoutMillis)
 {
     const auto listener = handleOrThrow("Error accepting connection.");
     int descriptor = -1;
     do {
         descriptor = ::accept4(listener->fd, nullptr, nullptr, SOCK_CLOEXEC);
-    } while (descriptor == -1 && errno == EINTR);
+    } while (descriptor == -1 && errno == EINTR && !listener->stopped.load());
     if (descriptor == -1) {
         throwLastError("Error accepting connection.");
     }
-    auto connection = std::make_shared<const Handle>(descriptor);
+    if (listener->stopped.load()) {
+        ::close(descriptor);
+        throwErrno("Error accepting connection.", ECONNABORTED);
+    }
+    if (sendTimeoutMillis > 0) {
+        const timeval timeout = timevalOf(sendTimeoutMillis);
+        if (::setsockopt(descriptor, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout) != 0) {
+            const int error = errno;
+            ::close(descriptor);
+            throwErrno("Error accepting connection.", error);
+        }
+    }
+    return descriptor;
+}
+
+void TCPSocket::accept(std::int32_t sendTimeoutMillis)
+{
+    const auto listener = handleOrThrow("Error accepting connection.");
+    auto connection = std::make_shared<const Handle>(acceptHandle(sendTimeoutMillis));
     {
         // Only when nobody closed the listener meanwhile; otherwise the connection is dropped.
         std::lock_guard<std::mutex> lock(m_handleMutex);
@@ -135,27 +169,88 @@ void TCPSocket::accept()
     // The listening socket closes as `listener` lets go, freeing the port.
 }
 
-void TCPSocket::connect(const char* host, std::uint16_t port)
+in_addr_t TCPSocket::resolve(const char* host)
+{
+    if (host == nullptr) {
+        return htonl(INADDR_ANY);
+    }
+    in_addr numeric{};
+    if (::inet_pton(AF_INET, host, &numeric) == 1) {
+        return numeric.s_addr;
+    }
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    const int status = ::getaddrinfo(host, nullptr, &hints, &found);
+    if (status != 0 || found == nullptr) {
+        // The lookup codes the system has always reported: not found, try again, failed.
+        std::int32_t code = SocketException::HostNotFound;
+        if (status == EAI_AGAIN) {
+            code = SocketException::TryAgain;
+        } else if (status == EAI_FAIL || status == EAI_MEMORY || status == EAI_SYSTEM) {
+            code = SocketException::NoRecovery;
+        }
+        if (found != nullptr) {
+            ::freeaddrinfo(found);
+        }
+        throw SocketException("Connecting to host failed.", code);
+    }
+    const in_addr_t address = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr.s_addr;
+    ::freeaddrinfo(found);
+    return address;
+}
+
+void TCPSocket::connect(const char* host, std::uint16_t port, std::int32_t timeoutMillis)
 {
     const auto handle = handleOrThrow("Connecting to host failed.");
     sockaddr_in address = anyAddress(port);
-    if (host != nullptr) {
-        address.sin_addr.s_addr = ::inet_addr(host);
+    address.sin_addr.s_addr = resolve(host);
+    if (handle->stopped.load()) {
+        throwErrno("Connecting to host failed.", EINTR);
     }
+    // Non-blocking for the attempt, so that the deadline and a stop from another thread can end
+    // it; a host that drops the attempt would otherwise hold the caller for minutes.
+    const int flags = ::fcntl(handle->fd, F_GETFL, 0);
+    if (flags == -1 || ::fcntl(handle->fd, F_SETFL, flags | O_NONBLOCK) == -1) {
+        throwLastError("Connecting to host failed.");
+    }
+    struct Blocking {
+        int fd;
+        int flags;
+        ~Blocking() { ::fcntl(fd, F_SETFL, flags); }
+    } restore{handle->fd, flags};
     if (::connect(handle->fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0) {
         return;
     }
-    if (errno != EINTR) {
+    if (errno != EINPROGRESS && errno != EINTR) {
         throwLastError("Connecting to host failed.");
     }
-    // An interrupted connect goes on in the background: wait for its outcome.
-    pollfd entry{handle->fd, POLLOUT, 0};
-    int ready = 0;
-    do {
-        ready = ::poll(&entry, 1, -1);
-    } while (ready == -1 && errno == EINTR);
-    if (ready == -1) {
-        throwLastError("Connecting to host failed.");
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        // Short slices: a stop is seen at once (the shutdown also wakes the poll) and the
+        // deadline within one slice.
+        int slice = StopPollMillis;
+        if (timeoutMillis >= 0) {
+            const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now() - start);
+            const auto left = static_cast<std::int64_t>(timeoutMillis) - elapsed.count();
+            if (left <= 0) {
+                throwErrno("Connecting to host failed.", ETIMEDOUT);
+            }
+            slice = static_cast<int>(std::min<std::int64_t>(left, slice));
+        }
+        pollfd entry{handle->fd, POLLOUT, 0};
+        const int ready = ::poll(&entry, 1, slice);
+        if (handle->stopped.load()) {
+            throwErrno("Connecting to host failed.", EINTR);
+        }
+        if (ready == -1 && errno != EINTR) {
+            throwLastError("Connecting to host failed.");
+        }
+        if (ready > 0) {
+            break;
+        }
     }
     int error = 0;
     socklen_t length = sizeof(error);
@@ -190,11 +285,7 @@ void TCPSocket::send(const void* data, std::size_t length)
 void TCPSocket::setSendTimeout(std::int32_t millis)
 {
     const auto handle = handleOrThrow("Couldn't set send timeout.");
-    timeval timeout{};
-    if (millis > 0) {
-        timeout.tv_sec = millis / 1000;
-        timeout.tv_usec = (millis % 1000) * 1000;
-    }
+    const timeval timeout = timevalOf(millis);
     if (::setsockopt(handle->fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout) != 0) {
         throwLastError("Couldn't set send timeout.");
     }
@@ -251,6 +342,7 @@ void TCPSocket::shutdown()
         handle = m_handle;
     }
     if (handle) {
+        handle->stopped.store(true);
         ::shutdown(handle->fd, SHUT_RDWR);
     }
 }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <netinet/in.h>
 
 #include "vision/io/stream/InputStream.h"
 #include "vision/io/stream/OutputStream.h"
@@ -25,6 +27,8 @@ class TCPSocket : public quorva::io::stream::InputStream<TCPSocket>,
 public:
     static constexpr int SendBufferSize = 131072;
     static constexpr int ListenBacklog = 10;
+    // How often a connect in progress looks for a stop.
+    static constexpr int StopPollMillis = 100;
 
     TCPSocket() = default;
     ~TCPSocket() override;
@@ -42,12 +46,26 @@ public:
     // Listens with a backlog of 10.
     void listen();
 
-    // Blocks until a peer connects, then closes the listening socket and keeps the connection.
-    void accept();
+    // Blocks until a peer connects, then closes the listening socket and keeps the connection,
+    // whose sends fail after sendTimeoutMillis without progress (0: wait for ever).
+    void accept(std::int32_t sendTimeoutMillis = 0);
 
-    // Connects to a dotted IPv4 address (no name lookup; null means 0.0.0.0). A text that is no
-    // dotted address becomes 255.255.255.255, so the connect fails.
-    void connect(const char* host, std::uint16_t port);
+    // Blocks until a peer connects and hands its connected handle to the caller (who owns it),
+    // with the send time-out as above; the listening socket stays. A shutdown() ends the wait
+    // with "Error accepting connection.".
+    int acceptHandle(std::int32_t sendTimeoutMillis = 0);
+
+    // Connects to the host: a dotted IPv4 address or a host name, looked up first (null means
+    // 0.0.0.0). The attempt ends after timeoutMillis (negative: when the system gives up) with
+    // the "timed out" code, and at once with the "interrupted" code when shutdown() or close()
+    // is called from another thread meanwhile. Failures are SocketException "Connecting to host
+    // failed." with the system's code, or the lookup's ("Host not found" and the like). The
+    // lookup itself takes as long as the system's resolver does.
+    void connect(const char* host, std::uint16_t port, std::int32_t timeoutMillis = -1);
+
+    // The IPv4 address of a dotted address or host name, in network order; null is 0.0.0.0.
+    // SocketException "Connecting to host failed." with the lookup's code when none is found.
+    static in_addr_t resolve(const char* host);
 
     // Sends the whole block; a peer that has gone away is an error, never a signal.
     void send(const void* data, std::size_t length);
@@ -67,7 +85,8 @@ public:
     bool waitReadable(std::int32_t millis) const;
 
     // Shuts the connection down both ways without releasing the handle; wakes a thread blocked
-    // in accept or in a read. Safe from any thread; does nothing when closed.
+    // in accept, connect or a read. Safe from any thread; does nothing when closed. A connect
+    // or accept on this handle fails from then on (open() makes a new one).
     void shutdown();
 
     // Shuts down and closes the socket; the handle becomes -1. Does nothing when closed.
@@ -95,6 +114,8 @@ private:
         Handle(const Handle&) = delete;
         Handle& operator=(const Handle&) = delete;
         const int fd;
+        // Set by shutdown() and close(): a connect or accept in progress gives up.
+        mutable std::atomic<bool> stopped{false};
     };
 
     // The current handle; a SocketException with `message` and the "not a socket" code when
