@@ -7,7 +7,7 @@ PACKAGES=(
     build-essential g++ cmake ninja-build pkg-config git ccache
     clang llvm libclang-rt-14-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    qt6-base-dev qt6-base-dev-tools qt6-tools-dev libgl-dev
+    qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-l10n-tools libgl-dev
     libtinyxml-dev
     gsoap libgsoap-dev libssl-dev openssl
     libcurl4-openssl-dev

@@ -1,0 +1,223 @@
+// The pieces of the maker's Qt library the programs call: translation manager, recent-files
+// history, options dialog and page, hyperlink label and balloon tool tip.
+#include <QAction>
+#include <QDesktopServices>
+#include <QDialogButtonBox>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "platform/kelm_qt/FileHistory2.h"
+#include "platform/kelm_qt/gui/option/Dialog.h"
+#include "platform/kelm_qt/gui/option/Page.h"
+#include "platform/kelm_qt/gui/widgets/BalloonToolTip.h"
+#include "platform/kelm_qt/gui/widgets/HyperLabel.h"
+#include "platform/kelm_qt/translation/Manager.h"
+
+using kelm::qt::FileHistory2;
+using kelm::qt::gui::option::Dialog;
+using kelm::qt::gui::option::Page;
+using kelm::qt::gui::widgets::BalloonToolTip;
+using kelm::qt::translation::Manager;
+
+namespace {
+
+class CountingPage : public Page {
+public:
+    CountingPage(const QString& title, bool accepts) : m_accepts(accepts) { setTitle(title); }
+    bool apply() override
+    {
+        ++applied;
+        return m_accepts;
+    }
+    int applied = 0;
+
+private:
+    bool m_accepts;
+};
+
+QStringList menuTexts(QMenu* menu)
+{
+    QStringList texts;
+    for (QAction* action : menu->actions()) {
+        texts << action->text();
+    }
+    return texts;
+}
+
+} // namespace
+
+class UrlCatcher : public QObject {
+    Q_OBJECT
+
+public:
+    QList<QUrl> urls;
+
+public slots:
+    void open(const QUrl& url) { urls << url; }
+};
+
+class KelmQtTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup()
+    {
+        FileHistory2::destroySingleton();
+        Manager::destroySingleton();
+        QSettings().clear();
+    }
+
+    void languageSwitchInstallsAndRemovesTheCatalogue()
+    {
+        Manager& manager = Manager::singleton();
+        manager.addSearchPath(QCoreApplication::applicationDirPath());
+        manager.addCatalogue("kelmqt_test");
+        QSignalSpy changed(&manager, &Manager::languageChanged);
+        manager.setLanguage("de");
+        QCOMPARE(QCoreApplication::translate("KelmQtTest", "Options"), QString("Optionen"));
+        QCOMPARE(manager.language(), QString("de"));
+        manager.setLanguage("en");
+        QCOMPARE(QCoreApplication::translate("KelmQtTest", "Options"), QString("Options"));
+        // A language without catalogue still tells everybody to set their texts again.
+        manager.setLanguage("fr");
+        QCOMPARE(changed.count(), 3);
+        QCOMPARE(QCoreApplication::translate("KelmQtTest", "Options"), QString("Options"));
+    }
+
+    void historyKeepsTheNewestFirstWithoutDuplicates()
+    {
+        FileHistory2& history = FileHistory2::singleton();
+        for (int i = 0; i < FileHistory2::MaxFiles + 2; ++i) {
+            history.add(QFileInfo(QString("/p/f%1.kzr").arg(i)));
+        }
+        history.add(QFileInfo("/p/f5.kzr"));
+        const QStringList files = history.files();
+        QCOMPARE(files.size(), FileHistory2::MaxFiles);
+        QCOMPARE(files.first(), QString("/p/f5.kzr"));
+        QCOMPARE(files.count("/p/f5.kzr"), 1);
+        QCOMPARE(files.at(1), QString("/p/f9.kzr"));
+        QVERIFY(!files.contains("/p/f0.kzr"));
+
+        // Stored, and read back by the next history.
+        FileHistory2::destroySingleton();
+        QCOMPARE(FileHistory2::singleton().files(), files);
+    }
+
+    void historyMenuEmitsTheChosenFile()
+    {
+        FileHistory2& history = FileHistory2::singleton();
+        QMenu* menu = history.menu();
+        QVERIFY(!menu->isEnabled());
+        history.add(QFileInfo("/p/a.kzr"));
+        history.add(QFileInfo("/p/b.kzr"));
+        QCOMPARE(menuTexts(menu), (QStringList{"&1 b.kzr", "&2 a.kzr"}));
+        QVERIFY(menu->isEnabled());
+        QSignalSpy triggered(&history, &FileHistory2::triggered);
+        menu->actions().at(1)->trigger();
+        QCOMPARE(triggered.count(), 1);
+        QCOMPARE(triggered.at(0).at(0).toString(), QString("/p/a.kzr"));
+    }
+
+    void optionsDialogAppliesEveryPage_data()
+    {
+        QTest::addColumn<bool>("secondAccepts");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("all pages accept") << true << true;
+        QTest::newRow("a page refuses") << false << false;
+    }
+
+    void optionsDialogAppliesEveryPage()
+    {
+        QFETCH(bool, secondAccepts);
+        QFETCH(bool, closes);
+        QAction opener("Options");
+        QPointer<Dialog> dialog = new Dialog(nullptr, &opener);
+        auto* first = new CountingPage("First", true);
+        auto* second = new CountingPage("Second", secondAccepts);
+        dialog->addPage(first);
+        dialog->addPage(second, first);
+        QVERIFY(!opener.isEnabled());
+        QCOMPARE(dialog->pageCount(), 2);
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        auto* tree = dialog->findChild<QTreeWidget*>();
+        QCOMPARE(tree->topLevelItemCount(), 1);
+        QCOMPARE(tree->topLevelItem(0)->child(0)->text(0), QString("Second"));
+        second->setTitle("Renamed");
+        QCOMPARE(tree->topLevelItem(0)->child(0)->text(0), QString("Renamed"));
+
+        auto* buttons = dialog->findChild<QDialogButtonBox*>();
+        QTest::mouseClick(buttons->button(QDialogButtonBox::Apply), Qt::LeftButton);
+        QCOMPARE(first->applied, 1);
+        QCOMPARE(second->applied, 1);
+        QVERIFY(dialog->isVisible());
+
+        QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        QCOMPARE(first->applied, 2);
+        QCOMPARE(second->applied, 2);
+        if (closes) {
+            QTRY_VERIFY(dialog.isNull());
+            QVERIFY(opener.isEnabled());
+        } else {
+            QVERIFY(dialog->isVisible());
+            QVERIFY(!opener.isEnabled());
+            dialog->reject();
+            QTRY_VERIFY(dialog.isNull());
+            QVERIFY(opener.isEnabled());
+        }
+    }
+
+    void hyperLabelOpensItsLinkOnClick()
+    {
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler("https", &catcher, "open");
+        kelm::qt::gui::widgets::HyperLabel label;
+        label.setText("maker");
+        QTest::mouseClick(&label, Qt::LeftButton);
+        QVERIFY(catcher.urls.isEmpty()); // no link yet
+        label.setLink("https://kelm.example/");
+        QTest::mouseClick(&label, Qt::RightButton);
+        QVERIFY(catcher.urls.isEmpty());
+        QTest::mouseClick(&label, Qt::LeftButton);
+        QDesktopServices::unsetUrlHandler("https");
+        QCOMPARE(catcher.urls, QList<QUrl>{QUrl("https://kelm.example/")});
+    }
+
+    void balloonsReplaceEachOtherAndCloseOnClick()
+    {
+        QWidget anchor;
+        anchor.show();
+        QPointer<BalloonToolTip> first =
+            BalloonToolTip::information(&anchor, "Connected", "All is well", QPoint(10, 10));
+        QVERIFY(first->isVisible());
+        QVERIFY(!first->isCritical());
+        QPointer<BalloonToolTip> second =
+            BalloonToolTip::critical(&anchor, "Error", "Camera <b>gone</b>", QPoint(20, 20));
+        QTRY_VERIFY(first.isNull());
+        QVERIFY(second->isCritical());
+        QCOMPARE(second->text(), QString("Camera <b>gone</b>"));
+        QTest::mouseClick(second, Qt::LeftButton);
+        QTRY_VERIFY(second.isNull());
+    }
+};
+
+int main(int argc, char** argv)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QApplication application(argc, argv);
+    QCoreApplication::setOrganizationName("KelmQtTest");
+    QCoreApplication::setApplicationName("KelmQtTest");
+    KelmQtTest test;
+    const int result = QTest::qExec(&test, argc, argv);
+    FileHistory2::destroySingleton();
+    Manager::destroySingleton();
+    return result;
+}
+
+#include "KelmQtTest.moc"
