@@ -19,6 +19,10 @@ namespace quorva::gui {
 // on the GUI thread. Notices that arrive before the event is handled are merged into it, so a
 // fast stream never floods the event queue.
 //
+// Lock order: the source may hold its own lock (the protocol client's dataLock) while a notice
+// reaches the filter, which may then take the target's own mutex; the target never takes the
+// source's lock while it holds its own mutex.
+//
 // The poster registers in its constructor and removes itself with removeListenerAndWait when it
 // is destroyed (or detached), so after that no notice is in flight. Make it a member of the
 // target declared after everything the filter touches; destroy it (or detach) on the GUI thread

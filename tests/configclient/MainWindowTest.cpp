@@ -25,11 +25,13 @@
 #include "platform/kelm_qt/gui/widgets/LabeledSpinBox.h"
 #include "platform/kelm_qt/translation/Manager.h"
 #include "tests/configclient/DolvaneTestMain.h"
+#include "tests/configclient/WithoutPermissionOverride.h"
 #include "tests/support/gui/ScriptedPrompter.h"
 #include "vision/Version.h"
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QSpinBox>
 
@@ -343,6 +345,116 @@ private slots:
                                      QString::fromStdString(quorva::Version::singleton().text()) +
                                      "<br /><br />"));
         Q_UNUSED(window);
+    }
+
+    void menusHoldTheirEntries_data()
+    {
+        QTest::addColumn<int>("menu");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QStringList>("entries");
+        QTest::newRow("File") << 0 << "&File"
+                              << QStringList{"&New", "&Open...",     "&Save", "Save &As...",
+                                             "-",    "Recent Files", "-",     "E&xit"};
+        QTest::newRow("Edit") << 1 << "&Edit" << QStringList{"Undo", "Redo"};
+        QTest::newRow("View") << 2 << "&View"
+                              << QStringList{"Toolbar",   "&Tasks",    "&Log", "Se&rver Log",
+                                             "&Recorder", "&Settings", "&Undo"};
+        QTest::newRow("Extras") << 3 << "&Extras" << QStringList{"Options"};
+        QTest::newRow("Help") << 4 << "&Help"
+                              << QStringList{"Contents (English)", "Contents (German)", "-",
+                                             "About"};
+    }
+
+    void menusHoldTheirEntries()
+    {
+        QFETCH(int, menu);
+        QFETCH(QString, title);
+        QFETCH(QStringList, entries);
+        MainWindow& window = MainWindow::singleton();
+        auto* bar = qobject_cast<QMenuBar*>(window.menuWidget());
+        QVERIFY(bar != nullptr);
+        QCOMPARE(bar->actions().size(), 5);
+        QAction* menuAction = bar->actions().at(menu);
+        QCOMPARE(menuAction->text(), title);
+        QStringList shown;
+        for (QAction* entry : menuAction->menu()->actions()) {
+            if (entry->isVisible()) {
+                shown << (entry->isSeparator() ? QString("-") : entry->text());
+            }
+        }
+        QCOMPARE(shown, entries);
+        // A language switch sets the title again.
+        menuAction->menu()->setTitle("x");
+        kelm::qt::translation::Manager::singleton().setLanguage("en");
+        QCOMPARE(menuAction->text(), title);
+    }
+
+    void saveAndOpenThroughTheWindow_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("plain") << "projects"
+                               << "p.quorva";
+        QTest::newRow("non-ASCII")
+            << QString::fromUtf8("Prüfungen Ä") << QString::fromUtf8("Zähler ß.quorva");
+    }
+
+    void saveAndOpenThroughTheWindow()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, name);
+        QVERIFY(m_dir.mkpath(folder));
+        const QString file = m_dir.filePath(folder + "/" + name);
+        MainWindow& window = MainWindow::singleton();
+        pushGainChange("Change gain", 31);
+        (*m_prompter)->fileNames << file;
+        QVERIFY(window.on_saveAsAction_triggered());
+        QCOMPARE(window.windowTitle(), title(name));
+        QVERIFY(!window.isWindowModified());
+        QCOMPARE(QDir(m_dir.filePath(folder)).entryList(QDir::Files), QStringList(name));
+
+        pushGainChange("Change gain", 32);
+        Actions::singleton().newProjectAction->trigger();
+        (*m_prompter)->fileNames << file;
+        QVERIFY(window.on_openAction_triggered());
+        QCOMPARE(Project::singleton().client().cameraConfig().Gain, 31);
+        QCOMPARE(window.windowTitle(), title(name));
+        QVERIFY(!window.isWindowModified());
+        QVERIFY((*m_prompter)->lines().filter("critical").isEmpty());
+    }
+
+    void saveIntoAReadOnlyFolderSaysSoAndKeepsTheOldFile()
+    {
+        QVERIFY(m_dir.mkpath("locked"));
+        const QString file = m_dir.filePath("locked/kept.quorva");
+        MainWindow& window = MainWindow::singleton();
+        pushGainChange("Change gain", 41);
+        (*m_prompter)->fileNames << file;
+        QVERIFY(window.on_saveAsAction_triggered());
+        QFile saved(file);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        const QByteArray before = saved.readAll();
+        saved.close();
+
+        pushGainChange("Change gain", 42);
+        QFile::setPermissions(m_dir.filePath("locked"), QFile::ReadOwner | QFile::ExeOwner);
+        bool result = true;
+        {
+            dolvane::test::WithoutPermissionOverride asUser;
+            QVERIFY(asUser.ok());
+            result = window.on_saveAction_triggered();
+        }
+        QFile::setPermissions(m_dir.filePath("locked"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QVERIFY(!result);
+        QCOMPARE((*m_prompter)->prompts.last().kind, QString("critical"));
+        QCOMPARE((*m_prompter)->prompts.last().title, QString("Error"));
+        QCOMPARE((*m_prompter)->prompts.last().text,
+                 QString("Error saving document: Couldn't save file."));
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), before);
+        QVERIFY(window.isWindowModified());
+        QVERIFY(Actions::singleton().saveAction->isEnabled());
     }
 
     void titleShowsProjectAndModifiedMark()

@@ -6,14 +6,12 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <linux/capability.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 #include <vector>
 
 #include "client/gui/RecordCommand.h"
 #include "configclient/project/ProjectException.h"
 #include "tests/configclient/DolvaneTestMain.h"
+#include "tests/configclient/WithoutPermissionOverride.h"
 #include "vision/database/Database.h"
 
 using dolvane::project::Project;
@@ -21,38 +19,6 @@ using dolvane::project::ProjectException;
 using quorva::com::client::UpdateEvent;
 
 namespace {
-
-// Root ignores folder permissions; while alive, this thread acts without that override, so a
-// read-only folder refuses writes as it would for a user.
-class WithoutPermissionOverride {
-public:
-    WithoutPermissionOverride()
-    {
-        m_header.version = _LINUX_CAPABILITY_VERSION_3;
-        m_header.pid = 0;
-        m_ok = ::syscall(SYS_capget, &m_header, m_saved) == 0;
-        if (!m_ok) {
-            return;
-        }
-        __user_cap_data_struct reduced[2] = {m_saved[0], m_saved[1]};
-        const unsigned mask =
-            (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER);
-        reduced[0].effective &= ~mask;
-        m_ok = ::syscall(SYS_capset, &m_header, reduced) == 0;
-    }
-    ~WithoutPermissionOverride()
-    {
-        if (m_ok) {
-            ::syscall(SYS_capset, &m_header, m_saved);
-        }
-    }
-    bool ok() const { return m_ok; }
-
-private:
-    __user_cap_header_struct m_header{};
-    __user_cap_data_struct m_saved[2]{};
-    bool m_ok = false;
-};
 
 QByteArray contents(const QString& path)
 {
@@ -330,7 +296,7 @@ private slots:
 
         QFile::setPermissions(m_dir.filePath("locked"), QFile::ReadOwner | QFile::ExeOwner);
         {
-            WithoutPermissionOverride asUser;
+            dolvane::test::WithoutPermissionOverride asUser;
             QVERIFY(asUser.ok());
             try {
                 project.save();
