@@ -1,10 +1,15 @@
 #include "server/TelnetServer.h"
 
 #include <algorithm>
+#include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
 #include <exception>
 #include <limits>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "server/ResultCollector.h"
 #include "server/TelnetResponder.h"
@@ -100,6 +105,82 @@ void TelnetServer::onEvent(const quorva::breakup::FrameProcessedEvent& event)
     m_resultArrived.notify_all();
 }
 
+void TelnetServer::openListener(std::uint16_t port)
+{
+    closeListener();
+    const int handle = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (handle < 0) {
+        throw quorva::io::net::SocketException::fromErrno("Couldn't open socket.", errno);
+    }
+    const int on = 1;
+    ::setsockopt(handle, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    if (::bind(handle, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        const int error = errno;
+        ::close(handle);
+        throw quorva::io::net::SocketException::fromErrno("Binding socket failed.", error);
+    }
+    if (::listen(handle, ListenBacklog) != 0) {
+        const int error = errno;
+        ::close(handle);
+        throw quorva::io::net::SocketException::fromErrno("Error listening.", error);
+    }
+    socklen_t length = sizeof address;
+    ::getsockname(handle, reinterpret_cast<sockaddr*>(&address), &length);
+    m_listener = handle;
+    m_listenerPort = ntohs(address.sin_port);
+    m_configuredPort = port;
+}
+
+void TelnetServer::closeListener()
+{
+    if (m_listener >= 0) {
+        ::close(m_listener);
+        m_listener = -1;
+    }
+    m_listenerPort = 0;
+}
+
+int TelnetServer::acceptController()
+{
+    while (keepRunning()) {
+        pollfd entry{m_listener, POLLIN, 0};
+        if (::poll(&entry, 1, ReadSliceMillis) <= 0) {
+            continue;
+        }
+        const int connection = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (connection >= 0) {
+            return connection;
+        }
+        if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR && errno != ECONNABORTED) {
+            throw quorva::io::net::SocketException::fromErrno("Error accepting connection.", errno);
+        }
+    }
+    return -1;
+}
+
+void TelnetServer::turnAwayWaiting()
+{
+    // A controller that comes right after the served one left is the next to be served.
+    if (m_listener < 0 || peerLeft()) {
+        return;
+    }
+    for (;;) {
+        const int connection = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (connection < 0) {
+            return;
+        }
+        // One controller at a time: the next learns it at once from a reset, instead of
+        // waiting in the queue for a greeting that would not come.
+        const linger reset{1, 0};
+        ::setsockopt(connection, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        ::close(connection);
+    }
+}
+
 void TelnetServer::run()
 {
     while (keepRunning()) {
@@ -110,15 +191,18 @@ void TelnetServer::run()
                 std::lock_guard<std::mutex> guard(m_stateMutex);
                 port = m_config.Port;
             }
-            m_socket.open();
-            m_socket.bind(port);
-            m_socket.listen();
-            m_listeningPort.store(m_socket.localPort());
-            if (!keepRunning()) {
+            // Open while connections are served, so that one arriving meanwhile is reset rather
+            // than left half-open when the queue is dropped.
+            if (m_listener < 0 || port != m_configuredPort) {
+                openListener(port);
+            }
+            m_listeningPort.store(m_listenerPort);
+            const int connection = acceptController();
+            m_listeningPort.store(0);
+            if (connection < 0) {
                 break;
             }
-            m_socket.accept();
-            m_listeningPort.store(0);
+            m_socket.adopt(connection);
             if (!keepRunning()) {
                 break;
             }
@@ -126,6 +210,7 @@ void TelnetServer::run()
             serveConnection();
         } catch (const std::exception& e) {
             m_listeningPort.store(0);
+            closeListener();
             if (keepRunning()) {
                 m_logger.fatal(e.what());
                 pause(2000);
@@ -134,10 +219,10 @@ void TelnetServer::run()
         m_socket.close();
         m_socket.resetStreams();
         m_lines.clear();
-        pause(50);
     }
     m_listeningPort.store(0);
     m_socket.close();
+    closeListener();
     m_logger.info("Telnet server disconnected.");
 }
 
@@ -229,6 +314,7 @@ bool TelnetServer::readLine(TelnetLineBuffer::Line& line)
             return false;
         }
         if (!m_socket.waitReadable(ReadSliceMillis)) {
+            turnAwayWaiting();
             if (idleTimedOut()) {
                 return false;
             }
@@ -264,6 +350,7 @@ bool TelnetServer::waitForResult()
         m_resultArrived.wait_for(lock, std::chrono::milliseconds(ReadSliceMillis));
         if (!m_resultReady) {
             lock.unlock();
+            turnAwayWaiting();
             const bool gone = peerLeft();
             lock.lock();
             if (gone) {

@@ -28,6 +28,9 @@ namespace quorva::com::server {
 // of a frame as a binary block. Each result request waits for a frame processed after the
 // previous one. An optional idle time-out drops a silent controller, and one that stops reading.
 //
+// The port stays open while a controller is served; a connection that comes meanwhile is reset at
+// once, so no controller waits for a greeting that will not come.
+//
 // Threads: its own thread accepts and serves; the capture thread hands in each frame's
 // matchings (onEvent); stop() comes from the camera server. Waiting for a result ends when a
 // frame arrives, the controller leaves, the server stops or no frame came for ResultWaitLimit.
@@ -35,6 +38,8 @@ class TelnetServer : public quorva::concurrent::Thread,
                      public quorva::util::Listener<quorva::breakup::FrameProcessedEvent> {
 public:
     static constexpr std::int32_t ResultWaitLimitMillis = 10000;
+    // Connections that may wait to be accepted (or turned away) at once.
+    static constexpr int ListenBacklog = 64;
 
     // database is read for the template values; serverRunning answers IMAGE.
     TelnetServer(const quorva::database::Database& database, std::function<bool()> serverRunning);
@@ -71,6 +76,12 @@ private:
     bool keepRunning() const;
     void pause(std::int32_t millis);
     bool idleTimedOut();
+    void openListener(std::uint16_t port);
+    void closeListener();
+    // The next controller's connection, or -1 when the server stops.
+    int acceptController();
+    // Resets every connection waiting to be accepted (while one controller is served).
+    void turnAwayWaiting();
 
     const quorva::database::Database& m_database;
     std::function<bool()> m_serverRunning;
@@ -83,6 +94,9 @@ private:
     std::uint32_t m_connectionTimeout = 0;
 
     quorva::io::net::TCPSocket m_socket;
+    int m_listener = -1; // the listening socket, this server's thread only
+    std::uint16_t m_listenerPort = 0;
+    std::uint16_t m_configuredPort = 0;
     std::atomic<std::uint16_t> m_listeningPort{0};
     std::mutex m_writeMutex; // everything sent
     TelnetLineBuffer m_lines;

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <netinet/in.h>
 #include <optional>
+#include <poll.h>
 #include <sstream>
 #include <string>
 #include <sys/socket.h>
@@ -505,6 +506,58 @@ TEST_F(ServerProcessTest, LargestDatabaseSavesInBoundedMemoryWhileRobotsAreServe
                 "again) %.2f s\n",
                 body.size(), static_cast<std::uintmax_t>(fileBytes), saveSeconds, peak - startPeak,
                 slowestReply, stopSeconds);
+}
+
+// Fifty controllers at once: the one served gets the greeting, every other one a reset, each
+// within a second; none is left connected and waiting.
+TEST_F(ServerProcessTest, SimultaneousRobotsEachGetTheGreetingOrAReset)
+{
+    auto server = launch();
+    ASSERT_TRUE(server->waitForOutput("Telnet server waiting for connection..."));
+    constexpr int Robots = 50;
+    std::vector<int> sockets(Robots, -1);
+    for (int& fd : sockets) {
+        fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(9999);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    }
+    const auto since = Clock::now();
+    int greeted = 0;
+    int reset = 0;
+    int silent = 0;
+    for (const int fd : sockets) {
+        const auto left = std::max<long>(
+            0, 1000 - std::chrono::duration_cast<Millis>(Clock::now() - since).count());
+        pollfd entry{fd, POLLIN, 0};
+        if (::poll(&entry, 1, static_cast<int>(left)) <= 0) {
+            ++silent;
+            continue;
+        }
+        char reply[64];
+        const ssize_t got = ::recv(fd, reply, sizeof reply, 0);
+        if (got > 0 && std::string(reply, static_cast<std::size_t>(got)).rfind("20 ", 0) == 0) {
+            ++greeted;
+        } else {
+            ++reset;
+        }
+    }
+    for (const int fd : sockets) {
+        ::close(fd);
+    }
+    EXPECT_EQ(silent, 0) << "connections left without greeting or reset within 1 s";
+    EXPECT_EQ(greeted, 1);
+    EXPECT_EQ(greeted + reset, Robots);
+    std::printf("%d robots at once: %d greeted, %d reset, %d silent after 1 s\n", Robots, greeted,
+                reset, silent);
+    // The port serves the next controller as before.
+    WireClient next(9999);
+    EXPECT_EQ(next.receive(32, Millis(3000)), std::string("20 no authentication required.\r\n"));
+
+    server->signal(SIGTERM);
+    EXPECT_EQ(server->waitForExit(), 0);
 }
 
 } // namespace

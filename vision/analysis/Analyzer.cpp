@@ -22,8 +22,20 @@ using util::truncInt16;
 
 namespace {
 
-// Largest squared radius (Q28) of a point of the image, the corner of a square image.
+// Largest squared radius (Q28) of a point of an image of unknown size: the corner of a square
+// image.
 constexpr std::int64_t MaxRadiusSquared = 2 * std::int64_t{16384} * 16384;
+
+// Largest squared radius (Q28) of a point of a width x height image: its corner, x at 1.0 and y
+// at the aspect ratio, as the analysis scales points.
+std::int64_t maxRadiusSquared(std::int32_t width, std::int32_t height)
+{
+    if (width <= 0 || height <= 0) {
+        return MaxRadiusSquared;
+    }
+    const std::int64_t aspect = (std::int64_t{16384} * height + width / 2) / width;
+    return std::int64_t{16384} * 16384 + aspect * aspect;
+}
 
 // Correction factor 1 + k r^2 in Q14 before narrowing, for coefficient c (Q30) and r^2 (Q28).
 std::int64_t lensGain(std::int32_t coefficient, std::int64_t radiusSquared)
@@ -69,12 +81,18 @@ Analyzer::~Analyzer() = default;
 
 void Analyzer::checkConfig(const AnalyzerConfig& config)
 {
+    checkConfig(config, 0, 0);
+}
+
+void Analyzer::checkConfig(const AnalyzerConfig& config, std::int32_t imageWidth,
+                           std::int32_t imageHeight)
+{
     if (config.implementation == nullptr) {
         throw Exception("No polygon extractor selected.");
     }
     // The factor is monotonic in r^2, so its extremes lie at the centre (1.0) and the corner.
     for (const std::int32_t coefficient : config.LensCorrectionParams.K1) {
-        const std::int64_t gain = lensGain(coefficient, MaxRadiusSquared);
+        const std::int64_t gain = lensGain(coefficient, maxRadiusSquared(imageWidth, imageHeight));
         if (gain < std::numeric_limits<std::int16_t>::min() ||
             gain > std::numeric_limits<std::int16_t>::max()) {
             throw Exception("Lens correction coefficient out of range.");
@@ -84,7 +102,22 @@ void Analyzer::checkConfig(const AnalyzerConfig& config)
 
 void Analyzer::setConfig(const AnalyzerConfig& config)
 {
-    checkConfig(config);
+    // The bound follows the image analysed: the camera's, or the last one handed in. The size
+    // is asked outside the frame mutex, which the capture thread holds while it asks the same.
+    const camera::ImageSizeProvider* provider = nullptr;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    {
+        concurrent::Lock lock(m_frameMutex);
+        provider = m_sizeProvider;
+        width = m_imageWidth;
+        height = m_imageHeight;
+    }
+    if (provider != nullptr) {
+        width = provider->imageWidth();
+        height = provider->imageHeight();
+    }
+    checkConfig(config, width, height);
     {
         concurrent::Lock lock(m_configMutex);
         if (m_config.implementation == nullptr ||

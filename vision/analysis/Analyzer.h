@@ -57,8 +57,11 @@ public:
     // A copy of the configuration.
     AnalyzerConfig getConfig() const;
     // Throws quorva::Exception when the record cannot be used: no extractor entry, or a lens
-    // coefficient whose correction factor would leave the 16-bit range inside the image.
+    // coefficient whose correction factor would leave the 16-bit range inside a width x height
+    // image (setConfig passes the image analysed); without a size, inside a square image.
     static void checkConfig(const AnalyzerConfig& config);
+    static void checkConfig(const AnalyzerConfig& config, std::int32_t imageWidth,
+                            std::int32_t imageHeight);
 
     void setImageSizeProvider(const camera::ImageSizeProvider* sizeProvider);
 

@@ -410,6 +410,46 @@ TEST_F(AnalyzerTest, LensCorrection)
     EXPECT_LT(pointX(corner[2]), -16000);
 }
 
+// The coefficient bound follows the image analysed: every coefficient whose factor stays in the
+// 16-bit range up to that image's corner is taken, the others are refused.
+TEST(AnalyzerLensBound, FollowsTheImageSize)
+{
+    struct Size : camera::ImageSizeProvider {
+        std::int16_t width;
+        std::int16_t height;
+        Size(std::int16_t w, std::int16_t h) : width(w), height(h) {}
+        std::int16_t imageWidth() const override { return width; }
+        std::int16_t imageHeight() const override { return height; }
+    };
+    struct Row {
+        std::int16_t width;
+        std::int16_t height;
+        double k;
+        bool taken;
+    };
+    // 640 x 480: r^2 up to 1.5625, so k from -1.92 to 0.6399; a square image up to r^2 = 2.
+    const Row rows[] = {{640, 480, 0.5, true},    {640, 480, 0.6399, true},
+                        {640, 480, 0.641, false}, {640, 480, -1.5, true},
+                        {640, 480, -1.919, true}, {640, 480, -1.921, false},
+                        {480, 480, 0.4999, true}, {480, 480, 0.5, false},
+                        {480, 480, -1.5, true},   {480, 480, -1.501, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.width) + "x" + std::to_string(row.height) + " k " +
+                     std::to_string(row.k));
+        Size size(row.width, row.height);
+        Analyzer analyzer(&size);
+        AnalyzerConfig config = analyzer.getConfig();
+        config.LensCorrectionParams.K1[3] = util::toQ30(row.k);
+        if (row.taken) {
+            EXPECT_NO_THROW(analyzer.setConfig(config));
+            EXPECT_EQ(analyzer.getConfig().LensCorrectionParams.K1[3], util::toQ30(row.k));
+        } else {
+            EXPECT_THROW(analyzer.setConfig(config), Exception);
+            EXPECT_EQ(analyzer.getConfig().LensCorrectionParams.K1[3], 0);
+        }
+    }
+}
+
 TEST_F(AnalyzerTest, ObjectIdsFollowObjectsFromImageToImage)
 {
     const auto twoDiscs = [](double dx, double dy) {
