@@ -8,8 +8,11 @@
 #include <QStatusBar>
 #include <QTest>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 
 #include "configclient/Actions.h"
 #include "configclient/statusbar/StatusBar.h"
@@ -19,6 +22,7 @@
 #include "tests/support/gui/ScriptedPrompter.h"
 #include "tests/updateclient/FakeUpdateService.h"
 #include "vision/io/net/TCPSocket.h"
+#include "vision/logging/Logging.h"
 
 using dolvane::Actions;
 using dolvane::MainWindow;
@@ -41,6 +45,48 @@ void useService(std::uint16_t port)
     settings.setValue("braksoserver/address", QStringLiteral("127.0.0.1"));
     settings.setValue("braksoserver/port", port);
     settings.setValue("ProxyServer/useIEConnectionSettings", false);
+}
+
+// Holds the service's answer to the version query until opened.
+class Gate {
+public:
+    kelm::test::SoapAnswer wait()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_entered = true;
+        m_changed.notify_all();
+        m_changed.wait_for(lock, std::chrono::seconds(30), [&] { return m_open; });
+        return FakeUpdateService::versionInfo("BRAKSO-SUCCESS");
+    }
+    bool waitForQuery()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::seconds(20), [&] { return m_entered; });
+    }
+    void open()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_open = true;
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_entered = false;
+    bool m_open = false;
+};
+
+bool logged(const std::string& text)
+{
+    for (const auto& logger : quorva::logging::Logging::singleton().snapshot().loggers) {
+        for (const auto& entry : logger.entries) {
+            if (entry.text == text) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -135,6 +181,33 @@ private slots:
         QCOMPARE((*m_prompter)->lines(), expected);
         // The download's password is never shown.
         QVERIFY(!(*m_prompter)->lines().join('\n').contains("zip-secret"));
+    }
+
+    void closingTheProgramDuringAStalledCheck()
+    {
+        FakeUpdateService service;
+        auto gate = std::make_shared<Gate>();
+        service.setHandler("zentu:getVersionInfo2",
+                           [gate](const HttpRequest&) { return gate->wait(); });
+        useService(service.port());
+        dolvane::createUpdateServer();
+        dolvane::updateServer()->setThreadWaitMillis(300);
+        MainWindow::singleton();
+        Actions::singleton().updateAction->trigger();
+        QVERIFY(gate->waitForQuery());
+        QPointer<QObject> thread(
+            dolvane::updateServer()->findChild<QObject*>(QStringLiteral("checkUpdateThread")));
+        QVERIFY(!thread.isNull());
+
+        // The teardown returns after the bound; the check is left running, never terminated.
+        dolvane::Program::tearDown();
+        QCOMPARE(dolvane::updateServer(), nullptr);
+        QVERIFY(!thread.isNull());
+        QVERIFY(
+            logged("The update check did not end within 300 ms; it is left to end on its own."));
+        gate->open();
+        QTRY_VERIFY_WITH_TIMEOUT(thread.isNull(), 20000);
+        QCOMPARE((*m_prompter)->lines(), QStringList{});
     }
 
     void exitActionClosesTheWindow()
