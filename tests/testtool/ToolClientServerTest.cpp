@@ -1,8 +1,7 @@
-// The tool's client against the real camera server program on its fixed ports
-// (in a network namespace of its own): the test-tool channel's connect, one
-// Stream per sent image with that image's objects, the override query, the
-// reset question on disconnect, and the configuration channel serving another
-// client at the same time.
+// The tool's client against the real camera server program on its fixed ports (in a network
+// namespace of its own): the test-tool channel's connect, one Stream per sent image with that
+// image's objects, the override query, the reset question on disconnect, and the configuration
+// channel serving another client at the same time.
 #include <QMessageBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -50,8 +49,7 @@ public:
         std::lock_guard<std::mutex> guard(m_mutex);
         kinds.push_back(event.kind);
         if (event.kind == UpdateEvent::NewData) {
-            // Notified inside dataLock on the receive thread: the frame is the new
-            // one.
+            // Notified inside dataLock on the receive thread: the frame is the new one.
             quorva::concurrent::Lock lock(m_client.dataLock);
             objectCounts.push_back(m_client.frame.ObjectCount);
         }
@@ -83,8 +81,7 @@ private:
     std::vector<int> kinds;
 };
 
-// A 640 x 480 grey picture with `count` white squares well apart from each
-// other and the edges.
+// A 640 x 480 grey picture with `count` white squares well apart from each other and the edges.
 std::shared_ptr<const Image> squares(int count)
 {
     auto image = std::make_shared<Image>(640, 480, 1);
@@ -101,10 +98,9 @@ std::shared_ptr<const Image> squares(int count)
     return image;
 }
 
-// A test-tool channel of our own for the answers the real program's still-image
-// camera never gives (it always reports its source as overridden): it greets
-// like the server, answers "GetCamImgOverridden" with its override state and
-// records the names of the requests.
+// A test-tool channel of our own for the answers the real program's still-image camera never gives
+// (it always reports its source as overridden): it greets like the server, answers
+// "GetCamImgOverridden" with its override state and records the names of the requests.
 class FakeToolServer {
 public:
     explicit FakeToolServer(std::int32_t major = 1) : m_major(major)
@@ -256,9 +252,8 @@ private:
     QTemporaryDir m_dir;
     std::unique_ptr<quorva::test::ServerProcess> m_server;
 
-    // The server takes one peer per channel and listens again only after the last
-    // one has gone, so a connect right after a disconnect may be refused for a
-    // moment.
+    // The server takes one peer per channel and listens again only after the last one has gone, so
+    // a connect right after a disconnect may be refused for a moment.
     static bool connectSoon(quorva::com::client::Client& client, std::uint16_t port)
     {
         for (int attempt = 0; attempt < 100; ++attempt) {
@@ -326,13 +321,12 @@ private slots:
         const std::vector<int> sent = {2, 5, 1, 3};
         for (std::size_t i = 0; i < sent.size(); ++i) {
             client.setCameraSource(squares(sent[i]));
-            // The next image goes only after this one's Stream, so a second Stream of
-            // an image would show up with the wrong objects.
+            // The next image goes only after this one's Stream, so a second Stream of an image
+            // would show up with the wrong objects.
             QVERIFY2(recorder.waitForStreams(i + 1), "no Stream for a sent image");
         }
         QVERIFY(client.requestImageOverridden());
-        // Nothing more is on its way: the query is answered after every Stream sent
-        // before it.
+        // Nothing more is on its way: the query is answered after every Stream sent before it.
         QCOMPARE(recorder.counts(), sent);
         client.unsetCameraSource();
         client.requestImageOverridden();
@@ -366,8 +360,7 @@ private slots:
         QCOMPARE(configuration.state(), quorva::com::client::Client::Connected);
         configuration.disconnect();
 
-        // Its setter reached the server: the next configuration client fetches the
-        // new value.
+        // Its setter reached the server: the next configuration client fetches the new value.
         quorva::com::client::Client second;
         QVERIFY(connectSoon(second, 7453));
         QCOMPARE(second.cameraConfig().ShutterTime, 12345);
@@ -380,8 +373,8 @@ private slots:
 
     void overrideQueryAnswersOneAfterAnImage()
     {
-        // The program's still-image camera reports its source as overridden at all
-        // times, so only the answer after an image is the same for every camera.
+        // The program's still-image camera reports its source as overridden at all times, so only
+        // the answer after an image is the same for every camera.
         tirsel::client::Client client;
         connectTool(client);
         client.setCameraSource(squares(2));

@@ -17,8 +17,8 @@ Client::~Client() = default;
 
 bool Client::askImageOverridden()
 {
-    // The answer may take up to the client's time-outs: the GUI thread keeps
-    // painting meanwhile instead of blocking on the network.
+    // The answer may take up to the client's time-outs: the GUI thread keeps painting meanwhile
+    // instead of blocking on the network.
     bool overridden = false;
     QEventLoop loop;
     std::thread asker([&] {
@@ -32,13 +32,12 @@ bool Client::askImageOverridden()
 
 bool Client::disconnect()
 {
-    // Only a live connection can leave the camera on a tool image; an answer from
-    // an earlier connection says nothing about the server now.
+    // Only a live connection can leave the camera on a tool image; an answer from an earlier
+    // connection says nothing about the server now.
     if (state() == Connected && askImageOverridden() && state() == Connected) {
         const QMessageBox::StandardButton answer = quorva::gui::prompter().question(
             nullptr, QStringLiteral("Reset camera image?"),
-            QStringLiteral("The original image sensor data is still overridden "
-                           "with user image "
+            QStringLiteral("The original image sensor data is still overridden with user image "
                            "data. Do you want to reset the image source?"),
             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::NoButton,
             QMessageBox::Warning);
@@ -47,8 +46,8 @@ bool Client::disconnect()
         }
         if (answer == QMessageBox::Yes) {
             unsetCameraSource();
-            // Answered only after the reset has reached the server, so the disconnect
-            // below cannot overtake it.
+            // Answered only after the reset has reached the server, so the disconnect below
+            // cannot overtake it.
             askImageOverridden();
         }
     }

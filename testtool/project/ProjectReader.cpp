@@ -242,10 +242,21 @@ ProjectContents ProjectReader::readDocument(const kelm::zip::Unzip& archive)
     if (!archive.contains("config.xml")) {
         throw ProjectException(tr("The opened file contains no valid Tirsel project."));
     }
-    ProjectContents contents;
+    std::string text;
     try {
         const kelm::core::memory::ByteArray config = archive.extract("config.xml", MaxConfigBytes);
-        contents.configText.assign(config.constData(), config.size());
+        text.assign(config.constData(), config.size());
+    } catch (const std::exception& e) {
+        throw ProjectException(tr("Error loading XML document: %1").arg(latin1(e.what())));
+    }
+    return readConfig(std::move(text));
+}
+
+ProjectContents ProjectReader::readConfig(std::string text)
+{
+    ProjectContents contents;
+    contents.configText = std::move(text);
+    try {
         readXml(contents.configText, contents);
     } catch (const std::exception& e) {
         throw ProjectException(tr("Error loading XML document: %1").arg(latin1(e.what())));

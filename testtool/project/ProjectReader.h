@@ -43,6 +43,8 @@ public:
                                 const Warning& warning);
     // The two steps of read: config.xml (failures throw), then the images of every record.
     static ProjectContents readDocument(const kelm::zip::Unzip& archive);
+    // The contents of config.xml's text, without images. Throws ProjectException.
+    static ProjectContents readConfig(std::string text);
     static void readRecordImages(const kelm::zip::Unzip& archive, ProjectContents& contents,
                                  const RecordStarted& recordStarted, const Warning& warning);
 
