@@ -1,6 +1,8 @@
 #include "server/Server.h"
 
 #include <exception>
+#include <set>
+#include <string>
 #include <typeinfo>
 
 #include "server/ComponentSections.h"
@@ -86,8 +88,19 @@ UDPSenderConfig Server::getUDPSenderConfig() const
 void Server::registerMessages()
 {
     auto& com = m_channel.com();
-    auto add = [&com](const char* name, std::int32_t type, HandlerMessage::Reader reader,
-                      HandlerMessage::Writer writer = {}) {
+    // Only these change what config.xml holds: a keep-alive, a query or a streaming switch must
+    // not make the next auto-save rewrite an unchanged file.
+    static const std::set<std::string> changesConfig{"SetAnalyzerConfig",     "SetCameraConfig",
+                                                     "SetBreakupConfig",      "SetDatabase",
+                                                     "SetDatabaseComparator", "SetDatabaseConfig"};
+    auto add = [this, &com](const char* name, std::int32_t type, HandlerMessage::Reader reader,
+                            HandlerMessage::Writer writer = {}) {
+        if (changesConfig.count(name) != 0) {
+            reader = [this, apply = std::move(reader)](BinaryReader& r) {
+                apply(r);
+                m_configDirty.store(true);
+            };
+        }
         com.registerMessage(
             std::make_unique<HandlerMessage>(name, type, std::move(reader), std::move(writer)));
     };
@@ -344,7 +357,6 @@ void Server::run()
         }
         try {
             m_channel.com().receive();
-            m_configDirty.store(true);
         } catch (const std::exception& e) {
             const bool wasConnected = m_channel.drop();
             // A push that failed closed the socket under this receive; its reason is logged here,
