@@ -217,10 +217,10 @@ TEST(StillImgCamBinarizeTest, EveryGreyValueFollowsTheRuleForEveryKindOfWindow)
         {"up to 1", 0, 1},         {"from 254", 254, 255},     {"empty window", 200, 100},
         {"empty at ends", 255, 0}, {"empty by one", 101, 100},
     };
-    // 32 + 16 + 15 pixels per row: a 32-pixel block, a 16-pixel block and a tail of 15, the
-    // widths of the fast paths. The rows start at every grey value, so each value meets every
-    // position of the blocks and of the tail.
-    constexpr std::int16_t Width = 63;
+    // 128 + 32 + 16 + 15 pixels per row: a step of four 32-pixel blocks, a 32-pixel block, a
+    // 16-pixel block and a tail of 15, the widths of the fast paths. The rows start at every
+    // grey value, so each value meets every position of the blocks and of the tail.
+    constexpr std::int16_t Width = 191;
     Image still(Width, 256);
     for (std::int32_t y = 0; y < 256; ++y) {
         for (std::int32_t x = 0; x < Width; ++x) {

@@ -23,6 +23,17 @@ using quorva::image::Image;
 namespace {
 
 #if defined(QUORVA_BINARIZE_AVX2)
+// One 32-pixel block of thresholdBytes with AVX2.
+__attribute__((target("avx2"))) inline void thresholdBlockAvx2(const std::uint8_t* in,
+                                                               std::uint8_t* out, __m256i low,
+                                                               __m256i range, __m256i flip)
+{
+    const __m256i g = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+    const __m256i d = _mm256_sub_epi8(g, low);
+    const __m256i inside = _mm256_cmpeq_epi8(_mm256_min_epu8(d, range), d);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_xor_si256(inside, flip));
+}
+
 // The 32-pixel blocks of thresholdBytes with AVX2; returns how many pixels it did.
 __attribute__((target("avx2"))) std::int32_t
 thresholdBlocksAvx2(const std::uint8_t* in, std::uint8_t* out, std::int32_t count, std::uint8_t low,
@@ -32,11 +43,15 @@ thresholdBlocksAvx2(const std::uint8_t* in, std::uint8_t* out, std::int32_t coun
     const __m256i rangeV = _mm256_set1_epi8(static_cast<char>(range));
     const __m256i flipV = _mm256_set1_epi8(static_cast<char>(flip));
     std::int32_t i = 0;
+    // Four blocks per step keep more loads in flight: the image mostly comes from far caches.
+    for (; i + 128 <= count; i += 128) {
+        thresholdBlockAvx2(in + i, out + i, lowV, rangeV, flipV);
+        thresholdBlockAvx2(in + i + 32, out + i + 32, lowV, rangeV, flipV);
+        thresholdBlockAvx2(in + i + 64, out + i + 64, lowV, rangeV, flipV);
+        thresholdBlockAvx2(in + i + 96, out + i + 96, lowV, rangeV, flipV);
+    }
     for (; i + 32 <= count; i += 32) {
-        const __m256i g = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
-        const __m256i d = _mm256_sub_epi8(g, lowV);
-        const __m256i inside = _mm256_cmpeq_epi8(_mm256_min_epu8(d, rangeV), d);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_xor_si256(inside, flipV));
+        thresholdBlockAvx2(in + i, out + i, lowV, rangeV, flipV);
     }
     return i;
 }
