@@ -15,13 +15,13 @@
 #include <cmath>
 #include <memory>
 
+#include "client/gui/RecordCommand.h"
 #include "configclient/tasks/camera/ImageRegion.h"
 #include "configclient/tasks/camera/ImageToolbar.h"
 #include "configclient/tasks/camera/ROIToolbar.h"
 #include "configclient/tasks/camera/RoiGeometry.h"
 #include "configclient/tasks/painting/Painting.h"
 #include "vision/concurrent/Lock.h"
-#include <QUndoCommand>
 
 namespace dolvane::tasks::camera {
 
@@ -35,24 +35,6 @@ namespace {
 
 const QRectF DefaultImageRect(-1.0, -0.75, 2.0, 1.5);
 const QColor Blue(0, 160, 200, 255);
-
-// An analyzer-configuration change as one undo step: undo and redo hand the old or the new
-// record to the client's setter.
-class AnalyzerConfigCommand : public QUndoCommand {
-public:
-    AnalyzerConfigCommand(const QString& text, const AnalyzerConfig& before,
-                          const AnalyzerConfig& after, Client& client)
-        : QUndoCommand(text), m_before(before), m_after(after), m_client(client)
-    {
-    }
-    void undo() override { m_client.setAnalyzerConfig(m_before); }
-    void redo() override { m_client.setAnalyzerConfig(m_after); }
-
-private:
-    AnalyzerConfig m_before;
-    AnalyzerConfig m_after;
-    Client& m_client;
-};
 
 bool hasSize(const Image& image)
 {
@@ -332,7 +314,10 @@ void View::pushRoi(const RegionOfInterest& roi, const QString& text)
     const AnalyzerConfig before = m_client.analyzerConfig();
     AnalyzerConfig after = before;
     after.ROI = roi;
-    auto command = std::make_unique<AnalyzerConfigCommand>(text, before, after, m_client);
+    Client& client = m_client;
+    auto command = std::make_unique<quorva::gui::RecordCommand<AnalyzerConfig>>(
+        text, before, after,
+        [&client](const AnalyzerConfig& config) { client.setAnalyzerConfig(config); });
     m_undoStack.push(command.release()); // the stack owns its commands
 }
 

@@ -1,0 +1,249 @@
+#include "configclient/tasks/camera/Task.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QImageWriter>
+#include <QSaveFile>
+#include <QStringList>
+#include <QThread>
+#include <QTimer>
+#include <QUndoStack>
+#include <exception>
+#include <utility>
+
+#include "client/gui/Exception.h"
+#include "client/gui/ImageConversion.h"
+#include "client/gui/Prompter.h"
+#include "configclient/tasks/camera/ConnectDialog.h"
+#include "configclient/tasks/camera/Controller.h"
+#include "configclient/tasks/camera/View.h"
+#include "vision/concurrent/Lock.h"
+#include "vision/image/Image.h"
+
+namespace dolvane::tasks::camera {
+
+using quorva::com::client::Client;
+using quorva::com::client::UpdateEvent;
+
+namespace {
+
+QAction* makeAction(const QString& icon, const QString& text, QObject* parent)
+{
+    return new QAction(QIcon(QPixmap(icon)), text, parent);
+}
+
+} // namespace
+
+Task::Task(Client& client, QUndoStack& undoStack)
+    : dolvane::tasks::Task(QIcon(QPixmap(":/images/icons/camera16.png")), "Camera"),
+      m_client(client),
+      m_installAction(makeAction(":/images/icons/install16.png", tr("Install Server"), this)),
+      m_uninstallAction(makeAction(":/images/icons/uninstall16.png", tr("Uninstall Server"), this)),
+      m_connectAction(makeAction(":/images/icons/connect16.png", tr("Connect to Server"), this)),
+      m_disconnectAction(
+          makeAction(":/images/icons/disconnect16.png", tr("Disconnect from Server"), this)),
+      m_saveImageAction(makeAction(":/images/icons/disk.png", tr("Save image to file"), this))
+{
+    setHelpId(310);
+    updateActions();
+    addAction(m_connectAction);
+    addAction(m_disconnectAction);
+    addAction(m_installAction);
+    addAction(m_uninstallAction);
+    addAction(m_saveImageAction);
+    connect(m_connectAction, &QAction::triggered, this, &Task::connectToServer);
+    connect(m_disconnectAction, &QAction::triggered, this, &Task::disconnectFromServer);
+    connect(m_installAction, &QAction::triggered, this, &Task::installServer);
+    connect(m_uninstallAction, &QAction::triggered, this, &Task::uninstallServer);
+    connect(m_saveImageAction, &QAction::triggered, this, &Task::saveImageToDisk);
+
+    setView(new View(client, undoStack));
+    setController(new Controller(this));
+    m_client.addListener(this);
+}
+
+Task::~Task()
+{
+    m_client.removeListenerAndWait(this);
+    if (m_localServer.isRunning()) {
+        if (m_client.state() == Client::Connected) {
+            m_client.shutdownServer();
+            QThread::msleep(DisconnectPauseMs);
+            m_client.disconnect();
+        }
+        // A server this client started never outlives it.
+        m_localServer.stopAndWait();
+    }
+}
+
+View* Task::cameraView() const
+{
+    return qobject_cast<View*>(view());
+}
+
+bool Task::isLocalAddress(const QString& address)
+{
+    const QString trimmed = address.trimmed();
+    if (trimmed.compare("localhost", Qt::CaseInsensitive) == 0) {
+        return true;
+    }
+    // A dotted IPv4 address in 127.0.0.0/8.
+    const QStringList parts = trimmed.split('.');
+    if (parts.size() != 4) {
+        return false;
+    }
+    for (const QString& part : parts) {
+        bool ok = false;
+        const int value = part.toInt(&ok);
+        if (!ok || value < 0 || value > 255) {
+            return false;
+        }
+    }
+    return parts.front().toInt() == 127;
+}
+
+void Task::onEvent(const UpdateEvent& event)
+{
+    if (event.kind == UpdateEvent::ConnectionChanged) {
+        QCoreApplication::postEvent(this, new QEvent(static_cast<QEvent::Type>(ConnectionEvent)));
+    }
+}
+
+void Task::customEvent(QEvent* event)
+{
+    if (static_cast<int>(event->type()) == ConnectionEvent) {
+        updateActions();
+    }
+}
+
+void Task::updateActions()
+{
+    const bool connected = m_client.state() == Client::Connected;
+    m_connectAction->setEnabled(!connected && !m_connectPending);
+    m_disconnectAction->setEnabled(connected && !m_disconnectPending);
+    // Installing and removing the server on a smart camera come with their dialogs.
+    m_installAction->setEnabled(false);
+    m_uninstallAction->setEnabled(false);
+    m_saveImageAction->setEnabled(connected);
+}
+
+void Task::connectToServer()
+{
+    if (m_connectPending) {
+        return;
+    }
+    m_startedForConnect = false;
+    if (isLocalAddress(m_settings.address) && !m_localServer.isRunning()) {
+        if (!m_localServer.start()) {
+            quorva::gui::prompter().critical(nullptr, tr("Error"),
+                                             tr("Could not launch Quorva Server."));
+            return;
+        }
+        m_startedForConnect = true;
+    }
+    // The pause lets a starting server open its ports; the GUI keeps running meanwhile.
+    m_connectPending = true;
+    updateActions();
+    m_connectClock.start();
+    QTimer::singleShot(ConnectPauseMs, this, &Task::continueConnect);
+}
+
+void Task::continueConnect()
+{
+    // A server started just now may need longer than the pause (a loaded machine): wait for
+    // its word that it serves, within a bound.
+    if (m_startedForConnect && !m_localServer.announcedReady() &&
+        m_connectClock.elapsed() < LocalServer::ReadyTimeoutMs) {
+        QTimer::singleShot(50, this, &Task::continueConnect);
+        return;
+    }
+    openConnectDialog();
+}
+
+void Task::openConnectDialog()
+{
+    emit connectTriggered();
+    {
+        ConnectDialog dialog(&m_settings, m_client, controller());
+        dialog.exec();
+    }
+    m_connectPending = false;
+    updateActions();
+}
+
+void Task::disconnectFromServer()
+{
+    if (m_disconnectPending) {
+        return;
+    }
+    m_client.shutdownServer();
+    m_disconnectPending = true;
+    updateActions();
+    QTimer::singleShot(DisconnectPauseMs, this, &Task::finishDisconnect);
+}
+
+void Task::finishDisconnect()
+{
+    m_localServer.stop();
+    m_client.disconnect();
+    m_disconnectPending = false;
+    updateActions();
+}
+
+void Task::installServer()
+{
+    // The smart camera's install dialog is not part of this program yet; the action stays
+    // disabled.
+    emit connectTriggered();
+}
+
+void Task::uninstallServer()
+{
+    // As installServer: the removal dialog comes with the smart camera's installation.
+}
+
+void Task::saveImageToDisk()
+{
+    const QString fileName =
+        quorva::gui::prompter().saveFileName(controller(), tr("Save camera image to file"), ".",
+                                             tr("Portable Network Graphics (*.png)"));
+    if (fileName.isEmpty()) {
+        return;
+    }
+    try {
+        quorva::image::Image original;
+        {
+            quorva::concurrent::Lock lock(m_client.dataLock);
+            original = m_client.originalImage;
+        }
+        const QImage picture = quorva::gui::toQImage(original);
+        if (picture.isNull()) {
+            throw quorva::gui::Exception(tr("No camera image has been received."));
+        }
+        // Written beside the target and renamed over it, so a failed save keeps an old file.
+        QSaveFile file(fileName);
+        if (!file.open(QIODevice::WriteOnly)) {
+            throw quorva::gui::Exception(file.errorString());
+        }
+        QImageWriter writer(&file, "PNG");
+        if (!writer.write(picture)) {
+            file.cancelWriting();
+            throw quorva::gui::Exception(writer.errorString());
+        }
+        if (!file.commit()) {
+            throw quorva::gui::Exception(file.errorString());
+        }
+    } catch (const quorva::gui::Exception& e) {
+        reportSaveFailure(e.message());
+    } catch (const std::exception& e) {
+        reportSaveFailure(QString::fromLocal8Bit(e.what()));
+    }
+}
+
+void Task::reportSaveFailure(const QString& reason)
+{
+    quorva::gui::prompter().critical(controller(), tr("Error"),
+                                     "The image could not be saved.\n Error: " + reason);
+}
+
+} // namespace dolvane::tasks::camera

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+
+#include "client/Client.h"
+#include "client/UpdateEvent.h"
+#include "configclient/tasks/Task.h"
+#include "configclient/tasks/camera/CameraSettings.h"
+#include "configclient/tasks/camera/LocalServer.h"
+#include "vision/util/Listener.h"
+
+class QAction;
+class QUndoStack;
+
+namespace dolvane::tasks::camera {
+
+class View;
+
+// The camera task: connects to a camera server (starting this computer's server program as a
+// child when the address is a loopback address), shows the live image in its view, and offers
+// disconnecting (which shuts the server down), saving the camera image, and installing and
+// removing the server on a smart camera. The actions follow the connection state.
+//
+// Threads: everything runs on the GUI thread; onEvent (any thread) only posts an event.
+class Task : public dolvane::tasks::Task,
+             public quorva::util::Listener<quorva::com::client::UpdateEvent> {
+    Q_OBJECT
+
+public:
+    static constexpr int ConnectionEvent = 1000;
+    // Pause between starting (or finding) the local server and connecting.
+    static constexpr int ConnectPauseMs = 1000;
+    // Pause between asking the server to shut down and ending the connection.
+    static constexpr int DisconnectPauseMs = 1000;
+
+    Task(quorva::com::client::Client& client, QUndoStack& undoStack);
+    // Shuts down and ends a server this task started (see LocalServer).
+    ~Task() override;
+
+    CameraSettings& settings() { return m_settings; }
+    LocalServer& localServer() { return m_localServer; }
+    View* cameraView() const;
+
+    QAction* connectAction() const { return m_connectAction; }
+    QAction* disconnectAction() const { return m_disconnectAction; }
+    QAction* installAction() const { return m_installAction; }
+    QAction* uninstallAction() const { return m_uninstallAction; }
+    QAction* saveImageAction() const { return m_saveImageAction; }
+
+    // Whether an address means this computer (then the local server program is started).
+    static bool isLocalAddress(const QString& address);
+
+    void onEvent(const quorva::com::client::UpdateEvent& event) override;
+
+signals:
+    void connectTriggered();
+
+public slots:
+    void connectToServer();
+
+private slots:
+    void disconnectFromServer();
+    void installServer();
+    void uninstallServer();
+    void saveImageToDisk();
+
+protected:
+    void customEvent(QEvent* event) override;
+
+private:
+    void updateActions();
+    void continueConnect();
+    void openConnectDialog();
+    void finishDisconnect();
+    void reportSaveFailure(const QString& reason);
+
+    quorva::com::client::Client& m_client;
+    CameraSettings m_settings;
+    QAction* m_installAction;
+    QAction* m_uninstallAction;
+    QAction* m_connectAction;
+    QAction* m_disconnectAction;
+    QAction* m_saveImageAction;
+    LocalServer m_localServer;
+    bool m_connectPending = false;
+    bool m_disconnectPending = false;
+    bool m_startedForConnect = false;
+    QElapsedTimer m_connectClock;
+};
+
+} // namespace dolvane::tasks::camera

@@ -1,0 +1,113 @@
+// Dolvane's main window on a real X display (Xvfb): the camera task connects to the local
+// server it starts, the live image of a known scene appears, the window is found by its title
+// and the screen is saved as a picture in the build folder for people to look at.
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <clocale>
+
+#include "client/Client.h"
+#include "client/gui/Application.h"
+#include "configclient/MainWindow.h"
+#include "configclient/Program.h"
+#include "configclient/project/Project.h"
+#include "configclient/tasks/RootTask.h"
+#include "configclient/tasks/camera/Task.h"
+#include "configclient/tasks/camera/View.h"
+#include "tests/configclient/camera/SceneBody.h"
+#include "tests/server/ServerHarness.h"
+
+using dolvane::tasks::camera::Task;
+using quorva::com::client::Client;
+
+class CameraScreenshotTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void connectedCameraViewOnScreen();
+};
+
+void CameraScreenshotTest::connectedCameraViewOnScreen()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+
+    // As main() does.
+    dolvane::Program::start(QStringList());
+    dolvane::MainWindow::singleton().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dolvane::MainWindow::singleton()));
+    auto* task = qobject_cast<Task*>(dolvane::tasks::RootTask::singleton().findTask("Camera"));
+    QVERIFY(task != nullptr);
+    dolvane::tasks::RootTask::singleton().setCurrentTask(task);
+    Client& client = dolvane::project::Project::singleton().client();
+    task->localServer().setProgram(QUORVA_SERVER_PROGRAM);
+    task->connectAction()->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(client.state(), Client::Connected, 20000);
+
+    quorva::test::ChannelClient tool(7454);
+    QVERIFY(tool.hello());
+    QVERIFY(tool.send("SetCameraSource", quorva::test::sceneBody(250, 180, 350, 260)));
+    auto* view = task->cameraView();
+    QVERIFY(view != nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(view->isVisible(), 10000);
+    // The part is drawn in the image area: some pixel there is the scene's grey 200.
+    const auto partShown = [view] {
+        const QImage image = view->grab().toImage();
+        const QRectF area = view->imageArea();
+        const QPoint centre(static_cast<int>(area.width() * 300 / 640),
+                            static_cast<int>(area.height() * 220 / 480));
+        return QColor(image.pixel(centre)) == QColor(200, 200, 200);
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(partShown(), 15000);
+
+    // The real window, found by its title on the X display.
+    QProcess search;
+    search.start("xdotool", {"search", "--sync", "--onlyvisible", "--name", "^Dolvane"});
+    QVERIFY(search.waitForFinished(15000));
+    QCOMPARE(search.exitCode(), 0);
+    QVERIFY(!search.readAllStandardOutput().trimmed().isEmpty());
+    // The child server's log window opens on the same display; Dolvane's window goes on top.
+    dolvane::MainWindow& window = dolvane::MainWindow::singleton();
+    window.setGeometry(0, 0, 1260, 1000);
+    window.raise();
+    window.activateWindow();
+    QTest::qWait(300);
+    QTRY_VERIFY_WITH_TIMEOUT(partShown(), 15000);
+    QProcess raise;
+    raise.start("xdotool", {"search", "--onlyvisible", "--name", "^Dolvane", "windowraise"});
+    QVERIFY(raise.waitForFinished(15000));
+    QTest::qWait(500);
+    const QString shot = QStringLiteral(SCREENSHOT_DIR "/dolvane_camera_connected.png");
+    QFile::remove(shot);
+    QProcess import;
+    import.start("import", {"-window", "root", shot});
+    QVERIFY(import.waitForFinished(15000));
+    QCOMPARE(import.exitCode(), 0);
+    QVERIFY(QFile::exists(shot));
+
+    task->disconnectAction()->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(client.state(), Client::Disconnected, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!task->localServer().isRunning(), 15000);
+    QDir::setCurrent(previous);
+}
+
+int main(int argc, char** argv)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    quorva::gui::Application application(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    dolvane::Program::setApplicationNames();
+    CameraScreenshotTest test;
+    const int result = QTest::qExec(&test, argc, argv);
+    dolvane::Program::tearDown();
+    return result;
+}
+
+#include "CameraScreenshotTest.moc"

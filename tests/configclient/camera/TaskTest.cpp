@@ -1,0 +1,344 @@
+// The camera task against the real quorva_server program, started by the task itself as a child
+// process (the test runs in a network namespace of its own, so the server's fixed ports are
+// free): connect through the connect dialog, the live image in each display mode, "Already
+// connected.", a region of interest that reaches the server and its config.xml, saving the
+// camera image, and a disconnect that shuts the child down.
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QUndoStack>
+#include <atomic>
+#include <clocale>
+#include <memory>
+
+#include "client/Client.h"
+#include "configclient/tasks/camera/ImageToolbar.h"
+#include "configclient/tasks/camera/ROIToolbar.h"
+#include "configclient/tasks/camera/Task.h"
+#include "configclient/tasks/camera/View.h"
+#include "tests/configclient/camera/SceneBody.h"
+#include "tests/server/ServerHarness.h"
+#include "tests/support/gui/ScriptedPrompter.h"
+#include "vision/concurrent/Lock.h"
+
+using dolvane::tasks::camera::Task;
+using dolvane::tasks::camera::View;
+using quorva::com::client::Client;
+using quorva::com::client::UpdateEvent;
+
+namespace {
+
+const QRect Part(250, 180, 100, 80);
+
+std::int32_t streamingMask(Client& client)
+{
+    quorva::concurrent::Lock lock(client.dataLock);
+    return client.streamingMask;
+}
+
+std::int32_t objectCount(Client& client)
+{
+    quorva::concurrent::Lock lock(client.dataLock);
+    return client.frame.ObjectCount;
+}
+
+bool near(const QColor& a, const QColor& b)
+{
+    return std::abs(a.red() - b.red()) <= 1 && std::abs(a.green() - b.green()) <= 1 &&
+           std::abs(a.blue() - b.blue()) <= 1;
+}
+
+QColor tinted(int grey)
+{
+    const double a = 96.0 / 255.0;
+    return QColor(static_cast<int>(std::lround(240 * a + grey * (1 - a))),
+                  static_cast<int>(std::lround(grey * (1 - a))),
+                  static_cast<int>(std::lround(145 * a + grey * (1 - a))));
+}
+
+// Tells on which thread the connection ended: the receive thread means the server closed it.
+class DisconnectWitness : public quorva::util::Listener<UpdateEvent> {
+public:
+    void onEvent(const UpdateEvent& event) override
+    {
+        if (event.kind == UpdateEvent::ConnectionChanged && event.source != nullptr &&
+            event.source->state() != Client::Connected) {
+            byServer = QThread::currentThread() != QCoreApplication::instance()->thread();
+            seen = true;
+        }
+    }
+    std::atomic<bool> seen{false};
+    std::atomic<bool> byServer{false};
+};
+
+} // namespace
+
+class TaskTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void actionsWhileDisconnected();
+    void startFailureIsAnErrorBox();
+    void saveWithoutImageReportsError();
+    void connectStartsLocalServer();
+    void displayModesAtTheServer_data();
+    void displayModesAtTheServer();
+    void secondConnectIsRefused();
+    void regionOfInterestReachesServer();
+    void saveImageToFile();
+    void saveIntoMissingFolderReportsError();
+    void disconnectShutsDownTheChild();
+
+private:
+    QColor pixel(const QPoint& p) { return QColor(m_view->grab().toImage().pixel(p)); }
+    bool waitForPixel(const QPoint& p, const QColor& colour);
+
+    QTemporaryDir m_dir;
+    QString m_previousDir;
+    quorva::test::ScopedPrompter m_prompter;
+    std::unique_ptr<Client> m_client;
+    std::unique_ptr<QUndoStack> m_undo;
+    std::unique_ptr<Task> m_task;
+    View* m_view = nullptr;
+    std::unique_ptr<quorva::test::ChannelClient> m_tool;
+    DisconnectWitness m_witness;
+};
+
+void TaskTest::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    // The child server keeps its config.xml in the working directory it inherits.
+    m_previousDir = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_dir.path()));
+    m_client = std::make_unique<Client>();
+    m_client->addListener(&m_witness);
+    m_undo = std::make_unique<QUndoStack>();
+    m_task = std::make_unique<Task>(*m_client, *m_undo);
+    m_task->localServer().setProgram(QUORVA_SERVER_PROGRAM);
+    m_view = m_task->cameraView();
+    QVERIFY(m_view != nullptr);
+    m_view->resize(640, 480);
+    m_view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_view));
+}
+
+void TaskTest::cleanupTestCase()
+{
+    m_tool.reset();
+    m_client->removeListener(&m_witness);
+    m_task.reset();
+    m_client.reset();
+    QDir::setCurrent(m_previousDir);
+}
+
+bool TaskTest::waitForPixel(const QPoint& p, const QColor& colour)
+{
+    for (int i = 0; i < 500; ++i) {
+        if (near(pixel(p), colour)) {
+            return true;
+        }
+        QTest::qWait(20);
+    }
+    qWarning() << "pixel" << p << "is" << pixel(p) << "not" << colour;
+    return false;
+}
+
+void TaskTest::actionsWhileDisconnected()
+{
+    QCOMPARE(m_task->name(), QString("Camera"));
+    QCOMPARE(m_task->helpId(), 310);
+    const QList<QAction*> actions = m_task->actions();
+    QCOMPARE(actions.size(), 5);
+    QCOMPARE(actions[0]->text(), QString("Connect to Server"));
+    QCOMPARE(actions[1]->text(), QString("Disconnect from Server"));
+    QCOMPARE(actions[2]->text(), QString("Install Server"));
+    QCOMPARE(actions[3]->text(), QString("Uninstall Server"));
+    QCOMPARE(actions[4]->text(), QString("Save image to file"));
+    QVERIFY(m_task->connectAction()->isEnabled());
+    QVERIFY(!m_task->disconnectAction()->isEnabled());
+    QVERIFY(!m_task->saveImageAction()->isEnabled());
+    QVERIFY(!m_task->installAction()->isEnabled());
+    QVERIFY(!m_task->uninstallAction()->isEnabled());
+    QVERIFY(Task::isLocalAddress("127.0.0.1"));
+    QVERIFY(Task::isLocalAddress("localhost"));
+    QVERIFY(!Task::isLocalAddress("192.168.0.20"));
+}
+
+void TaskTest::startFailureIsAnErrorBox()
+{
+    m_prompter->clear();
+    m_task->localServer().setProgram(m_dir.filePath("no_such_server"));
+    m_task->connectAction()->trigger();
+    QCOMPARE(m_prompter->lines(), QStringList{"critical: Error: Could not launch Quorva Server."});
+    QVERIFY(m_task->connectAction()->isEnabled());
+    QTest::qWait(Task::ConnectPauseMs + 200);
+    QCOMPARE(m_client->state(), Client::Disconnected);
+    m_task->localServer().setProgram(QUORVA_SERVER_PROGRAM);
+}
+
+void TaskTest::saveWithoutImageReportsError()
+{
+    m_prompter->clear();
+    m_prompter->fileNames << m_dir.filePath("empty.png");
+    QMetaObject::invokeMethod(m_task.get(), "saveImageToDisk");
+    QCOMPARE(m_prompter->prompts.size(), 2);
+    QCOMPARE(m_prompter->prompts[0].kind, QString("save"));
+    QCOMPARE(m_prompter->prompts[0].title, QString("Save camera image to file"));
+    QCOMPARE(m_prompter->prompts[1].kind, QString("critical"));
+    QVERIFY(m_prompter->prompts[1].text.startsWith("The image could not be saved.\n Error: "));
+    QVERIFY(!QFile::exists(m_dir.filePath("empty.png")));
+}
+
+void TaskTest::connectStartsLocalServer()
+{
+    m_prompter->clear();
+    m_task->connectAction()->trigger();
+    QVERIFY(m_task->localServer().isRunning());
+    QVERIFY(!m_task->connectAction()->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(m_client->state(), Client::Connected, 20000);
+    QTRY_VERIFY(m_task->disconnectAction()->isEnabled());
+    QVERIFY(m_task->saveImageAction()->isEnabled());
+    QVERIFY(!m_task->connectAction()->isEnabled());
+    QVERIFY(!m_task->installAction()->isEnabled());
+    QCOMPARE(m_prompter->lines(), QStringList());
+    QTRY_VERIFY(m_view->roiToolbar()->isVisible());
+
+    // A fresh server's camera is black until the test-tool channel gives it a scene.
+    QVERIFY(waitForPixel(Part.center(), QColor(0, 0, 0)));
+    m_tool = std::make_unique<quorva::test::ChannelClient>(7454);
+    QVERIFY(m_tool->hello());
+    QVERIFY(m_tool->send("SetCameraSource", quorva::test::sceneBody(250, 180, 350, 260)));
+    QVERIFY(waitForPixel(Part.center(), QColor(200, 200, 200)));
+}
+
+void TaskTest::displayModesAtTheServer_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("mask");
+    QTest::addColumn<QColor>("inside");
+    QTest::addColumn<QColor>("outside");
+    QTest::newRow("binarized") << 1 << 2 << QColor(255, 255, 255) << QColor(0, 0, 0);
+    QTest::newRow("both") << 2 << 3 << tinted(200) << QColor(30, 30, 30);
+    QTest::newRow("original") << 0 << 1 << QColor(200, 200, 200) << QColor(30, 30, 30);
+}
+
+void TaskTest::displayModesAtTheServer()
+{
+    QFETCH(int, mode);
+    QFETCH(int, mask);
+    QFETCH(QColor, inside);
+    QFETCH(QColor, outside);
+    auto* toolbar = m_view->imageToolbar();
+    QWidget* const buttons[] = {toolbar->showOrgImgButton, toolbar->showBinImgButton,
+                                toolbar->showBothImgsButton};
+    QTest::mouseClick(buttons[mode], Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+    QTRY_COMPARE_WITH_TIMEOUT(streamingMask(*m_client), mask, 10000);
+    QVERIFY(waitForPixel(Part.center(), inside));
+    QVERIFY(waitForPixel(Part.topLeft() + QPoint(1, 1), inside));
+    QVERIFY(waitForPixel(Part.bottomRight() - QPoint(1, 1), inside));
+    QVERIFY(waitForPixel(Part.topLeft() - QPoint(2, 2), outside));
+    QVERIFY(waitForPixel(Part.bottomRight() + QPoint(2, 2), outside));
+}
+
+void TaskTest::secondConnectIsRefused()
+{
+    m_prompter->clear();
+    m_task->connectToServer();
+    QTRY_COMPARE_WITH_TIMEOUT(m_prompter->lines(),
+                              QStringList{"critical: Error: Already connected."}, 10000);
+    QCOMPARE(m_client->state(), Client::Connected);
+    QTRY_VERIFY(m_task->disconnectAction()->isEnabled());
+}
+
+void TaskTest::regionOfInterestReachesServer()
+{
+    m_client->setStreamingConfig(1 | 4);
+    QTRY_COMPARE_WITH_TIMEOUT(objectCount(*m_client), std::int32_t{1}, 10000);
+    QTest::mouseClick(m_view->roiToolbar()->setROIButton, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(4, 4));
+    QTest::mouseMove(m_view, QPoint(20, 20));
+    QTest::mousePress(m_view, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+    QTest::mouseMove(m_view, QPoint(100, 100));
+    QTest::mouseMove(m_view, QPoint(200, 170));
+    QTest::mouseRelease(m_view, Qt::LeftButton, Qt::NoModifier, QPoint(200, 170));
+    QCOMPARE(m_undo->count(), 1);
+    QCOMPARE(m_client->analyzerConfig().ROI.X, std::int16_t{20});
+    QCOMPARE(m_client->analyzerConfig().ROI.Width, std::int16_t{181});
+    QCOMPARE(m_client->analyzerConfig().ROI.Height, std::int16_t{151});
+    m_client->setStreamingConfig(1 | 4);
+    QTRY_COMPARE_WITH_TIMEOUT(objectCount(*m_client), std::int32_t{0}, 10000);
+    m_view->setDisplayMode(0);
+}
+
+void TaskTest::saveImageToFile()
+{
+    m_prompter->clear();
+    const QString path = m_dir.filePath("camera.png");
+    m_prompter->fileNames << path;
+    m_task->saveImageAction()->trigger();
+    QCOMPARE(m_prompter->lines().size(), 1); // the file dialog only
+    QImage saved(path);
+    QVERIFY(!saved.isNull());
+    QCOMPARE(saved.size(), QSize(640, 480));
+    QCOMPARE(QColor(saved.pixel(Part.center())), QColor(200, 200, 200));
+    QCOMPARE(QColor(saved.pixel(10, 10)), QColor(30, 30, 30));
+    // Cancelling the dialog writes nothing and shows nothing.
+    m_prompter->clear();
+    m_task->saveImageAction()->trigger();
+    QCOMPARE(m_prompter->lines().size(), 1);
+}
+
+void TaskTest::saveIntoMissingFolderReportsError()
+{
+    m_prompter->clear();
+    m_prompter->fileNames << m_dir.filePath("missing/folder/camera.png");
+    m_task->saveImageAction()->trigger();
+    QCOMPARE(m_prompter->prompts.size(), 2);
+    QCOMPARE(m_prompter->prompts[1].kind, QString("critical"));
+    QCOMPARE(m_prompter->prompts[1].title, QString("Error"));
+    QVERIFY(m_prompter->prompts[1].text.startsWith("The image could not be saved.\n Error: "));
+    QVERIFY(m_prompter->prompts[1].text.size() > 40);
+}
+
+void TaskTest::disconnectShutsDownTheChild()
+{
+    m_witness.seen = false;
+    m_task->disconnectAction()->trigger();
+    QVERIFY(!m_task->disconnectAction()->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(m_client->state(), Client::Disconnected, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_task->localServer().isRunning(), 15000);
+    // The server closed the connection itself: it had received ServerShutdown.
+    QVERIFY(m_witness.seen);
+    QVERIFY(m_witness.byServer);
+    QTRY_VERIFY(m_task->connectAction()->isEnabled());
+    QVERIFY(!m_task->saveImageAction()->isEnabled());
+    // The region was saved with the configuration.
+    QFile config(m_dir.filePath("config.xml"));
+    QVERIFY(config.open(QIODevice::ReadOnly));
+    const QByteArray xml = config.readAll();
+    const qsizetype roi = xml.indexOf("<ROI>");
+    QVERIFY(roi >= 0);
+    const QByteArray section = xml.mid(roi, xml.indexOf("</ROI>") - roi);
+    QVERIFY2(section.contains("<X>20</X>") && section.contains("<Width>181</Width>"),
+             section.constData());
+}
+
+int main(int argc, char** argv)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QApplication application(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    TaskTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "TaskTest.moc"
