@@ -1,6 +1,11 @@
 #include "testtool/project/Project.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QThread>
+#include <cstring>
+#include <thread>
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
@@ -12,12 +17,15 @@
 
 #include "client/gui/ImageConversion.h"
 #include "client/gui/Prompter.h"
+#include "testtool/util/ImageConverter.h"
+#include "testtool/windows/project/autotesting/ProgressDialog.h"
 #include "client/io/serialization/RecordXml.h"
 #include "platform/kelm_core/Exception.h"
 #include "platform/kelm_qt/StringCipher.h"
 #include "platform/kelm_zip/Exception.h"
 #include "platform/kelm_zip/Unzip.h"
 #include "platform/kelm_zip/Zip.h"
+#include "testtool/project/AutoTestThread.h"
 #include "testtool/project/ProjectException.h"
 #include "testtool/project/ProjectReader.h"
 #include "vision/image/ImageException.h"
@@ -136,6 +144,12 @@ Project::Project() : name(tr("New project"))
 
 Project::~Project()
 {
+    if (m_runThread != nullptr) {
+        cancelProcessAllTestRecords();
+        m_runThread->wait();
+        delete m_runThread;
+        m_runThread = nullptr;
+    }
     client.removeListenerAndWait(this);
     clearRecords();
 }
@@ -320,17 +334,33 @@ void Project::setModified(bool value)
 
 void Project::cancelProcessAllTestRecords()
 {
-    QMutexLocker lock(&runningMutex);
-    running = false;
+    {
+        QMutexLocker lock(&runningMutex);
+        running = false;
+    }
+    QMutexLocker lock(&m_arrivalMutex);
+    ++m_cancels;
+    frameArrived.wakeAll();
 }
 
 void Project::onEvent(const quorva::com::client::UpdateEvent& event)
 {
     using quorva::com::client::UpdateEvent;
     switch (event.kind) {
-    case UpdateEvent::NewData:
+    case UpdateEvent::NewData: {
+        // The receive thread holds the client's dataLock here: only the arrival lock, which no
+        // one holds while waiting for dataLock or sending.
+        QMutexLocker lock(&m_arrivalMutex);
+        ++m_arrivals;
         frameArrived.wakeAll();
         break;
+    }
+    case UpdateEvent::ConnectionChanged: {
+        QMutexLocker lock(&m_arrivalMutex);
+        ++m_connectionChanges;
+        frameArrived.wakeAll();
+        break;
+    }
     case UpdateEvent::DatabaseChanged:
     case UpdateEvent::CameraConfigChanged:
     case UpdateEvent::AnalyzerConfigChanged:
@@ -621,6 +651,284 @@ void Project::save(const QFileInfo& file)
     scope.finish();
     // The file does not hold everything the project does: it stays modified.
     setModified(!failed.isEmpty() || !unstorable.isEmpty());
+}
+
+namespace {
+
+bool sameImage(const quorva::image::Image& a, const quorva::image::Image& b)
+{
+    if (a.width() != b.width() || a.height() != b.height() || a.channels() != b.channels() ||
+        a.format() != b.format() || a.colourSpace() != b.colourSpace() ||
+        a.sizeInBytes() != b.sizeInBytes()) {
+        return false;
+    }
+    const std::int32_t bytes = a.sizeInBytes();
+    return bytes == 0 || (a.data() != nullptr && b.data() != nullptr &&
+                          std::memcmp(a.data(), b.data(), static_cast<std::size_t>(bytes)) == 0);
+}
+
+bool onGuiThread(const QObject& object)
+{
+    return QThread::currentThread() == object.thread();
+}
+
+// The wait cursor while an analysis on the GUI thread runs.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+} // namespace
+
+Project::RunItem Project::runItem(const TestRecord& record) const
+{
+    RunItem item;
+    item.id = record.id;
+    item.name = record.name();
+    item.image = record.image();
+    item.hasResult = record.hasData(Result);
+    return item;
+}
+
+// How an analysis meets the server's answer without a lock shared with the receive thread:
+// the receive thread notifies while it holds the client's dataLock, so onEvent takes only
+// m_arrivalMutex, counts and wakes frameArrived. The analysis reads the counters under that
+// mutex before it sends (so a notice between the send and the wait still counts), holds it only
+// while it compares and waits, and takes the client's data after releasing it. The server
+// answers each image with exactly one Stream, but a Stream that was on its way when an earlier
+// analysis timed out can still arrive: the answer must carry the very image that was sent, and
+// any other is passed over.
+Project::Analysis Project::analyze(const RunItem& item, TestData& result)
+{
+    if (!item.image || item.image->width() <= 0 || item.image->height() <= 0) {
+        emit sendData(SignalManager::SetText,
+                      tr("Test record '%1' has no image and is skipped.").arg(item.name));
+        return Analysis::Skipped;
+    }
+    const std::int32_t serverWidth = client.imageWidth.load();
+    const std::int32_t serverHeight = client.imageHeight.load();
+    if (item.image->width() != serverWidth || item.image->height() != serverHeight) {
+        // The server ignores an image that is not of its camera's size: no answer would come.
+        emit sendData(SignalManager::SetText,
+                      tr("Test record '%1' is skipped: its image is %2x%3 pixels, the server "
+                         "takes %4x%5.")
+                          .arg(item.name)
+                          .arg(item.image->width())
+                          .arg(item.image->height())
+                          .arg(serverWidth)
+                          .arg(serverHeight));
+        return Analysis::Skipped;
+    }
+    std::shared_ptr<const quorva::image::Image> sent = item.image;
+    if (sent->channels() == 3 && !(sent->format() == quorva::image::Image::FormatPlanar &&
+                                   sent->colourSpace() == quorva::image::Image::ColourSpaceHsv)) {
+        sent = tirsel::util::ImageConverter::toPlanarHsv(*sent);
+    }
+
+    QMutexLocker analysis(&analysisMutex);
+    std::uint64_t arrivals = 0;
+    std::uint64_t cancels = 0;
+    {
+        QMutexLocker lock(&m_arrivalMutex);
+        arrivals = m_arrivals;
+        cancels = m_cancels;
+    }
+    client.setCameraSource(sent);
+    const Analysis outcome = awaitAnswer(*sent, arrivals, cancels, result);
+    if (outcome == Analysis::TimedOut) {
+        emit sendData(SignalManager::SetText, tr("Lost connection to the server."));
+    }
+    return outcome;
+}
+
+Project::Analysis Project::awaitAnswer(const quorva::image::Image& sent, std::uint64_t seenArrivals,
+                                       std::uint64_t seenCancels, TestData& result)
+{
+    QDeadlineTimer deadline(m_analysisTimeoutMillis.load());
+    for (;;) {
+        {
+            QMutexLocker lock(&m_arrivalMutex);
+            const std::uint64_t connectionChanges = m_connectionChanges;
+            while (m_arrivals == seenArrivals && m_cancels == seenCancels &&
+                   m_connectionChanges == connectionChanges &&
+                   client.state() == quorva::com::client::Client::Connected) {
+                if (!frameArrived.wait(&m_arrivalMutex, deadline)) {
+                    break;
+                }
+            }
+            if (m_cancels != seenCancels) {
+                return Analysis::Cancelled;
+            }
+            if (m_arrivals == seenArrivals) {
+                // Time out, or the connection ended: no answer will come.
+                return Analysis::TimedOut;
+            }
+            seenArrivals = m_arrivals;
+        }
+        quorva::com::client::FrameData data = client.frameData();
+        if ((data.streamingMask & 0x0D) == 0x0D && sameImage(data.originalImage, sent)) {
+            result.frame = std::make_shared<quorva::analysis::Frame>(data.frame);
+            result.matchings = std::make_shared<quorva::database::Matchings>(data.matchings);
+            result.image = std::make_shared<quorva::image::Image>(data.originalImage);
+            return Analysis::Stored;
+        }
+        if (deadline.hasExpired()) {
+            return Analysis::TimedOut;
+        }
+    }
+}
+
+void Project::clearResult(std::uint32_t id)
+{
+    if (TestRecord* record = findTestRecord(id)) {
+        record->result.clear();
+        emit testDataRemoved(record, Result);
+    }
+}
+
+void Project::storeResult(std::uint32_t id, const TestData& result)
+{
+    if (TestRecord* record = findTestRecord(id)) {
+        record->setAnalysisData(Result, result.matchings, result.frame);
+        record->setImageData(Result, result.image);
+        emit testDataAdded(record, Result);
+        emit modified(true);
+    }
+}
+
+bool Project::analyzeTestRecord(TestRecord* record)
+{
+    if (record == nullptr) {
+        return false;
+    }
+    const RunItem item = runItem(*record);
+    if (!item.image) {
+        emit sendData(SignalManager::SetText,
+                      tr("Test record '%1' has no image and is skipped.").arg(item.name));
+        return false;
+    }
+    if (!onGuiThread(*this)) {
+        // Records belong to the GUI thread: they change there, in the order posted.
+        QMetaObject::invokeMethod(
+            this, [this, id = item.id] { clearResult(id); }, Qt::QueuedConnection);
+        TestData result;
+        if (analyze(item, result) != Analysis::Stored) {
+            return false;
+        }
+        QMetaObject::invokeMethod(
+            this, [this, id = item.id, result] { storeResult(id, result); },
+            Qt::QueuedConnection);
+        return true;
+    }
+
+    clearResult(item.id);
+    WaitCursor cursor;
+    TestData result;
+    Analysis outcome = Analysis::TimedOut;
+    // The wait runs beside a local event loop: windows repaint and queued messages arrive, but
+    // user input waits until the analysis has ended.
+    QEventLoop loop;
+    std::thread worker([&] {
+        outcome = analyze(item, result);
+        QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
+    });
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    worker.join();
+    if (outcome != Analysis::Stored) {
+        return false;
+    }
+    storeResult(item.id, result);
+    return true;
+}
+
+void Project::processAllTestRecords(bool overwrite, QWidget* parent)
+{
+    if (client.state() != quorva::com::client::Client::Connected || m_runThread != nullptr) {
+        return;
+    }
+    {
+        QMutexLocker lock(&runningMutex);
+        running = true;
+    }
+    m_runItems.clear();
+    for (const std::unique_ptr<TestRecord>& record : m_records) {
+        m_runItems.push_back(runItem(*record));
+    }
+    showProgressDialog(testRecordCount(), parent);
+    client.setStreamingConfig(15);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_runThread = new AutoTestThread([this, overwrite] { processAll(overwrite); });
+    connect(m_runThread, &QThread::finished, this, &Project::runFinished);
+    m_runThread->start(QThread::InheritPriority);
+}
+
+void Project::runFinished()
+{
+    if (m_runThread == nullptr) {
+        return;
+    }
+    m_runThread->wait();
+    delete m_runThread;
+    m_runThread = nullptr;
+    m_runItems.clear();
+    QApplication::restoreOverrideCursor();
+}
+
+void Project::waitForRun()
+{
+    if (m_runThread != nullptr) {
+        m_runThread->wait();
+    }
+    QCoreApplication::sendPostedEvents(this);
+    runFinished();
+}
+
+void Project::processAll(bool overwrite)
+{
+    const std::vector<RunItem> items = m_runItems;
+    for (const RunItem& item : items) {
+        {
+            QMutexLocker lock(&runningMutex);
+            if (!running) {
+                break;
+            }
+        }
+        emit processingRecord(item.name);
+        if (!overwrite && item.hasResult) {
+            continue;
+        }
+        TestData result;
+        if (!item.image) {
+            analyze(item, result); // says why the record is skipped
+            continue;
+        }
+        QMetaObject::invokeMethod(
+            this, [this, id = item.id] { clearResult(id); }, Qt::QueuedConnection);
+        const Analysis outcome = analyze(item, result);
+        if (outcome == Analysis::Stored) {
+            QMetaObject::invokeMethod(
+                this, [this, id = item.id, result] { storeResult(id, result); },
+                Qt::QueuedConnection);
+        } else if (outcome != Analysis::Skipped) {
+            break;
+        }
+    }
+    emit finishedProcessAllRecords();
+}
+
+void Project::showProgressDialog(int recordCount, QWidget* parent)
+{
+    using tirsel::windows::project::autotesting::ProgressDialog;
+    auto* dialog = new ProgressDialog(recordCount, parent);
+    connect(this, &Project::processingRecord, dialog, &ProgressDialog::nextRecord,
+            Qt::QueuedConnection);
+    connect(this, &Project::finishedProcessAllRecords, dialog, &ProgressDialog::close,
+            Qt::QueuedConnection);
+    connect(dialog, &ProgressDialog::cancelled, this, &Project::cancelProcessAllTestRecords);
+    dialog->show();
 }
 
 } // namespace tirsel::project

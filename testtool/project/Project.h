@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <QVector>
 #include <QWaitCondition>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -20,12 +21,16 @@
 #include "vision/util/Listener.h"
 #include "vision/util/Singleton.h"
 
+class QWidget;
+
 namespace kelm::zip {
 class Zip;
 class Unzip;
 } // namespace kelm::zip
 
 namespace tirsel::project {
+
+class AutoTestThread;
 
 // The test project: a named list of test records, the camera settings and the tool's protocol
 // client, whose configuration copies travel with the project file (*.kzr, a zip archive of
@@ -100,9 +105,42 @@ public:
     static void writeZipImage(kelm::zip::Zip& archive, const quorva::image::Image& image,
                               const QString& name);
 
-    // Change notices of the client (on its threads): new frame data wakes frameArrived,
-    // configuration changes mark the project modified.
+    // Change notices of the client (on its threads): new frame data and connection changes
+    // wake frameArrived, configuration changes mark the project modified.
     void onEvent(const quorva::com::client::UpdateEvent& event) override;
+
+    // How long an analysis waits for the server's answer, in milliseconds.
+    static constexpr int AnalysisTimeoutMillis = 15000;
+    void setAnalysisTimeout(int millis) { m_analysisTimeoutMillis.store(millis); }
+    int analysisTimeout() const { return m_analysisTimeoutMillis.load(); }
+
+    // How one analysis ended.
+    enum class Analysis {
+        Stored,    // the server's answer became the record's result
+        Cancelled, // the run was cancelled while waiting
+        TimedOut,  // no answer in time, or the connection ended ("Lost connection...")
+        Skipped    // nothing sent: no image, or not of the server's image size
+    };
+
+    // Sends the record's image to the server as the camera's image source (colour images as
+    // planar HSV) and keeps the server's answer as the record's result; true when a result was
+    // stored. On the GUI thread it keeps repainting (no user input) while it waits and stores
+    // the result before it returns; on another thread the record is cleared and the result
+    // stored by queued calls on the GUI thread, the only thread that touches records.
+    bool analyzeTestRecord(TestRecord* record);
+    // Starts an automatic run over every record (overwrite: also those with a complete
+    // result) on a thread of its own, with the progress dialog on parent; nothing when the
+    // client is not connected or a run is active. GUI thread.
+    void processAllTestRecords(bool overwrite, QWidget* parent);
+    // The run's body: the records taken when the run was started, in order, until one times
+    // out or the run is cancelled. Records without a usable image are skipped with a message.
+    void processAll(bool overwrite);
+    // Creates and shows the run's progress dialog wired to the project's run signals.
+    void showProgressDialog(int recordCount, QWidget* parent);
+    // Whether an automatic run's thread exists; waitForRun blocks until it has ended (tests and
+    // teardown; the thread object goes with the next events).
+    bool isRunActive() const { return m_runThread != nullptr; }
+    void waitForRun();
 
     QString name;
     tirsel::client::Client client;
@@ -137,9 +175,36 @@ private:
     QByteArray buildDocument(QStringList& unstorable);
     void writeArchive(const QString& path, const QByteArray& document, QStringList& failed);
 
+    // What a run needs of a record, taken on the GUI thread when the run starts.
+    struct RunItem {
+        std::uint32_t id = TestRecord::NoId;
+        QString name;
+        std::shared_ptr<const quorva::image::Image> image;
+        bool hasResult = false;
+    };
+    Analysis analyze(const RunItem& item, tirsel::tasks::core::TestData& result);
+    // Waits for the server's answer to `sent`; see Project.cpp for how notices are counted.
+    Analysis awaitAnswer(const quorva::image::Image& sent, std::uint64_t seenArrivals,
+                         std::uint64_t seenCancels, tirsel::tasks::core::TestData& result);
+    RunItem runItem(const TestRecord& record) const;
+    // GUI thread: the record of that id (if it still exists) loses or gets its result.
+    void clearResult(std::uint32_t id);
+    void storeResult(std::uint32_t id, const tirsel::tasks::core::TestData& result);
+    void runFinished();
+
     QFileInfo m_file;
     bool m_modified = false;
     std::vector<std::unique_ptr<TestRecord>> m_records;
+
+    std::atomic<int> m_analysisTimeoutMillis{AnalysisTimeoutMillis};
+    // Counters of new-frame notices, connection changes and cancels, guarded by
+    // m_arrivalMutex alone; frameArrived is signalled with it.
+    QMutex m_arrivalMutex;
+    std::uint64_t m_arrivals = 0;
+    std::uint64_t m_connectionChanges = 0;
+    std::uint64_t m_cancels = 0;
+    std::vector<RunItem> m_runItems;
+    AutoTestThread* m_runThread = nullptr;
 };
 
 } // namespace tirsel::project

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QAction>
+#include <QObject>
+#include <QString>
+
+#include "client/UpdateEvent.h"
+#include "client/gui/ExplicitSingleton.h"
+#include "client/gui/UpdateNoticePoster.h"
+
+namespace tirsel {
+
+// The test tool's commands as one set of shared actions: the menus, the tool bar, the docks, the
+// project tree and the tray icon show and trigger the same objects; the main window wires what
+// they do. The connect action's check mark follows the project client's connection (notices are
+// re-read on the GUI thread); its texts follow the connection only when translate() runs.
+class Actions : public QObject, public quorva::gui::ExplicitSingleton<Actions> {
+    Q_OBJECT
+
+public:
+    ~Actions() override;
+
+    QAction* newProjectAction;
+    QAction* openAction;
+    QAction* saveAction;
+    QAction* saveAsAction;
+    QAction* exitAction;
+    QAction* connectAction;
+    QAction* helpContentsAction;
+    QAction* aboutAction;
+    QAction* whatsThisAction;
+    QAction* showProjectAction;
+    QAction* showLogAction;
+    QAction* showServerLogsAction;
+
+    // The what's-this text of an action with a description: icon, bold title, the shortcut in
+    // parentheses and the description.
+    static QString whatsThisText(const QString& icon, const QString& title,
+                                 const QString& shortcut, const QString& description);
+
+public slots:
+    // Sets every text, tool tip, shortcut and what's-this help again; the connect action's set
+    // is chosen by the connection state at this moment.
+    void translate();
+
+protected:
+    void customEvent(QEvent* event) override;
+
+private:
+    friend class quorva::gui::ExplicitSingleton<Actions>;
+    Actions();
+
+    quorva::gui::UpdateNoticePoster m_notices;
+};
+
+} // namespace tirsel

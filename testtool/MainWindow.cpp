@@ -1,0 +1,360 @@
+#include "testtool/MainWindow.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QMenu>
+#include <QSettings>
+#include <QSystemTrayIcon>
+#include <QWhatsThis>
+
+#include "client/gui/Prompter.h"
+#include "platform/htmlhelp/HtmlHelp.h"
+#include "platform/kelm_qt/FileHistory2.h"
+#include "testtool/Actions.h"
+#include "testtool/menu/Bar.h"
+#include "testtool/project/Project.h"
+#include "testtool/project/ProjectException.h"
+#include "testtool/statusbar/StatusBar.h"
+#include "testtool/tasks/camera/ConnectDialog.h"
+#include "testtool/toolbar/Bar.h"
+#include "testtool/windows/DockWindow.h"
+#include "vision/Version.h"
+
+namespace tirsel {
+
+using quorva::com::client::Client;
+using quorva::gui::prompter;
+
+namespace {
+
+QString versionText()
+{
+    return QString::fromStdString(quorva::Version::singleton().text());
+}
+
+const QString ProjectFilter = QStringLiteral("Tirsel Project Files (*.kzr)");
+const QString LoadDirectoryKey = QStringLiteral("loadDirectory");
+
+project::Project& theProject()
+{
+    return project::Project::singleton();
+}
+
+bool isConnected()
+{
+    return theProject().client.state() == Client::Connected;
+}
+
+} // namespace
+
+MainWindow::MainWindow()
+{
+    const Actions& actions = Actions::singleton();
+    project::Project& project = theProject();
+
+    m_menuBar = new menu::Bar(this);
+    setMenuWidget(m_menuBar);
+    m_toolBar = new toolbar::Bar(this);
+    addToolBar(m_toolBar);
+
+    // The central area and the docks' content are filled by the visualizer and the project
+    // tree, log and server log windows.
+    setCentralWidget(new QWidget(this));
+    m_projectDock = new windows::DockWindow(this, QStringLiteral("Project"),
+                                            QT_TRANSLATE_NOOP("tirsel::windows::DockWindow",
+                                                              "Project"),
+                                            actions.showProjectAction);
+    m_projectDock->setMinimumSize(350, 250);
+    m_projectDock->setWidget(new QWidget(m_projectDock));
+    addDockWidget(Qt::LeftDockWidgetArea, m_projectDock);
+    m_logDock = new windows::DockWindow(
+        this, QStringLiteral("LogWindow"),
+        QT_TRANSLATE_NOOP("tirsel::windows::DockWindow", "Log"), actions.showLogAction);
+    m_logDock->setWidget(new QWidget(m_logDock));
+    addDockWidget(Qt::BottomDockWidgetArea, m_logDock);
+    m_logDock->hide();
+    m_serverLogDock = new windows::DockWindow(
+        this, QStringLiteral("ServerLogWindow"),
+        QT_TRANSLATE_NOOP("tirsel::windows::DockWindow", "Server Logs"),
+        actions.showServerLogsAction);
+    m_serverLogDock->setWidget(new QWidget(m_serverLogDock));
+    addDockWidget(Qt::BottomDockWidgetArea, m_serverLogDock);
+    m_serverLogDock->hide();
+
+    m_statusBar = new statusbar::StatusBar(this);
+    setStatusBar(m_statusBar);
+
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        createTrayIcon();
+    }
+
+    connect(&kelm::qt::FileHistory2::singleton(), &kelm::qt::FileHistory2::triggered, this,
+            &MainWindow::on_recentFilesTriggered);
+    connect(actions.newProjectAction, &QAction::triggered, this,
+            &MainWindow::on_newProjectAction_triggered);
+    connect(actions.openAction, &QAction::triggered, this, &MainWindow::on_openAction_triggered);
+    connect(actions.saveAction, &QAction::triggered, this, &MainWindow::on_saveAction_triggered);
+    connect(actions.saveAsAction, &QAction::triggered, this,
+            &MainWindow::on_saveAsAction_triggered);
+    connect(actions.exitAction, &QAction::triggered, this, &MainWindow::on_exitAction_triggered);
+    connect(actions.helpContentsAction, &QAction::triggered, this,
+            &MainWindow::on_showHelpContents_triggered);
+    connect(actions.aboutAction, &QAction::triggered, this,
+            &MainWindow::on_showAboutDialog_triggered);
+    connect(actions.whatsThisAction, &QAction::triggered, this,
+            &MainWindow::on_whatsThis_triggered);
+    connect(actions.connectAction, &QAction::triggered, this,
+            &MainWindow::on_connectToServer_triggered);
+    connect(&project, &project::Project::modifiedStatusChanged, this,
+            &MainWindow::onModifiedStatusChanged);
+
+    setMinimumSize(MinimumWidth, MinimumHeight);
+    restoreGuiSettings();
+    onModifiedStatusChanged();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::createTrayIcon()
+{
+    const Actions& actions = Actions::singleton();
+    m_trayMenu = new QMenu(this);
+    m_trayMenu->addAction(actions.helpContentsAction);
+    m_trayMenu->addAction(actions.aboutAction);
+    m_trayMenu->addSeparator();
+    m_trayMenu->addAction(actions.exitAction);
+    m_trayIcon =
+        new QSystemTrayIcon(QIcon(QStringLiteral(":/appicon/1/ressources/Tirsel16x16.png")), this);
+    m_trayIcon->setContextMenu(m_trayMenu);
+    m_trayIcon->setToolTip(QStringLiteral("%1 %2").arg(QStringLiteral("Tirsel"), versionText()));
+    m_trayIcon->show();
+}
+
+QString MainWindow::titleFor(const QString& shownName)
+{
+    return QStringLiteral("%1 %2 - %3 [*]").arg(QStringLiteral("Tirsel"), versionText(), shownName);
+}
+
+void MainWindow::onModifiedStatusChanged()
+{
+    const project::Project& project = theProject();
+    const QString fileName = project.fileInfo().fileName();
+    setWindowTitle(titleFor(fileName.isEmpty() ? project.name : fileName));
+    setWindowModified(project.isModified());
+}
+
+QString MainWindow::saveAsSuggestion()
+{
+    const project::Project& project = theProject();
+    const QFileInfo file = project.fileInfo();
+    if (!file.fileName().isEmpty()) {
+        return file.filePath();
+    }
+    const QString folder = QSettings().value(LoadDirectoryKey).toString();
+    return (folder.isEmpty() ? QStringLiteral(".") : folder) + QLatin1Char('/') + project.name +
+           QStringLiteral(".kzr");
+}
+
+bool MainWindow::maybeSaveProject()
+{
+    if (!theProject().isModified()) {
+        return true;
+    }
+    const QMessageBox::StandardButton answer = prompter().question(
+        this, tr("Save project?"),
+        tr("The current project contains modifications. Would you like to save the changes?"),
+        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save,
+        QMessageBox::Warning);
+    if (answer == QMessageBox::Save) {
+        return on_saveAction_triggered();
+    }
+    return answer == QMessageBox::Discard;
+}
+
+bool MainWindow::maybeAbortConnection()
+{
+    if (!isConnected()) {
+        return true;
+    }
+    const QMessageBox::StandardButton answer = prompter().question(
+        this, tr("Abort connection?"),
+        tr("Tirsel is currently connected to Quorva Server. Would you like to abort the "
+           "connection?"),
+        QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel, QMessageBox::Warning);
+    if (answer == QMessageBox::Yes) {
+        theProject().client.disconnect();
+    }
+    return !isConnected();
+}
+
+void MainWindow::on_newProjectAction_triggered()
+{
+    if (maybeAbortConnection() && maybeSaveProject()) {
+        theProject().newProject();
+    }
+}
+
+bool MainWindow::openProjectFile(const QString& fileName)
+{
+    project::Project& project = theProject();
+    const QFileInfo file(fileName);
+    try {
+        // The file becomes the project's only when it has been read: a failed open never
+        // leaves the old project pointing at a file it did not come from.
+        project.load(file);
+    } catch (const project::ProjectException& e) {
+        prompter().critical(this, tr("Error - Opening project"), e.message());
+        return false;
+    }
+    kelm::qt::FileHistory2::singleton().add(project.fileInfo());
+    onModifiedStatusChanged();
+    return true;
+}
+
+bool MainWindow::on_openAction_triggered()
+{
+    if (!maybeAbortConnection() || !maybeSaveProject()) {
+        return false;
+    }
+    const QString folder =
+        QSettings().value(LoadDirectoryKey, QStringLiteral("./examples")).toString();
+    const QString fileName =
+        prompter().openFileName(this, tr("Open Tirsel project from file"), folder, ProjectFilter);
+    if (fileName.isEmpty()) {
+        return false;
+    }
+    if (!openProjectFile(fileName)) {
+        return false;
+    }
+    QSettings().setValue(LoadDirectoryKey, QFileInfo(fileName).absolutePath());
+    return true;
+}
+
+void MainWindow::on_recentFilesTriggered(const QString& fileName)
+{
+    if (maybeSaveProject()) {
+        openProjectFile(fileName);
+    }
+}
+
+bool MainWindow::on_saveAction_triggered()
+{
+    project::Project& project = theProject();
+    if (project.fileInfo().fileName().isEmpty()) {
+        return on_saveAsAction_triggered();
+    }
+    try {
+        project.save();
+    } catch (const project::ProjectException& e) {
+        prompter().critical(this, tr("Error - Saving project"), e.message());
+        return false;
+    }
+    kelm::qt::FileHistory2::singleton().add(project.fileInfo());
+    onModifiedStatusChanged();
+    return true;
+}
+
+bool MainWindow::on_saveAsAction_triggered()
+{
+    const QString fileName = prompter().saveFileName(this, tr("Save Tirsel project to file"),
+                                                     saveAsSuggestion(), ProjectFilter);
+    if (fileName.isEmpty()) {
+        return false;
+    }
+    project::Project& project = theProject();
+    const QFileInfo file(fileName);
+    if (file.fileName().isEmpty()) {
+        prompter().critical(this, tr("Error"), project::Project::tr("File name is empty."));
+        return false;
+    }
+    try {
+        // Saved to the new file first: the project takes that file only once it holds it.
+        project.save(file);
+    } catch (const project::ProjectException& e) {
+        prompter().critical(this, tr("Error - Saving project"), e.message());
+        return false;
+    }
+    kelm::qt::FileHistory2::singleton().add(project.fileInfo());
+    QSettings().setValue(LoadDirectoryKey, file.absolutePath());
+    onModifiedStatusChanged();
+    return true;
+}
+
+void MainWindow::on_exitAction_triggered()
+{
+    close();
+}
+
+void MainWindow::on_connectToServer_triggered(bool checked)
+{
+    project::Project& project = theProject();
+    if (checked) {
+        tasks::camera::ConnectDialog dialog(&project.cameraSettings, this);
+        dialog.exec();
+    } else if (isConnected()) {
+        project.client.disconnect();
+    }
+    Actions::singleton().connectAction->setChecked(isConnected());
+}
+
+void MainWindow::on_showAboutDialog_triggered()
+{
+    const QString credits =
+        tr("Icons from the Adwaita icon theme by the GNOME Project, licensed under CC-BY-SA 3.0 "
+           "or LGPL 3.");
+    prompter().about(this, QStringLiteral("About Tirsel"),
+                     QStringLiteral("Tirsel %1<br /><br />%2").arg(versionText(), credits));
+}
+
+void MainWindow::on_whatsThis_triggered()
+{
+    QWhatsThis::enterWhatsThisMode();
+}
+
+void MainWindow::on_showHelpContents_triggered()
+{
+    const QString file =
+        QSettings().value(QStringLiteral("helpdir")).toString() + QStringLiteral("/Tirsel_en.chm");
+    const htmlhelp::HtmlHelp::Result result = htmlhelp::HtmlHelp::displayTopics(file);
+    if (!result.ok()) {
+        prompter().warning(this, tr("Help"), result.error);
+    }
+}
+
+void MainWindow::saveGuiSettings()
+{
+    QSettings settings;
+    settings.beginGroup(QStringLiteral("gui"));
+    settings.setValue(QStringLiteral("geometry"), saveGeometry());
+    settings.setValue(QStringLiteral("state"), saveState(0));
+    settings.endGroup();
+}
+
+void MainWindow::restoreGuiSettings()
+{
+    QSettings settings;
+    settings.beginGroup(QStringLiteral("gui"));
+    if (settings.contains(QStringLiteral("geometry"))) {
+        restoreGeometry(settings.value(QStringLiteral("geometry")).toByteArray());
+    }
+    if (settings.contains(QStringLiteral("state"))) {
+        restoreState(settings.value(QStringLiteral("state")).toByteArray(), 0);
+    }
+    settings.endGroup();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    project::Project& project = theProject();
+    if (!maybeSaveProject() || !project.client.disconnect()) {
+        event->ignore();
+        return;
+    }
+    // Nothing of the project reaches this window's widgets while they go.
+    QObject::disconnect(&project, nullptr, this, nullptr);
+    saveGuiSettings();
+    event->accept();
+}
+
+} // namespace tirsel

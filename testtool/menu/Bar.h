@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QMenuBar>
+
+namespace tirsel::menu {
+
+class File;
+class View;
+class Help;
+
+// The main window's menu bar: File, View and Help.
+class Bar : public QMenuBar {
+    Q_OBJECT
+
+public:
+    explicit Bar(QWidget* parent = nullptr);
+
+    File* fileMenu() const { return m_file; }
+    View* viewMenu() const { return m_view; }
+    Help* helpMenu() const { return m_help; }
+
+private:
+    File* m_file;
+    View* m_view;
+    Help* m_help;
+};
+
+} // namespace tirsel::menu

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QLabel>
+
+namespace tirsel::statusbar {
+
+// An icon with a tool tip telling whether the project has been saved since its last change.
+class ProjectStatus : public QLabel {
+    Q_OBJECT
+
+public:
+    explicit ProjectStatus(QWidget* parent = nullptr);
+
+public slots:
+    // Icon and tool tip from the project's modified flag.
+    void update();
+};
+
+} // namespace tirsel::statusbar
