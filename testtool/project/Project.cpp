@@ -701,12 +701,12 @@ Project::RunItem Project::runItem(const TestRecord& record) const
 // answers each image with exactly one Stream, but a Stream that was on its way when an earlier
 // analysis timed out can still arrive: the answer must carry the very image that was sent, and
 // any other is passed over.
-Project::Analysis Project::analyze(const RunItem& item, TestData& result)
+bool Project::sendable(const RunItem& item)
 {
     if (!item.image || item.image->width() <= 0 || item.image->height() <= 0) {
         emit sendData(SignalManager::SetText,
                       tr("Test record '%1' has no image and is skipped.").arg(item.name));
-        return Analysis::Skipped;
+        return false;
     }
     const std::int32_t serverWidth = client.imageWidth.load();
     const std::int32_t serverHeight = client.imageHeight.load();
@@ -720,6 +720,14 @@ Project::Analysis Project::analyze(const RunItem& item, TestData& result)
                           .arg(item.image->height())
                           .arg(serverWidth)
                           .arg(serverHeight));
+        return false;
+    }
+    return true;
+}
+
+Project::Analysis Project::analyze(const RunItem& item, TestData& result)
+{
+    if (!sendable(item)) {
         return Analysis::Skipped;
     }
     std::shared_ptr<const quorva::image::Image> sent = item.image;
@@ -805,10 +813,8 @@ bool Project::analyzeTestRecord(TestRecord* record)
         return false;
     }
     const RunItem item = runItem(*record);
-    if (!item.image) {
-        emit sendData(SignalManager::SetText,
-                      tr("Test record '%1' has no image and is skipped.").arg(item.name));
-        return false;
+    if (!sendable(item)) {
+        return false; // the record keeps its result
     }
     if (!onGuiThread(*this)) {
         // Records belong to the GUI thread: they change there, in the order posted.
@@ -900,11 +906,10 @@ void Project::processAll(bool overwrite)
         if (!overwrite && item.hasResult) {
             continue;
         }
-        TestData result;
-        if (!item.image) {
-            analyze(item, result); // says why the record is skipped
-            continue;
+        if (!sendable(item)) {
+            continue; // the record keeps its result
         }
+        TestData result;
         QMetaObject::invokeMethod(
             this, [this, id = item.id] { clearResult(id); }, Qt::QueuedConnection);
         const Analysis outcome = analyze(item, result);

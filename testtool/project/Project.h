@@ -182,6 +182,9 @@ private:
         std::shared_ptr<const quorva::image::Image> image;
         bool hasResult = false;
     };
+    // False, with a message, for a record whose image the server cannot take (none, or not of
+    // the server's size from its hello).
+    bool sendable(const RunItem& item);
     Analysis analyze(const RunItem& item, tirsel::tasks::core::TestData& result);
     // Waits for the server's answer to `sent`; see Project.cpp for how notices are counted.
     Analysis awaitAnswer(const quorva::image::Image& sent, std::uint64_t seenArrivals,

@@ -15,6 +15,7 @@ ProgressBar::ProgressBar(QWidget* parent)
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     m_bar->setRange(0, 1000);
+    m_bar->setValue(0);
     m_bar->setTextVisible(false);
     m_bar->setFixedSize(150, 15);
     layout->addWidget(m_bar);
