@@ -458,10 +458,19 @@ private slots:
         QVERIFY(!project().testRecords().front()->hasData(Result));
         QCOMPARE(project().client.state(), quorva::com::client::Client::Connected);
 
-        // The server wakes up while the next analysis, of two parts, waits: the answer to the
-        // timed-out image may come first, but the analysis must end with its own two parts.
+        // While the next analysis, of two parts, waits, new frame data of another image
+        // arrives first (as a late answer to an earlier image would): the analysis passes over
+        // it and ends with its own two parts once the server wakes up.
         TestRecord* two = record(QStringLiteral("d_two_parts"));
-        QTimer::singleShot(300, this, [this] { m_server->signal(SIGCONT); });
+        TestRecord* other = record(QStringLiteral("b_turned"));
+        QVERIFY(other->hasData(Result));
+        QTimer::singleShot(300, this, [this, other] {
+            project().client.showRecordedFrame(*other->image(), *other->image(),
+                                               *other->dataFrame(Result),
+                                               *other->dataMatchings(Result));
+            project().client.showingRecordedFrame = 0; // live frames again
+            m_server->signal(SIGCONT);
+        });
         QVERIFY(project().analyzeTestRecord(two));
         QCOMPARE(int(two->dataFrame(Result)->ObjectCount), 2);
         checkAgainstTruth(m_truths[3]);
