@@ -183,7 +183,7 @@ void Server::registerMessages()
     // Only asks for the stop: the server thread stops once the handler has returned, outside
     // every lock.
     add("ServerShutdown", Request, [this](BinaryReader&) { m_shutdownRequested.store(true); });
-    add("SyncConfig", Request, [this](BinaryReader&) { saveConfig(); });
+    add("SyncConfig", Request, [this](BinaryReader&) { requestSave(); });
 }
 
 ConfigFile::Settings Server::currentSettings() const
@@ -232,6 +232,46 @@ bool Server::saveConfig()
         components = ComponentSections::snapshot(m_camera, m_analyzer, m_database, m_divider);
     }
     return m_configFile.save(settings, components);
+}
+
+void Server::requestSave()
+{
+    {
+        std::lock_guard<std::mutex> guard(m_saverMutex);
+        if (m_saverQuit || !m_saver.joinable()) {
+            return;
+        }
+        m_saveAsked = true;
+    }
+    m_saverWake.notify_all();
+}
+
+void Server::saveLoop()
+{
+    std::unique_lock<std::mutex> lock(m_saverMutex);
+    for (;;) {
+        m_saverWake.wait(lock, [this] { return m_saveAsked || m_saverQuit; });
+        if (!m_saveAsked) {
+            return;
+        }
+        // Requests that come during a save are served by one more save, with fresher copies.
+        m_saveAsked = false;
+        lock.unlock();
+        saveConfig();
+        lock.lock();
+    }
+}
+
+void Server::finishSaves()
+{
+    {
+        std::lock_guard<std::mutex> guard(m_saverMutex);
+        m_saverQuit = true;
+    }
+    m_saverWake.notify_all();
+    if (m_saver.joinable()) {
+        m_saver.join();
+    }
 }
 
 void Server::hookListeners()
@@ -287,6 +327,7 @@ void Server::start()
                   std::to_string(udp.DestinationPort) + ").");
     m_logger.info(std::string("Auto delivering results via UDP is ") +
                   (udp.AutoDistribute ? "active" : "disabled") + ".");
+    m_saver = std::thread([this] { saveLoop(); });
     Thread::start();
     m_logger.fine("Quorva Server " + quorva::Version::singleton().text() + " started.");
     m_telnetServer->start();
@@ -327,6 +368,8 @@ void Server::stop()
     } else {
         join();
     }
+    // Waits for a save that runs or was asked for (as by the disconnect above).
+    finishSaves();
     if (!hadClient) {
         saveConfig();
     }
@@ -406,7 +449,7 @@ void Server::disconnect()
         m_selection.select(0, true);
         m_logStreaming.store(false);
     }
-    saveConfig();
+    requestSave();
     m_logger.fine("Disconnected from Dolvane.");
 }
 
@@ -482,7 +525,7 @@ void Server::onEvent(const quorva::com::ConnectionTester::TickEvent&)
         m_configDirty.store(false);
         m_autoSaveTimer.start();
     }
-    saveConfig();
+    requestSave();
 }
 
 } // namespace quorva::com::server

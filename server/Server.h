@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "server/ClientChannel.h"
 #include "server/ConfigFile.h"
@@ -38,10 +39,11 @@ namespace quorva::com::server {
 //
 // Threads: the server thread accepts the client and runs every handler; the capture thread
 // pushes a Stream per processed frame and sends the UDP datagram; any logging thread pushes
-// LogUpdate; the connection tester's thread drives the auto-save; start and stop come from the
-// program. A handler reads its whole body before it takes the server lock, and the capture and
-// logging threads never take the server lock (the streaming selection has a leaf lock of its
-// own), so a stalled client or a slow save never blocks the pipeline.
+// LogUpdate; the connection tester's thread drives the auto-save; a saver thread writes
+// config.xml from copies taken under the server lock; start and stop come from the program. A
+// handler reads its whole body before it takes the server lock, and the capture and logging threads
+// never take the server lock (the streaming selection has a leaf lock of its own), so a stalled
+// client or a slow save never blocks the pipeline.
 //
 // Lock order: the channel's receive mutex, the server lock, a component's own lock.
 class Server : public quorva::util::Singleton<Server>,
@@ -86,7 +88,8 @@ public:
     void setStreaming(std::int32_t flags);
     std::int32_t streamingFlags() const { return m_selection.current(); }
 
-    // Writes config.xml from the components' current values. True on success.
+    // Writes config.xml from the components' current values, on the calling thread. True on
+    // success.
     bool saveConfig();
 
     void onEvent(const quorva::breakup::FrameProcessedEvent& event) override;
@@ -108,6 +111,12 @@ private:
     void push(std::unique_ptr<quorva::io::com::Message> message);
     void distribute(const quorva::breakup::FrameProcessedEvent& event);
     void pause(std::int32_t millis);
+    // Asks the saver thread for a save (SyncConfig, a disconnect, the auto-save), so that neither
+    // the channel nor the ticks wait for a large file to be written.
+    void requestSave();
+    void saveLoop();
+    // Lets the saver thread end after the save it runs or was asked for.
+    void finishSaves();
 
     const ServerOptions m_options;
     quorva::logging::Logger& m_logger;
@@ -137,6 +146,11 @@ private:
     std::atomic<bool> m_udpOpen{false}; // the UDP socket is set up and may be sent on
     std::atomic<bool> m_udpFailing{false};
     std::mutex m_stopMutex;
+    std::mutex m_saverMutex; // the three flags below
+    std::condition_variable m_saverWake;
+    bool m_saveAsked = false;
+    bool m_saverQuit = false;
+    std::thread m_saver;
     std::mutex m_pauseMutex;
     std::condition_variable m_pauseWake;
 };

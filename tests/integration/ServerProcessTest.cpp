@@ -462,37 +462,53 @@ std::string largestDatabaseBody()
     return std::string(bytes.begin(), bytes.end());
 }
 
-TEST_F(ServerProcessTest, LargestDatabaseSavesInBoundedMemoryWhileRobotsAreServed)
+TEST_F(ServerProcessTest, LargestDatabaseSavesInBoundedMemoryWhileChannelAndRobotsServe)
 {
     auto server = launch();
     ASSERT_TRUE(server->waitForOutput("started."));
     const std::string body = largestDatabaseBody();
     const long startPeak = server->peakResidentKb();
-    {
-        ChannelClient client(7453);
-        ASSERT_TRUE(client.hello());
-        ASSERT_TRUE(client.send("SetDatabase", body));
-        ASSERT_TRUE(client.send("GetBreakupConfig"));
-        ASSERT_TRUE(client.waitFor("GetBreakupConfig", Millis(60000))) << server->output();
-    }
-    // The disconnect saves; meanwhile robots are answered.
-    const auto saving = Clock::now();
+    ChannelClient client(7453);
+    ASSERT_TRUE(client.hello());
+    ASSERT_TRUE(client.send("SetDatabase", body));
+    ASSERT_TRUE(client.send("GetBreakupConfig"));
+    ASSERT_TRUE(client.waitFor("GetBreakupConfig", Millis(60000))) << server->output();
+    ASSERT_TRUE(client.bytes(5));
     WireClient robot(9999);
     ASSERT_TRUE(robot.receive(32));
+
+    // While the file is written, the client's requests and the robot's are answered.
+    const auto saving = Clock::now();
+    ASSERT_TRUE(client.send("SyncConfig"));
+    double slowestAnswer = 0;
     double slowestReply = 0;
-    while (server->output().find("Disconnected from Dolvane.") == std::string::npos &&
+    int rounds = 0;
+    while (server->output().find("Config saved.") == std::string::npos &&
            secondsSince(saving) < 120) {
-        const auto asked = Clock::now();
+        auto asked = Clock::now();
+        ASSERT_TRUE(client.send("GetBreakupConfig"));
+        ASSERT_TRUE(client.waitFor("GetBreakupConfig", Millis(1000)))
+            << secondsSince(saving) << " s into the save";
+        ASSERT_TRUE(client.bytes(5));
+        slowestAnswer = std::max(slowestAnswer, secondsSince(asked));
+        asked = Clock::now();
         ASSERT_TRUE(robot.send("VERSION\r\n"));
         ASSERT_TRUE(readLine(robot, Millis(1000))) << secondsSince(saving) << " s into the save";
         slowestReply = std::max(slowestReply, secondsSince(asked));
+        ++rounds;
     }
-    ASSERT_TRUE(server->waitForOutput("Disconnected from Dolvane.", Millis(1000)));
+    ASSERT_TRUE(server->waitForOutput("Config saved.", Millis(1000)));
     const double saveSeconds = secondsSince(saving);
     const auto fileBytes = std::filesystem::file_size(m_dir / "config.xml");
     const long peak = server->peakResidentKb();
-    ChannelClient next(7453, Millis(2000));
+
+    // The disconnect saves again; the next client is served meanwhile.
+    client.wire().close();
+    ASSERT_TRUE(server->waitForOutput("Disconnected from Dolvane."));
+    const auto reconnecting = Clock::now();
+    ChannelClient next(7453, Millis(1000));
     EXPECT_TRUE(next.hello());
+    const double reconnectSeconds = secondsSince(reconnecting);
     const auto stopping = Clock::now();
     server->signal(SIGTERM);
     EXPECT_EQ(server->waitForExit(Millis(120000)), 0);
@@ -501,11 +517,12 @@ TEST_F(ServerProcessTest, LargestDatabaseSavesInBoundedMemoryWhileRobotsAreServe
     // A tree of the document would take several times the file.
     EXPECT_LT(peak - startPeak, static_cast<long>(fileBytes / 1024)) << "peak " << peak << " kB";
 #endif
-    std::printf("database body %zu bytes, config.xml %ju bytes; save on disconnect %.2f s, peak "
-                "memory %+ld kB over the start, slowest robot reply %.3f s, SIGTERM (saving "
-                "again) %.2f s\n",
+    std::printf("database body %zu bytes, config.xml %ju bytes; SyncConfig save %.2f s, peak "
+                "memory %+ld kB over the start; during it %d rounds, slowest answer %.3f s, "
+                "slowest robot reply %.3f s; next client served %.3f s after a disconnect; "
+                "SIGTERM (finishing the disconnect's save and saving again) %.2f s\n",
                 body.size(), static_cast<std::uintmax_t>(fileBytes), saveSeconds, peak - startPeak,
-                slowestReply, stopSeconds);
+                rounds, slowestAnswer, slowestReply, reconnectSeconds, stopSeconds);
 }
 
 // Fifty controllers at once: the one served gets the greeting, every other one a reset, each
