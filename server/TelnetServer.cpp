@@ -164,8 +164,16 @@ int TelnetServer::acceptController()
 
 void TelnetServer::turnAwayWaiting()
 {
-    // A controller that comes right after the served one left is the next to be served.
+    // Only while the served controller is there and idle: one that comes right after it left,
+    // or while its last request (say EXIT) is still unread, is the next to be served.
     if (m_listener < 0 || peerLeft()) {
+        return;
+    }
+    try {
+        if (m_socket.available() > 0) {
+            return;
+        }
+    } catch (const std::exception&) {
         return;
     }
     for (;;) {
