@@ -51,17 +51,17 @@ namespace quorva::com::client {
 // through the connection tester, and listeners hear of every change.
 //
 // Threads: connect runs on a worker thread of the program; the setters, senders and disconnect
-// on the GUI thread; the receive thread reads; the client's sender thread does every socket
-// write after connect (RequestSender); the receive, sender and tester threads disconnect on
-// failures.
+// on the GUI thread; the receive thread reads; the client's two sending threads (RequestSender)
+// do every socket write after connect and wait for answers; the receive, sending and tester
+// threads disconnect on failures.
 // Locks: nothing waits on the network while holding dataLock. The receive thread holds the
 // channel's receive lock, reads each message body without dataLock and takes dataLock only to
 // commit the finished record (and to notify inside it). The setters and senders build the
 // message bytes in memory (under dataLock where they read the copies) and post them to the
-// sender thread: they return at once, also when the server has stopped reading. The sender
-// thread waits for the answers of requests with answer; a request is dropped when its
-// connection has ended before it left, and an answer wait ends at once with the channel's
-// failure when the connection fails.
+// sender thread: they return at once, also when the server has stopped reading. Answers are
+// waited for on the sending side (later requests without answer leave meanwhile); a request is
+// dropped when its connection has ended before it left, and an answer wait ends at once with
+// the channel's failure when the connection fails, or after its time-out.
 // A failed send is logged FATAL "Error sending request. " + reason and disconnects; the reason
 // (of any failure that ended the connection, or of a failed connect) stays in lastFailure() for
 // the GUI to show when it hears kind 0.
@@ -70,8 +70,8 @@ namespace quorva::com::client {
 // it posts to the GUI thread, which re-reads the client (frameData() for the live data):
 //   kind 0 ConnectionChanged: after a connect, on the connecting thread, without dataLock; after
 //     a disconnect of a connected client, on the disconnecting thread, without dataLock unless
-//     the caller holds it: the GUI thread, the receive thread (receive failure), the sender
-//     thread (failed send) or the tester's thread.
+//     the caller holds it: the GUI thread, the receive thread (receive failure), a sending
+//     thread (failed send, answer time-out) or the tester's thread.
 //   kind 2 NewData: on the receive thread inside dataLock (a Stream), or on the calling thread
 //     inside dataLock (showRecordedFrame).
 //   kinds 3-8 (database, camera, analyzer, database configuration, comparator, divider): from
@@ -100,10 +100,11 @@ public:
         std::int32_t sendMillis = 5000;
     };
 
-    // Logger "Client" of the process-wide registry; the receive prototypes are registered. The
-    // keep-alive hangs on `tester` (the process-wide one when null) from the first connect on.
     enum class Mode { Configuration, TestTool };
 
+    // Logger "Client" of the process-wide registry; the receive prototypes are registered (in
+    // test-tool mode GetCamImgOverridden too). The keep-alive hangs on `tester` (the
+    // process-wide one when null) from the first connect on. No thread starts before use.
     explicit Client(quorva::com::ConnectionTester* tester = nullptr);
     explicit Client(Mode mode, quorva::com::ConnectionTester* tester = nullptr);
     // Disconnects and joins the receive thread.
