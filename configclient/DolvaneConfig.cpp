@@ -14,8 +14,9 @@ DolvaneConfig::DolvaneConfig()
 {
     QSettings settings;
     settings.beginGroup(QLatin1String(Group));
-    autoRecording = settings.value(QLatin1String(AutoRecordingKey), autoRecording).toBool();
-    maxFrameRecords = settings.value(QLatin1String(MaxFrameRecordsKey), maxFrameRecords).toInt();
+    autoRecording = settings.value(QLatin1String(AutoRecordingKey), autoRecording.load()).toBool();
+    maxFrameRecords =
+        settings.value(QLatin1String(MaxFrameRecordsKey), maxFrameRecords.load()).toInt();
     settings.endGroup();
 }
 
@@ -28,8 +29,8 @@ void DolvaneConfig::write() const
 {
     QSettings settings;
     settings.beginGroup(QLatin1String(Group));
-    settings.setValue(QLatin1String(AutoRecordingKey), autoRecording);
-    settings.setValue(QLatin1String(MaxFrameRecordsKey), maxFrameRecords);
+    settings.setValue(QLatin1String(AutoRecordingKey), autoRecording.load());
+    settings.setValue(QLatin1String(MaxFrameRecordsKey), maxFrameRecords.load());
     settings.endGroup();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <atomic>
 
 #include "client/gui/ExplicitSingleton.h"
 
@@ -8,7 +9,8 @@ namespace dolvane {
 
 // The client's recording settings, read from the settings group "recording" when first used and
 // written back when destroyed (main destroys it at exit). Whoever changes a field emits
-// updated() afterwards. Written on the GUI thread only.
+// updated() afterwards. Written on the GUI thread; the frame recorder also reads the fields on
+// the protocol client's receive thread, hence atomics.
 class DolvaneConfig : public QObject, public quorva::gui::ExplicitSingleton<DolvaneConfig> {
     Q_OBJECT
 
@@ -20,8 +22,8 @@ public:
 
     ~DolvaneConfig() override;
 
-    bool autoRecording = DefaultAutoRecording;
-    int maxFrameRecords = DefaultMaxFrameRecords;
+    std::atomic<bool> autoRecording{DefaultAutoRecording};
+    std::atomic<int> maxFrameRecords{DefaultMaxFrameRecords};
 
     // Writes both fields to the settings store now.
     void write() const;

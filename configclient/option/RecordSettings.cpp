@@ -14,10 +14,10 @@ RecordSettings::RecordSettings(QWidget* parent)
       m_maxRecords(new kelm::qt::gui::widgets::LabeledSpinBox(this))
 {
     const DolvaneConfig& config = DolvaneConfig::singleton();
-    m_autoRecording->setChecked(config.autoRecording);
+    m_autoRecording->setChecked(config.autoRecording.load());
     m_maxRecords->setMinimum(DolvaneConfig::MinFrameRecords);
     m_maxRecords->setMaximum(DolvaneConfig::MaxFrameRecords);
-    m_maxRecords->setValue(config.maxFrameRecords);
+    m_maxRecords->setValue(config.maxFrameRecords.load());
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_autoRecording, 0, Qt::AlignLeft);

@@ -272,7 +272,7 @@ private slots:
         QSettings().setValue("recording/maxFrameRecords", 5000);
         QSettings().setValue("recording/autoRecording", false);
         MainWindow& window = MainWindow::singleton();
-        QCOMPARE(dolvane::DolvaneConfig::singleton().maxFrameRecords, 5000);
+        QCOMPARE(dolvane::DolvaneConfig::singleton().maxFrameRecords.load(), 5000);
 
         QAction* options = Actions::singleton().optionsAction;
         options->trigger();
@@ -291,8 +291,8 @@ private slots:
         auto* buttons = dialog->findChild<QDialogButtonBox*>();
         QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
         QCOMPARE(updated.count(), 2);
-        QVERIFY(dolvane::DolvaneConfig::singleton().autoRecording);
-        QCOMPARE(dolvane::DolvaneConfig::singleton().maxFrameRecords, 321);
+        QVERIFY(dolvane::DolvaneConfig::singleton().autoRecording.load());
+        QCOMPARE(dolvane::DolvaneConfig::singleton().maxFrameRecords.load(), 321);
         QTRY_VERIFY(window.findChild<dolvane::option::Dialog*>() == nullptr);
         QVERIFY(options->isEnabled());
 
@@ -300,7 +300,7 @@ private slots:
         dolvane::DolvaneConfig::destroySingleton();
         QCOMPARE(QSettings().value("recording/maxFrameRecords").toInt(), 321);
         QCOMPARE(QSettings().value("recording/autoRecording").toBool(), true);
-        QCOMPARE(dolvane::DolvaneConfig::singleton().maxFrameRecords, 321);
+        QCOMPARE(dolvane::DolvaneConfig::singleton().maxFrameRecords.load(), 321);
     }
 
     void optionsCancelKeepsTheSettings()
@@ -312,7 +312,7 @@ private slots:
         QCOMPARE(dialog->recordSettings()->maxRecordsBox()->value(), 200);
         dialog->recordSettings()->maxRecordsBox()->setValue(5);
         dialog->reject();
-        QCOMPARE(dolvane::DolvaneConfig::singleton().maxFrameRecords, 200);
+        QCOMPARE(dolvane::DolvaneConfig::singleton().maxFrameRecords.load(), 200);
     }
 
     void helpAndAboutBoxes()
