@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+namespace dolvane::tasks::camera {
+
+// Where and as whom the smart camera's shell and FTP server are reached. The dialogs copy it
+// from the camera settings on the GUI thread, so the workers never read the settings object.
+struct CameraAccess {
+    QString address;
+    QString login;
+    QString password;
+    std::uint16_t telnetPort = 23;
+    std::uint16_t ftpPort = 21;
+};
+
+} // namespace dolvane::tasks::camera
