@@ -54,6 +54,9 @@ function(quorva_add_test name)
     endif()
 endfunction()
 
+# Leaks the desktop's own libraries keep until exit, read by every Qt test under the leak checker.
+set(QUORVA_LSAN_SUPPRESSIONS ${PROJECT_SOURCE_DIR}/tests/support/desktop-libraries.lsan.supp)
+
 # quorva_add_qt_test(name SOURCES ... [DEPS ...]) runs offscreen, with a home folder of its own so
 # that Qt Tests run side by side never share a settings file or key file.
 function(quorva_add_qt_test name)
@@ -70,7 +73,7 @@ function(quorva_add_qt_test name)
     file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/${name}.home)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
-                         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HOME=${CMAKE_CURRENT_BINARY_DIR}/${name}.home"
+                         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HOME=${CMAKE_CURRENT_BINARY_DIR}/${name}.home;LSAN_OPTIONS=suppressions=${QUORVA_LSAN_SUPPRESSIONS}"
                          WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()
 
