@@ -8,17 +8,22 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QToolButton>
 #include <QUndoStack>
 #include <atomic>
 #include <clocale>
 #include <memory>
 
 #include "client/Client.h"
+#include "configclient/tasks/camera/Controller.h"
 #include "configclient/tasks/camera/ImageToolbar.h"
+#include "configclient/tasks/camera/QHistoryComboBox.h"
 #include "configclient/tasks/camera/ROIToolbar.h"
 #include "configclient/tasks/camera/Task.h"
 #include "configclient/tasks/camera/View.h"
@@ -87,6 +92,7 @@ private slots:
     void cleanupTestCase();
 
     void actionsWhileDisconnected();
+    void controllerEditsSettings();
     void startFailureIsAnErrorBox();
     void saveWithoutImageReportsError();
     void connectStartsLocalServer();
@@ -171,6 +177,34 @@ void TaskTest::actionsWhileDisconnected()
     QVERIFY(Task::isLocalAddress("127.0.0.1"));
     QVERIFY(Task::isLocalAddress("localhost"));
     QVERIFY(!Task::isLocalAddress("192.168.0.20"));
+}
+
+void TaskTest::controllerEditsSettings()
+{
+    auto* controller = qobject_cast<dolvane::tasks::camera::Controller*>(m_task->controller());
+    QVERIFY(controller != nullptr);
+    QCOMPARE(controller->loginEdit->text(), QString("user"));
+    QCOMPARE(controller->passwordEdit->echoMode(), QLineEdit::Password);
+    QCOMPARE(controller->addressBox->currentText(), QString("127.0.0.1"));
+    // Every keystroke reaches the settings that the next connect reads.
+    QTest::keyClicks(controller->loginEdit, "x");
+    QCOMPARE(m_task->settings().login, QString("userx"));
+    QTest::keyClicks(controller->passwordEdit, "7");
+    QCOMPARE(m_task->settings().password, QString("lanterns7"));
+    controller->addressBox->setEditText("10.0.0.5");
+    QCOMPARE(m_task->settings().address, QString("10.0.0.5"));
+    controller->addressBox->storeCurrentItem();
+    controller->addressBox->setEditText("127.0.0.1");
+    controller->addressBox->storeCurrentItem();
+    QCOMPARE(QSettings().value("tasks/camera/addressHistory").toStringList(),
+             QStringList({"127.0.0.1", "10.0.0.5"}));
+    QCOMPARE(m_task->settings().address, QString("127.0.0.1"));
+    // One button per action, in the task's order, following the action.
+    const QList<QToolButton*> buttons = controller->findChildren<QToolButton*>();
+    QCOMPARE(buttons.size(), 5);
+    for (int i = 0; i < 5; ++i) {
+        QCOMPARE(buttons[i]->defaultAction(), m_task->actions()[i]);
+    }
 }
 
 void TaskTest::startFailureIsAnErrorBox()
