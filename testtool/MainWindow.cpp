@@ -19,6 +19,7 @@
 #include "testtool/tasks/camera/ConnectDialog.h"
 #include "testtool/toolbar/Bar.h"
 #include "testtool/windows/DockWindow.h"
+#include "testtool/windows/log/Window.h"
 #include "vision/Version.h"
 
 namespace tirsel {
@@ -68,10 +69,7 @@ MainWindow::MainWindow()
     m_projectDock->setMinimumSize(350, 250);
     m_projectDock->setWidget(new QWidget(m_projectDock));
     addDockWidget(Qt::LeftDockWidgetArea, m_projectDock);
-    m_logDock = new windows::DockWindow(
-        this, QStringLiteral("LogWindow"),
-        QT_TRANSLATE_NOOP("tirsel::windows::DockWindow", "Log"), actions.showLogAction);
-    m_logDock->setWidget(new QWidget(m_logDock));
+    m_logDock = new windows::log::Window(this, actions.showLogAction);
     addDockWidget(Qt::BottomDockWidgetArea, m_logDock);
     m_logDock->hide();
     m_serverLogDock = new windows::DockWindow(

@@ -52,9 +52,16 @@ public:
     {
         return {};
     }
-    QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override
+    QString saveFileName(QWidget*, const QString& caption, const QString& dir,
+                         const QString& filter) override
     {
-        return {};
+        saveDialogs.push_back({caption, dir, filter});
+        if (saveNames.empty()) {
+            return {};
+        }
+        QString name = saveNames.front();
+        saveNames.pop_front();
+        return name;
     }
     QString existingDirectory(QWidget*, const QString&, const QString&) override { return {}; }
 
@@ -70,6 +77,10 @@ public:
     std::deque<Box> boxes;
     std::deque<QMessageBox::StandardButton> answers;
     std::deque<QMessageBox::StandardButtons> offered;
+    // Names the save-file dialogs answer in turn (then none: cancelled), and each dialog's
+    // caption, folder and filter.
+    std::deque<QString> saveNames;
+    std::deque<QStringList> saveDialogs;
 };
 
 // Installs a RecordingPrompter for a scope and restores the previous prompter afterwards.

@@ -120,4 +120,13 @@ void Logger::restore(const std::vector<LogEntry>& entries)
     m_writeIndex = static_cast<std::int32_t>(kept % static_cast<std::size_t>(RingSize));
 }
 
+void Logger::clear()
+{
+    Lock guard(m_mutex);
+    for (auto& slot : m_ring) {
+        slot.reset();
+    }
+    m_writeIndex = 0;
+}
+
 } // namespace quorva::logging

@@ -55,6 +55,10 @@ public:
     // number kept modulo 512.
     void restore(const std::vector<LogEntry>& entries);
 
+    // Empties the ring under the logger's mutex: every slot is freed and the next entry goes
+    // to slot 0. Safe while other threads log or read entries.
+    void clear();
+
 private:
     mutable quorva::concurrent::Mutex m_mutex;
     std::string m_name;

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "configclient/windows/log/LogText.h"
+#include "configclient/windows/serverlog/LogLine.h"
 
 namespace dolvane::windows::log {
 
@@ -48,20 +49,20 @@ void View::onLogChanged(int index)
         return;
     }
     m_reloadWanted.store(false);
-    appendLogLines(*m_text, m_follower.reload(m_registry, index));
+    appendLogLines(*m_text, serverlog::formatLogLines(m_follower.reload(m_registry, index)));
 }
 
 void View::onEvent(const quorva::logging::LogEvent& event)
 {
     switch (m_follower.offer(event)) {
-    case LogFollower::Offer::Queued:
+    case quorva::gui::LogFollower::Offer::Queued:
         postUpdate();
         break;
-    case LogFollower::Offer::Stale:
+    case quorva::gui::LogFollower::Offer::Stale:
         m_reloadWanted.store(true);
         postUpdate();
         break;
-    case LogFollower::Offer::Ignored:
+    case quorva::gui::LogFollower::Offer::Ignored:
         // A logger the box does not list yet is shown in the box at once.
         if (event.loggerIndex >= m_listedLoggers.load()) {
             postUpdate();
@@ -88,7 +89,7 @@ void View::customEvent(QEvent* event)
     if (m_reloadWanted.exchange(false)) {
         onLogChanged(m_loggerBox->currentIndex());
     }
-    appendLogLines(*m_text, m_follower.takePending());
+    appendLogLines(*m_text, serverlog::formatLogLines(m_follower.takePending()));
 }
 
 void View::refreshLoggerBox()

@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-#include "configclient/windows/log/LogFollower.h"
+#include "client/gui/LogFollower.h"
 #include "vision/logging/LogEvent.h"
 #include "vision/logging/Logging.h"
 #include "vision/util/Listener.h"
@@ -51,7 +51,7 @@ private:
     quorva::logging::Logging& m_registry;
     QTextEdit* m_text;
     QComboBox* m_loggerBox;
-    LogFollower m_follower;
+    quorva::gui::LogFollower m_follower;
     // Set by a logging thread that found the followed index held by a logger the view does not
     // follow yet (the first logger appearing), cleared by the GUI thread when it reloads.
     std::atomic<bool> m_reloadWanted{false};

@@ -10,6 +10,7 @@
 
 #include "client/Client.h"
 #include "configclient/windows/log/LogText.h"
+#include "configclient/windows/serverlog/LogLine.h"
 #include "vision/concurrent/Lock.h"
 #include "vision/logging/Logger.h"
 
@@ -84,7 +85,7 @@ void View::onLogChanged(int index)
         // the mirror under it, so no entry lands between the copy of the ring and the start of
         // queueing, and no ConfigLogging answer replaces the loggers half-way.
         Lock lock(m_client.dataLock);
-        lines = m_follower.reload(m_client.serverLogs(), index);
+        lines = formatLogLines(m_follower.reload(m_client.serverLogs(), index));
     }
     log::appendLogLines(*m_text, lines);
 }
@@ -110,14 +111,14 @@ void View::onEvent(const quorva::com::client::UpdateEvent& event)
 void View::onEvent(const quorva::logging::LogEvent& event)
 {
     switch (m_follower.offer(event)) {
-    case log::LogFollower::Offer::Queued:
+    case quorva::gui::LogFollower::Offer::Queued:
         postUpdate();
         break;
-    case log::LogFollower::Offer::Stale:
+    case quorva::gui::LogFollower::Offer::Stale:
         m_reloadWanted.store(true);
         postUpdate();
         break;
-    case log::LogFollower::Offer::Ignored:
+    case quorva::gui::LogFollower::Offer::Ignored:
         break;
     }
 }
@@ -159,7 +160,7 @@ void View::customEvent(QEvent* event)
         // The mirror's loggers were replaced since the box was filled: the chosen one stays.
         refillLoggerBox(true);
     }
-    log::appendLogLines(*m_text, m_follower.takePending());
+    log::appendLogLines(*m_text, formatLogLines(m_follower.takePending()));
 }
 
 void View::refillLoggerBox(bool keepSelection)

@@ -5,7 +5,7 @@
 #include <atomic>
 
 #include "client/UpdateEvent.h"
-#include "configclient/windows/log/LogFollower.h"
+#include "client/gui/LogFollower.h"
 #include "vision/logging/LogEvent.h"
 #include "vision/util/Listener.h"
 
@@ -71,7 +71,7 @@ private:
     // Streaming was asked for; it counts as on once the answer has replaced the mirror.
     std::atomic<bool> m_awaitingOn{false};
     std::atomic<bool> m_logsReplaced{false};
-    log::LogFollower m_follower;
+    quorva::gui::LogFollower m_follower;
     std::atomic<bool> m_reloadWanted{false};
     std::atomic<bool> m_updatePosted{false};
 };

@@ -3,7 +3,7 @@
 
 #include <QTest>
 
-#include "configclient/windows/log/LogFormat.h"
+#include "client/gui/LogFormat.h"
 #include "vision/logging/LogEntry.h"
 
 using quorva::logging::LogEntry;

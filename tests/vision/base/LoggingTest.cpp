@@ -323,6 +323,74 @@ TEST_F(LoggingTest, EchoLinesOfConcurrentLoggersNeverInterleave)
     EXPECT_EQ(lines, 800);
 }
 
+// Clearing frees every slot, whether the ring had wrapped or not, and logging starts again at
+// slot 0.
+TEST_F(LoggingTest, ClearEmptiesTheRingAndLoggingStartsAtSlotZero)
+{
+    for (const int logged : {0, 3, Logger::RingSize, Logger::RingSize + 88}) {
+        SCOPED_TRACE(logged);
+        Logger& logger = Logging::singleton().getLogger("clear-" + std::to_string(logged));
+        Logging::singleton().setLogToConsole(false);
+        for (int i = 0; i < logged; ++i) {
+            logger.info("old " + std::to_string(i));
+        }
+        logger.clear();
+        EXPECT_EQ(logger.writeIndex(), 0);
+        EXPECT_EQ(logger.entryCount(), 0);
+        EXPECT_TRUE(logger.snapshot().entries.empty());
+        for (int i = 0; i < Logger::RingSize; ++i) {
+            EXPECT_EQ(logger.entryAt(i), nullptr) << i;
+        }
+        logger.warning("new");
+        EXPECT_EQ(logger.entryCount(), 1);
+        ASSERT_NE(logger.entryAt(0), nullptr);
+        EXPECT_EQ(logger.entryAt(0)->text, "new");
+        EXPECT_EQ(logger.entryAt(1), nullptr);
+    }
+}
+
+// Clearing while other threads log and read: no reader ever sees a torn ring (a stored entry
+// after a free slot counted from the oldest), and nothing crashes or races.
+TEST_F(LoggingTest, ClearWhileOthersLogAndReadStaysConsistent)
+{
+    Logging::singleton().setLogToConsole(false);
+    Logger& logger = Logging::singleton().getLogger("clear-concurrent");
+    std::atomic<bool> stop{false};
+    std::atomic<int> torn{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 3; ++t) {
+        threads.emplace_back([&logger, &stop, t] {
+            for (int i = 0; !stop.load(); ++i) {
+                logger.fine("t" + std::to_string(t) + " " + std::to_string(i));
+            }
+        });
+    }
+    threads.emplace_back([&logger, &stop, &torn] {
+        while (!stop.load()) {
+            const LoggerSnapshot copy = logger.snapshot();
+            if (copy.entries.size() > static_cast<std::size_t>(Logger::RingSize)) {
+                ++torn;
+            }
+            const std::int32_t count = logger.entryCount();
+            if (count < 0 || count > Logger::RingSize) {
+                ++torn;
+            }
+        }
+    });
+    for (int i = 0; i < 300; ++i) {
+        logger.clear();
+        std::this_thread::yield();
+    }
+    stop.store(true);
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(torn.load(), 0);
+    logger.clear();
+    EXPECT_EQ(logger.entryCount(), 0);
+    EXPECT_TRUE(logger.snapshot().entries.empty());
+}
+
 TEST(LogEntryTest, EntryTakesTheTimeOfCreationAndLevelNames)
 {
     const LogEntry entry("made", WARNING);

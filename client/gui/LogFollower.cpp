@@ -1,26 +1,13 @@
-#include "configclient/windows/log/LogFollower.h"
+#include "client/gui/LogFollower.h"
 
 #include <QMutexLocker>
 
 #include <utility>
 
-#include "configclient/windows/serverlog/LogLine.h"
+namespace quorva::gui {
 
-namespace dolvane::windows::log {
-
-namespace {
-QStringList linesOf(const quorva::logging::LoggerSnapshot& copy)
-{
-    QStringList lines;
-    lines.reserve(static_cast<qsizetype>(copy.entries.size()));
-    for (const quorva::logging::LogEntry& entry : copy.entries) {
-        lines.push_back(serverlog::formatLogLine(entry));
-    }
-    return lines;
-}
-} // namespace
-
-QStringList LogFollower::reload(quorva::logging::Logging& registry, std::int32_t index)
+std::vector<quorva::logging::LogEntry> LogFollower::reload(quorva::logging::Logging& registry,
+                                                           std::int32_t index)
 {
     const quorva::logging::Logger* logger = registry.loggerAt(index);
     {
@@ -43,13 +30,13 @@ QStringList LogFollower::reload(quorva::logging::Logging& registry, std::int32_t
         m_baseWanted.store(nullptr);
         if (!m_awaitingBase && m_base) {
             // An entry arrived after the reload began and copied the ring at that moment; the
-            // queued lines continue from that copy.
+            // queued entries continue from that copy.
             copy = std::move(*m_base);
             m_base.reset();
         }
         m_awaitingBase = false;
     }
-    return linesOf(copy);
+    return std::move(copy.entries);
 }
 
 LogFollower::Offer LogFollower::offer(const quorva::logging::LogEvent& event)
@@ -81,14 +68,14 @@ LogFollower::Offer LogFollower::offer(const quorva::logging::LogEvent& event)
         // (that copy waits for the logger lock held here), so the reload shows it.
         return Offer::Ignored;
     }
-    m_pending.push_back(serverlog::formatLogLine(*event.entry));
+    m_pending.push_back(*event.entry);
     return Offer::Queued;
 }
 
-QStringList LogFollower::takePending()
+std::vector<quorva::logging::LogEntry> LogFollower::takePending()
 {
     QMutexLocker lock(&m_mutex);
-    return std::exchange(m_pending, QStringList());
+    return std::exchange(m_pending, {});
 }
 
 std::int32_t LogFollower::current() const
@@ -97,4 +84,4 @@ std::int32_t LogFollower::current() const
     return m_index;
 }
 
-} // namespace dolvane::windows::log
+} // namespace quorva::gui

@@ -1,11 +1,11 @@
-#include "configclient/windows/log/LogFormat.h"
+#include "client/gui/LogFormat.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
 
-namespace dolvane::windows::log {
+namespace quorva::gui {
 
 namespace {
 // Server entries arrive with whatever field values the peer sent; keeping them in a range
@@ -39,4 +39,4 @@ const char* logLevelName(const quorva::logging::LogEntry& entry)
     return quorva::logging::levelName(entry.level);
 }
 
-} // namespace dolvane::windows::log
+} // namespace quorva::gui

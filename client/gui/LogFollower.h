@@ -1,23 +1,24 @@
 #pragma once
 
 #include <QMutex>
-#include <QStringList>
 
 #include <atomic>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
+#include "vision/logging/LogEntry.h"
 #include "vision/logging/LogEvent.h"
 #include "vision/logging/Logger.h"
 #include "vision/logging/Logging.h"
 #include "vision/logging/LoggingSnapshot.h"
 
-namespace dolvane::windows::log {
+namespace quorva::gui {
 
 // Follows one logger of a registry for a log view: the GUI thread reloads the logger's ring,
-// and the logging threads queue each later entry as a formatted line until the GUI thread
-// takes the lines. Every entry is shown exactly once: either through the reload or as a queued
-// line, also when entries are logged while a reload runs.
+// and the logging threads queue a copy of each later entry until the GUI thread takes them.
+// Every entry is shown exactly once: either through the reload or as a queued entry, also when
+// entries are logged while a reload runs.
 //
 // Lock order: a logger's lock (held while its entries are offered), then the pending mutex. The
 // GUI thread never holds the pending mutex while it takes a logger's lock.
@@ -25,7 +26,7 @@ class LogFollower {
 public:
     enum class Offer {
         Ignored, // not an entry of the followed logger
-        Queued,  // a line was queued; the view should take the pending lines
+        Queued,  // an entry was queued; the view should take the pending entries
         Stale,   // an entry of another logger object under the followed index (the registry's
                  // loggers were replaced): the view should reload
     };
@@ -35,22 +36,23 @@ public:
     LogFollower& operator=(const LogFollower&) = delete;
 
     // GUI thread. Follows the registry's logger at `index` from now on and returns its stored
-    // entries as lines, oldest first; queued lines of the earlier logger are dropped. An index
-    // without a logger follows nothing (but remembers the index) and gives no lines.
-    QStringList reload(quorva::logging::Logging& registry, std::int32_t index);
+    // entries, oldest first; queued entries of the earlier logger are dropped. An index
+    // without a logger follows nothing (but remembers the index) and gives no entries.
+    std::vector<quorva::logging::LogEntry> reload(quorva::logging::Logging& registry,
+                                                  std::int32_t index);
 
     // Listener thread, while the event's logger lock is held (as the registry publishes).
     Offer offer(const quorva::logging::LogEvent& event);
 
-    // GUI thread. The queued lines in logging order; the queue is empty afterwards.
-    QStringList takePending();
+    // GUI thread. The queued entries in logging order; the queue is empty afterwards.
+    std::vector<quorva::logging::LogEntry> takePending();
 
     // The index of the followed logger.
     std::int32_t current() const;
 
 private:
     mutable QMutex m_mutex; // the pending mutex: everything below except m_baseWanted
-    QStringList m_pending;
+    std::vector<quorva::logging::LogEntry> m_pending;
     quorva::logging::Logging* m_registry = nullptr;
     const quorva::logging::Logger* m_logger = nullptr;
     std::int32_t m_index = 0;
@@ -62,4 +64,4 @@ private:
     std::atomic<const quorva::logging::Logger*> m_baseWanted{nullptr};
 };
 
-} // namespace dolvane::windows::log
+} // namespace quorva::gui

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QSize>
+#include <QWidget>
+
+#include <array>
+#include <atomic>
+
+#include "client/gui/LogFollower.h"
+#include "vision/logging/LogEvent.h"
+#include "vision/util/Listener.h"
+
+class QEvent;
+class QToolButton;
+
+namespace quorva::logging {
+class Logger;
+class Logging;
+} // namespace quorva::logging
+
+namespace tirsel::windows::serverlog {
+class LogList;
+}
+
+namespace tirsel::windows::log {
+
+// The tool's own log: the entries of the registry's logger "Client", filtered by level, saved
+// as a log file (*.wpn) or cleared. Entries logged on any thread are queued by the follower and
+// shown on the GUI thread; the filters are kept in the settings group "logs".
+class View : public QWidget, public quorva::util::Listener<quorva::logging::LogEvent> {
+    Q_OBJECT
+
+public:
+    static constexpr int LogUpdateEventType = 1000;
+
+    // registry: the process-wide registry unless a test gives its own.
+    explicit View(QWidget* parent = nullptr, quorva::logging::Logging* registry = nullptr);
+    ~View() override;
+
+    QSize sizeHint() const override { return QSize(400, 150); }
+
+    // Any thread, under the entry's logger lock.
+    void onEvent(const quorva::logging::LogEvent& event) override;
+
+    serverlog::LogList* list() const { return m_list; }
+    QToolButton* filterButton(int level) const { return m_filterButtons[level]; }
+    QToolButton* saveButton() const { return m_saveButton; }
+    QToolButton* clearButton() const { return m_clearButton; }
+
+public slots:
+    void onFineFilterUpdate(bool on);
+    void onInfoFilterUpdate(bool on);
+    void onWarningFilterUpdate(bool on);
+    void onErrorFilterUpdate(bool on);
+    // True when the file was written.
+    bool onSaveLogPressed();
+    void onClearLogPressed();
+
+protected:
+    void customEvent(QEvent* event) override;
+
+private:
+    void setFilter(int level, bool on);
+    void refresh();
+    void appendShown(const std::vector<quorva::logging::LogEntry>& entries);
+    void postUpdate();
+    quorva::logging::Logger& clientLogger() const;
+
+    quorva::logging::Logging& m_registry;
+    serverlog::LogList* m_list = nullptr;
+    QToolButton* m_saveButton = nullptr;
+    QToolButton* m_clearButton = nullptr;
+    std::array<QToolButton*, 4> m_filterButtons{};
+    std::array<bool, 4> m_filters{true, true, true, true};
+    quorva::gui::LogFollower m_follower;
+    std::atomic<bool> m_updatePosted{false};
+};
+
+} // namespace tirsel::windows::log
