@@ -362,7 +362,9 @@ TEST(ServerStreamingTest, NewSelectionWaitsForTheStreamInFlight)
     latch.letOneThrough();
     ASSERT_TRUE(client.waitFor("Stream"));
     EXPECT_EQ(client.readStreamBody(), 0);
-    EXPECT_EQ(server->streamingFlags(), 8);
+    // The capture thread takes the new selection once that Stream is queued for sending, which
+    // can be a moment after the client has read it.
+    EXPECT_TRUE(eventually([&] { return server->streamingFlags() == 8; }));
 
     ASSERT_TRUE(latch.waitUntilHeld());
     latch.letOneThrough();
