@@ -394,7 +394,9 @@ private slots:
         } else if (damage != QLatin1String("absent")) {
             if (damage == QLatin1String("entries")) {
                 for (int i = 0; i < tirsel::project::ProjectReader::MaxEntries; ++i) {
-                    entries.emplace_back("e" + std::to_string(i), std::string());
+                    std::string name = std::to_string(i);
+                    name.insert(name.begin(), 'e');
+                    entries.emplace_back(std::move(name), std::string());
                 }
             } else if (damage == QLatin1String("no config")) {
                 entries.erase(entries.begin());
