@@ -91,6 +91,7 @@ MainWindow::MainWindow()
     addDockWidget(Qt::BottomDockWidgetArea, m_serverLogWindow);
     m_serverLogWindow->hide();
     m_recordWindow = new windows::record::Window(this);
+    project.recorder().setOverlayHost(this);
     addDockWidget(Qt::RightDockWidgetArea, m_recordWindow);
     m_undoWindow = new windows::undo::Window(this);
     addDockWidget(Qt::RightDockWidgetArea, m_undoWindow);

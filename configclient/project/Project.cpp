@@ -4,6 +4,7 @@
 #include <QMetaObject>
 #include <exception>
 
+#include "configclient/DolvaneConfig.h"
 #include "configclient/project/ProjectException.h"
 #include "vision/database/Database.h"
 #include "vision/io/serialization/XmlReader.h"
@@ -18,7 +19,8 @@ QString Project::fileFilter()
     return tr("Quorva Project Files (*.quorva)");
 }
 
-Project::Project() : m_name(tr("New Project"))
+Project::Project()
+    : m_name(tr("New Project")), m_recorder(m_client, DolvaneConfig::singleton())
 {
     m_undoStack.setUndoLimit(UndoLimit);
     connect(this, &Project::modified, this, &Project::setModified);

@@ -9,13 +9,14 @@
 #include "client/UpdateEvent.h"
 #include "client/gui/ExplicitSingleton.h"
 #include "configclient/client/Client.h"
+#include "configclient/recorder/FrameRecorder.h"
 #include "vision/util/Listener.h"
 
 namespace dolvane::project {
 
 // The configuration client's document and the one place every window, task and dialog reaches
 // the running program's objects through: the protocol client and the undo stack of
-// configuration changes (the frame recorder joins them here). A project is stored as an XML
+// configuration changes, and the frame recorder. A project is stored as an XML
 // project file "*.quorva" holding the client's four configuration sections.
 //
 // Threads: load, save, newProject and setFileName run on the GUI thread. onEvent runs on the
@@ -39,6 +40,7 @@ public:
 
     dolvane::client::Client& client() { return m_client; }
     QUndoStack& undoStack() { return m_undoStack; }
+    dolvane::recorder::FrameRecorder& recorder() { return m_recorder; }
 
     QString name() const { return m_name; }
     bool isModified() const { return m_modified.load(); }
@@ -89,6 +91,8 @@ private:
     std::atomic<bool> m_modified{false};
     QString m_name;
     dolvane::client::Client m_client;
+    // The client's first listener; gone before the client.
+    dolvane::recorder::FrameRecorder m_recorder;
     QUndoStack m_undoStack;
 };
 

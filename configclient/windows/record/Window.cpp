@@ -1,8 +1,7 @@
 #include "configclient/windows/record/Window.h"
 
-#include <QWidget>
-
 #include "configclient/Actions.h"
+#include "configclient/windows/record/View.h"
 
 namespace dolvane::windows::record {
 
@@ -10,7 +9,7 @@ Window::Window(QWidget* parent)
     : DockWindow(parent, QStringLiteral("RecordWindow"),
                  dolvane::Actions::singleton().showRecorderAction)
 {
-    setWidget(new QWidget(this));
+    setWidget(new View(this));
     followLanguage(this, &Window::translate);
 }
 
