@@ -36,6 +36,7 @@ InProcessServer::InProcessServer()
     options.udpLocalPort = freeTcpPort();
     options.workingDirectory = m_dir.string();
     m_port = options.configPort;
+    m_tirselPort = options.tirselPort;
     m_server = std::make_unique<quorva::com::server::Server>(options);
     m_server->start();
 }

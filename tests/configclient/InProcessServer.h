@@ -20,6 +20,8 @@ public:
 
     quorva::com::server::Server& server() { return *m_server; }
     std::uint16_t port() const { return m_port; }
+    // The test-tool channel's port.
+    std::uint16_t tirselPort() const { return m_tirselPort; }
     const std::filesystem::path& folder() const { return m_dir; }
     // config.xml as the server last wrote it.
     QString configXml() const;
@@ -33,6 +35,7 @@ public:
 private:
     std::filesystem::path m_dir;
     std::uint16_t m_port = 0;
+    std::uint16_t m_tirselPort = 0;
     std::unique_ptr<quorva::com::server::Server> m_server;
 };
 

@@ -267,18 +267,20 @@ private slots:
         record(count);
         QCOMPARE(recorder().recordCount(), count);
         const std::vector<std::string> expected = xmlOfAll(recorder().records());
-        recorder().saveRecords(path("a.dlz"));
+        // A name beyond Latin-1 reaches the file system as its local 8-bit name.
+        const QString file = path(QString::fromUtf8("Aufnahme-\u00e4\u20ac.dlz"));
+        recorder().saveRecords(file);
 
         FrameRecorder loaded(*m_client, DolvaneConfig::singleton());
         QSignalSpy added(&loaded, &FrameRecorder::recordAdded);
-        loaded.loadRecords(path("a.dlz"));
+        loaded.loadRecords(file);
         QCOMPARE(added.count(), count);
         QVERIFY(xmlOfAll(loaded.records()) == expected);
 
         // Saved again straight after the load, into the same file, and read once more.
-        loaded.saveRecords(path("a.dlz"));
+        loaded.saveRecords(file);
         FrameRecorder again(*m_client, DolvaneConfig::singleton());
-        again.loadRecords(path("a.dlz"));
+        again.loadRecords(file);
         QVERIFY(xmlOfAll(again.records()) == expected);
     }
 
