@@ -16,6 +16,8 @@
 #include "client/gui/Prompter.h"
 #include "configclient/tasks/camera/ConnectDialog.h"
 #include "configclient/tasks/camera/Controller.h"
+#include "configclient/tasks/camera/InstallServerDialog.h"
+#include "configclient/tasks/camera/UninstallServerDialog.h"
 #include "configclient/tasks/camera/View.h"
 #include "vision/concurrent/Lock.h"
 #include "vision/image/Image.h"
@@ -121,9 +123,9 @@ void Task::updateActions()
     const bool connected = m_client.state() == Client::Connected;
     m_connectAction->setEnabled(!connected && !m_connectPending);
     m_disconnectAction->setEnabled(connected && !m_disconnectPending);
-    // Installing and removing the server on a smart camera come with their dialogs.
-    m_installAction->setEnabled(false);
-    m_uninstallAction->setEnabled(false);
+    // A camera whose server this client is connected to is not installed over or removed.
+    m_installAction->setEnabled(!connected);
+    m_uninstallAction->setEnabled(!connected);
     m_saveImageAction->setEnabled(connected);
 }
 
@@ -190,16 +192,24 @@ void Task::finishDisconnect()
     updateActions();
 }
 
+CameraAccess Task::cameraAccess() const
+{
+    return CameraAccess{m_settings.address, m_settings.login, m_settings.password};
+}
+
 void Task::installServer()
 {
-    // The smart camera's install dialog is not part of this program yet; the action stays
-    // disabled.
     emit connectTriggered();
+    InstallServerDialog dialog(cameraAccess());
+    if (dialog.exec() == QDialog::Accepted && dialog.connectAfterInstallation()) {
+        connectToServer();
+    }
 }
 
 void Task::uninstallServer()
 {
-    // As installServer: the removal dialog comes with the smart camera's installation.
+    UninstallServerDialog dialog(cameraAccess());
+    dialog.exec();
 }
 
 void Task::saveImageToDisk()

@@ -6,6 +6,7 @@
 #include "client/Client.h"
 #include "client/UpdateEvent.h"
 #include "configclient/tasks/Task.h"
+#include "configclient/tasks/camera/CameraAccess.h"
 #include "configclient/tasks/camera/CameraSettings.h"
 #include "configclient/tasks/camera/LocalServer.h"
 #include "vision/util/Listener.h"
@@ -69,6 +70,8 @@ protected:
     void customEvent(QEvent* event) override;
 
 private:
+    // The camera settings as the smart camera's dialogs take them.
+    CameraAccess cameraAccess() const;
     void updateActions();
     void continueConnect();
     void openConnectDialog();

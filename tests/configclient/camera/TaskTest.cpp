@@ -172,8 +172,9 @@ void TaskTest::actionsWhileDisconnected()
     QVERIFY(m_task->connectAction()->isEnabled());
     QVERIFY(!m_task->disconnectAction()->isEnabled());
     QVERIFY(!m_task->saveImageAction()->isEnabled());
-    QVERIFY(!m_task->installAction()->isEnabled());
-    QVERIFY(!m_task->uninstallAction()->isEnabled());
+    // Installing on and removing from a smart camera are offered while not connected.
+    QVERIFY(m_task->installAction()->isEnabled());
+    QVERIFY(m_task->uninstallAction()->isEnabled());
     QVERIFY(Task::isLocalAddress("127.0.0.1"));
     QVERIFY(Task::isLocalAddress("localhost"));
     QVERIFY(!Task::isLocalAddress("192.168.0.20"));
@@ -243,6 +244,7 @@ void TaskTest::connectStartsLocalServer()
     QVERIFY(m_task->saveImageAction()->isEnabled());
     QVERIFY(!m_task->connectAction()->isEnabled());
     QVERIFY(!m_task->installAction()->isEnabled());
+    QVERIFY(!m_task->uninstallAction()->isEnabled());
     QCOMPARE(m_prompter->lines(), QStringList());
     QTRY_VERIFY(m_view->roiToolbar()->isVisible());
 
