@@ -81,7 +81,7 @@ MainWindow::MainWindow()
 
     m_tasksWindow = new tasks::Window(this, root.controller());
     addDockWidget(Qt::LeftDockWidgetArea, m_tasksWindow);
-    m_settingsWindow = new windows::settings::Window(this);
+    m_settingsWindow = new windows::settings::Window(this, project);
     m_settingsWindow->setMinimumWidth(250);
     addDockWidget(Qt::RightDockWidgetArea, m_settingsWindow);
     m_logWindow = new windows::log::Window(this);

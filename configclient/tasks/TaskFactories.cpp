@@ -3,6 +3,7 @@
 #include "configclient/project/Project.h"
 #include "configclient/tasks/Task.h"
 #include "configclient/tasks/camera/Task.h"
+#include "configclient/tasks/recognition/Task.h"
 
 namespace dolvane::tasks {
 
@@ -12,6 +13,10 @@ std::vector<TaskFactory> defaultTaskFactories()
     factories.emplace_back([] {
         project::Project& project = project::Project::singleton();
         return std::make_unique<camera::Task>(project.client(), project.undoStack());
+    });
+    factories.emplace_back([] {
+        project::Project& project = project::Project::singleton();
+        return std::make_unique<recognition::Task>(project.client(), project.undoStack());
     });
     return factories;
 }

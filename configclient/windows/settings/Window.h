@@ -1,19 +1,34 @@
 #pragma once
 
+#include <vector>
+
 #include "configclient/windows/DockWindow.h"
+#include "configclient/windows/settings/SettingsPages.h"
 
 namespace dolvane::windows::settings {
 
-// The dock "SettingsWindow" holding the settings view; the View action "Settings" shows and hides
-// it.
+class View;
+
+// The dock "SettingsWindow" holding the settings pages in a tool box; the View action
+// "Settings" shows and hides it. The open page is restored from the client settings ("settings"
+// / "settingsToolBoxTab") when the window is built and stored when it is destroyed.
 class Window : public dolvane::windows::DockWindow {
     Q_OBJECT
 
 public:
-    explicit Window(QWidget* parent);
+    Window(QWidget* parent, dolvane::project::Project& project,
+           const std::vector<SettingsPage>& pages = settingsPages());
+    ~Window() override;
+
+    View* view() const { return m_view; }
 
 public slots:
     void translate();
+    void loadSettings();
+    void saveSettings();
+
+private:
+    View* m_view;
 };
 
 } // namespace dolvane::windows::settings
