@@ -1,0 +1,129 @@
+// Dolvane's main window on a real X display (Xvfb) against the real server program, which the
+// camera task starts: a known scene is sent on the test-tool port, the task "Object Recognition"
+// shows the recognised parts at their places, and the screen is saved as a picture in the build
+// folder for people to look at.
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <clocale>
+
+#include "client/Client.h"
+#include "client/gui/Application.h"
+#include "configclient/MainWindow.h"
+#include "configclient/Program.h"
+#include "configclient/project/Project.h"
+#include "configclient/tasks/RootTask.h"
+#include "configclient/tasks/camera/Task.h"
+#include "configclient/tasks/recognition/Task.h"
+#include "configclient/tasks/recognition/View.h"
+#include "tests/configclient/recognition/PartsScene.h"
+#include "tests/server/ServerHarness.h"
+#include "vision/concurrent/Lock.h"
+
+using quorva::com::client::Client;
+
+class RecognitionScreenshotTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void recognisedPartsOnScreen();
+};
+
+void RecognitionScreenshotTest::recognisedPartsOnScreen()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+
+    dolvane::Program::start(QStringList());
+    dolvane::MainWindow& window = dolvane::MainWindow::singleton();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto& root = dolvane::tasks::RootTask::singleton();
+    auto* camera = qobject_cast<dolvane::tasks::camera::Task*>(root.findTask("Camera"));
+    auto* recognition =
+        qobject_cast<dolvane::tasks::recognition::Task*>(root.findTask("Object Recognition"));
+    QVERIFY(camera != nullptr);
+    QVERIFY(recognition != nullptr);
+    Client& client = dolvane::project::Project::singleton().client();
+    camera->localServer().setProgram(QUORVA_SERVER_PROGRAM);
+    camera->connectAction()->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(client.state(), Client::Connected, 20000);
+
+    const QVector<QRect> parts{QRect(150, 120, 90, 70), QRect(380, 260, 120, 80),
+                               QRect(300, 60, 50, 50)};
+    quorva::test::ChannelClient tool(7454);
+    QVERIFY(tool.hello());
+    QVERIFY(tool.send("SetCameraSource", dolvane::test::partsScene(parts)));
+    root.setCurrentTask(recognition);
+    auto* view = recognition->recognitionView();
+    QTRY_VERIFY_WITH_TIMEOUT(view->isVisible(), 10000);
+    const auto count = [&client] {
+        quorva::concurrent::Lock lock(client.dataLock);
+        return client.frame.ObjectCount;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(count(), 3, 15000);
+
+    window.setGeometry(0, 0, 1260, 1000);
+    window.raise();
+    window.activateWindow();
+    QTest::qWait(500);
+    // Every part's centre is covered by its drawn area, unlike the empty image area beside it.
+    const auto partsShown = [view, &parts] {
+        const QImage image = view->grab().toImage();
+        const QRectF area = view->transform().widgetRect;
+        const double s = area.width() / 640.0;
+        const QRgb empty = image.pixel(static_cast<int>(area.left() + 560 * s),
+                                       static_cast<int>(area.top() + 200 * s));
+        for (const QRect& part : parts) {
+            const QPoint c(static_cast<int>(area.left() + part.center().x() * s),
+                           static_cast<int>(area.top() + part.center().y() * s));
+            if (image.pixel(c) == empty) {
+                return false;
+            }
+        }
+        return true;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(partsShown(), 15000);
+
+    QProcess search;
+    search.start("xdotool", {"search", "--sync", "--onlyvisible", "--name", "^Dolvane"});
+    QVERIFY(search.waitForFinished(15000));
+    QCOMPARE(search.exitCode(), 0);
+    QProcess raise;
+    raise.start("xdotool", {"search", "--onlyvisible", "--name", "^Dolvane", "windowraise"});
+    QVERIFY(raise.waitForFinished(15000));
+    QTest::qWait(500);
+    const QString shot = QStringLiteral(SCREENSHOT_DIR "/dolvane_recognition.png");
+    QFile::remove(shot);
+    QProcess import;
+    import.start("import", {"-window", "root", shot});
+    QVERIFY(import.waitForFinished(15000));
+    QCOMPARE(import.exitCode(), 0);
+    QVERIFY(QFile::exists(shot));
+
+    camera->disconnectAction()->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(client.state(), Client::Disconnected, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!camera->localServer().isRunning(), 15000);
+    QDir::setCurrent(previous);
+}
+
+int main(int argc, char** argv)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    quorva::gui::Application application(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    dolvane::Program::setApplicationNames();
+    RecognitionScreenshotTest test;
+    const int result = QTest::qExec(&test, argc, argv);
+    dolvane::Program::tearDown();
+    return result;
+}
+
+#include "RecognitionScreenshotTest.moc"
