@@ -288,8 +288,9 @@ private slots:
         std::vector<std::thread> threads;
         for (int t = 0; t < 3; ++t) {
             threads.emplace_back([&stop, t] {
+                const std::string prefix = std::string("t").append(std::to_string(t)).append(" ");
                 for (int i = 0; !stop.load(); ++i) {
-                    clientLogger().info("t" + std::to_string(t) + " " + std::to_string(i));
+                    clientLogger().info(prefix + std::to_string(i));
                     if (i % 64 == 0) {
                         std::this_thread::yield();
                     }

@@ -360,8 +360,9 @@ TEST_F(LoggingTest, ClearWhileOthersLogAndReadStaysConsistent)
     std::vector<std::thread> threads;
     for (int t = 0; t < 3; ++t) {
         threads.emplace_back([&logger, &stop, t] {
+            const std::string prefix = std::string("t").append(std::to_string(t)).append(" ");
             for (int i = 0; !stop.load(); ++i) {
-                logger.fine("t" + std::to_string(t) + " " + std::to_string(i));
+                logger.fine(prefix + std::to_string(i));
             }
         });
     }
