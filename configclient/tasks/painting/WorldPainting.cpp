@@ -1,6 +1,7 @@
 #include "configclient/tasks/painting/WorldPainting.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QLineF>
 #include <QPen>
 #include <algorithm>
@@ -199,10 +200,16 @@ void drawObjectLabel(ViewPainter& viewPainter, const quorva::database::Matching&
     painter.setBrush(Qt::NoBrush);
     painter.drawEllipse(p, 3.0, 3.0);
 
+    // The Y column starts at 85 pixels unless a long X text (large robot coordinates, a wide
+    // font) would run into it; the box grows with it.
+    const QFontMetricsF metrics(painter.font());
+    const double yColumn = std::max(85.0, 15.0 + metrics.horizontalAdvance("X: " + xText) + 10.0);
+    const double boxWidth =
+        std::max(150.0, yColumn + metrics.horizontalAdvance("Y: " + yText) + 10.0);
     const QRect viewport = painter.viewport();
-    const QRectF box(p.x() + 5.0 - std::max(0.0, p.x() + 155.0 - (viewport.width() - 3)),
-                     p.y() + 5.0 - std::max(0.0, p.y() + 57.0 - (viewport.height() - 3)), 150.0,
-                     52.0);
+    const QRectF box(
+        p.x() + 5.0 - std::max(0.0, p.x() + boxWidth + 5.0 - (viewport.width() - 3)),
+        p.y() + 5.0 - std::max(0.0, p.y() + 57.0 - (viewport.height() - 3)), boxWidth, 52.0);
     painter.setPen(QPen(QColor(0, 0, 0, 64), 0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
     painter.setBrush(QColor(255, 255, 255, 200));
     painter.drawRoundedRect(box, 5.0, 5.0);
@@ -211,7 +218,7 @@ void drawObjectLabel(ViewPainter& viewPainter, const quorva::database::Matching&
     painter.setPen(QPen(QColor(unmatched ? Qt::darkRed : Qt::darkGreen), 0));
     const QPointF origin = box.topLeft();
     painter.drawText(origin + QPointF(15, 15), "X: " + xText);
-    painter.drawText(origin + QPointF(85, 15), "Y: " + yText);
+    painter.drawText(origin + QPointF(yColumn, 15), "Y: " + yText);
     painter.drawText(origin + QPointF(15, 30), "Rot: " + rotation);
     painter.drawText(origin + QPointF(15, 45), unmatched
                                                    ? QString("NOT FOUND ")

@@ -21,6 +21,7 @@
 #include <memory>
 
 #include "client/Client.h"
+#include "configclient/tasks/camera/CameraSettings.h"
 #include "configclient/tasks/camera/Controller.h"
 #include "configclient/tasks/camera/ImageToolbar.h"
 #include "configclient/tasks/camera/QHistoryComboBox.h"
@@ -93,6 +94,7 @@ private slots:
 
     void actionsWhileDisconnected();
     void controllerEditsSettings();
+    void defaultPasswordIsASetting();
     void startFailureIsAnErrorBox();
     void saveWithoutImageReportsError();
     void connectStartsLocalServer();
@@ -206,6 +208,17 @@ void TaskTest::controllerEditsSettings()
     for (int i = 0; i < 5; ++i) {
         QCOMPARE(buttons[i]->defaultAction(), m_task->actions()[i]);
     }
+}
+
+void TaskTest::defaultPasswordIsASetting()
+{
+    using dolvane::tasks::camera::CameraSettings;
+    QSettings settings;
+    settings.remove(CameraSettings::DefaultPasswordKey);
+    QCOMPARE(CameraSettings().password, QString("lanterns"));
+    settings.setValue(CameraSettings::DefaultPasswordKey, "site-secret");
+    QCOMPARE(CameraSettings().password, QString("site-secret"));
+    settings.remove(CameraSettings::DefaultPasswordKey);
 }
 
 void TaskTest::startFailureIsAnErrorBox()

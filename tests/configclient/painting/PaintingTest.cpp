@@ -1,5 +1,7 @@
 // Drawing helpers of the task views, checked on the pixels they paint into a QImage.
 
+#include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QTest>
@@ -125,6 +127,7 @@ private slots:
     void worldOverlaysFollowTheMatrix();
     void objectLabelStaysInsideViewport_data();
     void objectLabelStaysInsideViewport();
+    void objectLabelKeepsLongCoordinatesApart();
     void objectAreaLeavesHolesOpen_data();
     void objectAreaLeavesHolesOpen();
     void arrowHead_data();
@@ -430,6 +433,41 @@ void PaintingTest::objectLabelStaysInsideViewport()
     QCOMPARE(
         countPixels(s.image, s.image.rect(), [](QColor p) { return p.red() > 0 || p.green() > 0; }),
         0);
+}
+
+void PaintingTest::objectLabelKeepsLongCoordinatesApart()
+{
+    // The longest texts the label can get: -1000 mm on both axes, at the image centre.
+    const quorva::database::Transform::Matrix shifted{32768, 0, 0, 32768, -1000 * 32768,
+                                                      -1000 * 32768};
+    quorva::database::Matching matching;
+    matching.TemplateID = 3;
+    matching.Error = 100;
+    matching.PositionX = -1000 * 2097152;
+    matching.PositionY = -1000 * 2097152;
+    Canvas c(640, 480);
+    {
+        auto painter = c.begin();
+        drawObjectLabel(*painter, matching, shifted);
+    }
+    // Columns of the first text row that hold dark text pixels, left to right.
+    const auto isText = [](QColor p) { return p.red() < 120 && p.green() > 40; };
+    std::vector<int> columns;
+    for (int x = 325; x < 640; ++x) {
+        if (countPixels(c.image, QRect(x, 248, 1, 13), isText) > 0) {
+            columns.push_back(x);
+        }
+    }
+    QVERIFY(!columns.empty());
+    // "X: -1000.00000" and "Y: -1000.00000" side by side, not drawn over each other.
+    const QFontMetricsF metrics{QFont()};
+    const double both = metrics.horizontalAdvance("X: -1000.00000") +
+                        metrics.horizontalAdvance("Y: -1000.00000");
+    QVERIFY2(columns.back() - columns.front() >= both,
+             qPrintable(QString("%1 < %2").arg(columns.back() - columns.front()).arg(both)));
+    // The box grew to the right with them: its white reaches past the usual 150 pixels.
+    QVERIFY(countPixels(c.image, QRect(325 + 155, 250, 4, 30),
+                        [](QColor p) { return p.red() > 190 && p.green() > 190; }) > 0);
 }
 
 void PaintingTest::objectAreaLeavesHolesOpen_data()

@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidget>
 #include <clocale>
 
 #include "client/Client.h"
@@ -61,7 +62,14 @@ void RecognitionScreenshotTest::recognisedPartsOnScreen()
     quorva::test::ChannelClient tool(7454);
     QVERIFY(tool.hello());
     QVERIFY(tool.send("SetCameraSource", dolvane::test::partsScene(parts)));
-    root.setCurrentTask(recognition);
+    // Chosen in the tree as a user does, so the tree's selection matches the view shown.
+    const QList<QTreeWidgetItem*> items =
+        root.tree()->findItems("Object Recognition", Qt::MatchExactly | Qt::MatchRecursive);
+    QCOMPARE(items.size(), 1);
+    root.tree()->scrollToItem(items.front());
+    QTest::mouseClick(root.tree()->viewport(), Qt::LeftButton, {},
+                      root.tree()->visualItemRect(items.front()).center());
+    QCOMPARE(root.tree()->currentItem(), items.front());
     auto* view = recognition->recognitionView();
     QTRY_VERIFY_WITH_TIMEOUT(view->isVisible(), 10000);
     const auto count = [&client] {
