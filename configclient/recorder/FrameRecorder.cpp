@@ -95,6 +95,16 @@ void FrameRecorder::requestStreaming(std::int32_t mask)
     m_client.setStreamingConfig(mask);
 }
 
+bool FrameRecorder::keepWhileRecording(std::int32_t mask)
+{
+    const std::lock_guard<std::mutex> state(m_stateMutex);
+    if (!m_recording.load()) {
+        return false;
+    }
+    m_savedStreamingMask.store(mask);
+    return true;
+}
+
 void FrameRecorder::clear()
 {
     std::vector<FrameRecordPtr> dropped;

@@ -62,6 +62,9 @@ public:
     // For the views: asks the server for the stream parts in mask, or, while recording, stores
     // mask as the selection to ask for when recording stops.
     void requestStreaming(std::int32_t mask);
+    // The views' recording sink: while recording, stores mask as the selection to ask for when
+    // recording stops and returns true; otherwise returns false and leaves the sending to them.
+    bool keepWhileRecording(std::int32_t mask);
 
     // A snapshot of the list, oldest first.
     std::vector<FrameRecordPtr> records() const;

@@ -4,6 +4,12 @@
 #include <memory>
 #include <vector>
 
+#include "configclient/tasks/RecordingMaskSink.h"
+
+namespace dolvane::project {
+class Project;
+}
+
 namespace dolvane::tasks {
 
 class Task;
@@ -14,5 +20,9 @@ using TaskFactory = std::function<std::unique_ptr<Task>()>;
 // The program's top-level tasks in tree order (Camera, Calibration, Database, Object
 // Recognition). A new task is added here with one line.
 std::vector<TaskFactory> defaultTaskFactories();
+
+// The sink through which the project's views hand their streaming selection to its frame
+// recorder while it records.
+RecordingMaskSink recordingSink(project::Project& project);
 
 } // namespace dolvane::tasks

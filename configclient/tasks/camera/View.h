@@ -10,6 +10,7 @@
 #include "client/Client.h"
 #include "client/UpdateEvent.h"
 #include "client/gui/ImageViewTransform.h"
+#include "configclient/tasks/RecordingMaskSink.h"
 #include "vision/analysis/AnalyzerConfig.h"
 #include "vision/analysis/RegionOfInterest.h"
 #include "vision/image/Image.h"
@@ -56,9 +57,7 @@ public:
     static constexpr int DatabaseEvent = 1002;
     static constexpr int AnalyzerEvent = 1003;
 
-    // Takes the streaming mask while the frame recorder records (then nothing is sent); returns
-    // false when the recorder does not record.
-    using RecordingMaskSink = std::function<bool(std::int32_t mask)>;
+    using RecordingMaskSink = dolvane::tasks::RecordingMaskSink;
 
     // Listens to the client (unless its listener table is full) and pushes region changes on
     // the undo stack; both outlive the view.

@@ -75,9 +75,13 @@ bool View::recorded() const
 
 void View::sendStreamingConfig()
 {
-    if (connected()) {
-        m_client.setStreamingConfig(StreamingMask);
+    if (!connected()) {
+        return;
     }
+    if (m_recordingMaskSink && m_recordingMaskSink(StreamingMask)) {
+        return;
+    }
+    m_client.setStreamingConfig(StreamingMask);
 }
 
 void View::setImageSize(int width, int height)

@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "client/Client.h"
 #include "client/UpdateEvent.h"
 #include "client/gui/ImageViewTransform.h"
+#include "configclient/tasks/RecordingMaskSink.h"
 #include "vision/analysis/ClippingFrameConfig.h"
 #include "vision/analysis/Frame.h"
 #include "vision/database/Matchings.h"
@@ -43,8 +45,13 @@ public:
     View(Task& task, quorva::com::client::Client& client, QUndoStack& undoStack);
     ~View() override;
 
-    // Asks a connected server for the frame and matchings.
+    // Asks a connected server for the frame and matchings (through the sink while the frame
+    // recorder records).
     void sendStreamingConfig();
+    void setRecordingMaskSink(dolvane::tasks::RecordingMaskSink sink)
+    {
+        m_recordingMaskSink = std::move(sink);
+    }
 
     // The widget point as a Q14 image point, or nothing when it lies outside the image area
     // (the margins beside or below the fitted picture have no image point).
@@ -90,6 +97,7 @@ private:
 
     Task& m_task;
     quorva::com::client::Client& m_client;
+    dolvane::tasks::RecordingMaskSink m_recordingMaskSink;
     QUndoStack& m_undoStack;
     std::int32_t m_hoveredObjectId = -1;
     quorva::gui::ImageViewTransform m_transform;

@@ -6,6 +6,7 @@
 
 #include <QMainWindow>
 #include <QTest>
+#include <QUndoStack>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -14,6 +15,9 @@
 #include "configclient/DolvaneConfig.h"
 #include "configclient/recorder/ROWCloseButton.h"
 #include "configclient/recorder/RecordOverlayWidget.h"
+#include "configclient/tasks/camera/View.h"
+#include "configclient/tasks/recognition/Task.h"
+#include "configclient/tasks/recognition/View.h"
 #include "configclient/windows/record/RecordItem.h"
 #include "configclient/windows/record/RecordTreeWidget.h"
 #include "configclient/windows/record/View.h"
@@ -25,6 +29,8 @@ using dolvane::DolvaneConfig;
 using dolvane::recorder::FrameRecorder;
 using dolvane::recorder::FrameRecordPtr;
 using quorva::com::client::Client;
+using CameraView = dolvane::tasks::camera::View;
+using RecognitionTask = dolvane::tasks::recognition::Task;
 using quorva::image::Image;
 
 namespace {
@@ -150,6 +156,46 @@ private slots:
         QVERIFY(!recorder.isRecording());
         recorder.setOverlayHost(nullptr);
         config.autoRecording = false;
+    }
+
+    // While recording the server keeps streaming everything; the views' selections wait in
+    // the recorder, and the last one reaches the server when recording stops.
+    void viewsHandTheirSelectionToTheRecorderWhileRecording()
+    {
+        DolvaneConfig& config = DolvaneConfig::singleton();
+        config.autoRecording = false;
+        dolvane::test::InProcessServer server;
+        Client client;
+        FrameRecorder recorder(client, config);
+        QUndoStack undo;
+        CameraView camera(client, undo);
+        RecognitionTask recognition(client, undo);
+        const auto sink = [&recorder](std::int32_t mask) {
+            return recorder.keepWhileRecording(mask);
+        };
+        camera.setRecordingMaskSink(sink);
+        recognition.recognitionView()->setRecordingMaskSink(sink);
+        server.connect(client);
+
+        camera.setDisplayMode(CameraView::BinarizedImage);
+        QTRY_COMPARE(server.server().streamingFlags(), 2);
+        recorder.start();
+        QTRY_COMPARE(server.server().streamingFlags(), 15);
+
+        camera.setDisplayMode(CameraView::BothImages);
+        QCOMPARE(recorder.savedStreamingMask(), 3);
+        recognition.recognitionView()->sendStreamingConfig();
+        QCOMPARE(recorder.savedStreamingMask(), 12);
+        // Nothing of it went out.
+        QTest::qWait(200);
+        QCOMPARE(server.server().streamingFlags(), 15);
+
+        recorder.stop();
+        QTRY_COMPARE(server.server().streamingFlags(), 12);
+        // Not recording: the view's own selection goes out again.
+        camera.setDisplayMode(CameraView::OriginalImage);
+        QTRY_COMPARE(server.server().streamingFlags(), 1);
+        client.disconnect();
     }
 };
 
