@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QImage>
 #include <QLabel>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -258,6 +259,40 @@ private slots:
         tirsel::MainWindow::singleton().on_connectToServer_triggered(true);
         QCOMPARE((*m_prompter)->lines(), QStringList{QStringLiteral("critical: Error: Already connected.")});
         (*m_prompter)->clear();
+    }
+
+    void connectionQuestionGuardsNewAndOpenButNotRecentFiles()
+    {
+        tirsel::MainWindow& window = tirsel::MainWindow::singleton();
+        auto& prompter = *m_prompter;
+        project().name = QStringLiteral("Kept");
+        const QString abort = QStringLiteral("question: Abort connection?: Tirsel is currently "
+                                             "connected to Quorva Server. Would you like to abort "
+                                             "the connection?");
+
+        prompter->answers << QMessageBox::Cancel;
+        window.on_newProjectAction_triggered();
+        prompter->answers << QMessageBox::Cancel;
+        QVERIFY(!window.on_openAction_triggered());
+        QCOMPARE(prompter->lines(), (QStringList{abort, abort}));
+        QCOMPARE(project().name, QStringLiteral("Kept"));
+        QCOMPARE(project().client.state(), quorva::com::client::Client::Connected);
+        prompter->clear();
+
+        // A recent file is opened without asking about the connection.
+        window.on_recentFilesTriggered(m_dir.filePath(QStringLiteral("gone.kzr")));
+        QCOMPARE(prompter->prompts.size(), 1);
+        QCOMPARE(prompter->prompts.front().title, QStringLiteral("Error - Opening project"));
+        prompter->clear();
+
+        // Yes ends the connection (keeping the camera on the last image if asked), and the
+        // new project follows.
+        prompter->answers << QMessageBox::Yes << QMessageBox::No;
+        window.on_newProjectAction_triggered();
+        QCOMPARE(project().client.state(), quorva::com::client::Client::Disconnected);
+        QCOMPARE(project().name, QStringLiteral("New project"));
+        prompter->clear();
+        connectTool();
     }
 
     void templatesGoInThroughTheConfigurationChannel()
