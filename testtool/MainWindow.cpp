@@ -20,6 +20,7 @@
 #include "testtool/toolbar/Bar.h"
 #include "testtool/windows/DockWindow.h"
 #include "testtool/windows/log/Window.h"
+#include "testtool/windows/project/Window.h"
 #include "vision/Version.h"
 
 namespace tirsel {
@@ -62,12 +63,8 @@ MainWindow::MainWindow()
     // The central area and the docks' content are filled by the visualizer and the project
     // tree, log and server log windows.
     setCentralWidget(new QWidget(this));
-    m_projectDock = new windows::DockWindow(this, QStringLiteral("Project"),
-                                            QT_TRANSLATE_NOOP("tirsel::windows::DockWindow",
-                                                              "Project"),
-                                            actions.showProjectAction);
+    m_projectDock = new windows::project::Window(this, actions.showProjectAction);
     m_projectDock->setMinimumSize(350, 250);
-    m_projectDock->setWidget(new QWidget(m_projectDock));
     addDockWidget(Qt::LeftDockWidgetArea, m_projectDock);
     m_logDock = new windows::log::Window(this, actions.showLogAction);
     addDockWidget(Qt::BottomDockWidgetArea, m_logDock);

@@ -1,0 +1,16 @@
+#include "testtool/windows/project/View.h"
+
+#include <QVBoxLayout>
+
+#include "testtool/windows/project/ProjectTreeWidget.h"
+
+namespace tirsel::windows::project {
+
+View::View(QWidget* parent) : QWidget(parent), m_tree(new ProjectTreeWidget(this))
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_tree);
+}
+
+} // namespace tirsel::windows::project

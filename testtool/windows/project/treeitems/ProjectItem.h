@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QTreeWidgetItem>
+#include <memory>
+
+class QKeyEvent;
+class QMenu;
+class QWidget;
+
+namespace tirsel::tasks::core {
+class TestRecord;
+}
+
+namespace tirsel::windows::project::treeitems {
+
+// Base of every item of the project tree: a QObject (for the slots its menu entries call and
+// for its translation context) that is also the tree item. Items are selectable and enabled
+// only; editable items add the flag themselves.
+class ProjectItem : public QObject, public QTreeWidgetItem {
+    Q_OBJECT
+
+public:
+    // The tree item type of each kind of item.
+    enum ItemType {
+        EditorType = 0,
+        CameraSettingsType = 1001,
+        TestRecordRootType = 1002,
+        TestRecordType = 1003,
+        ImageType = 1004,
+        TestResultType = 1005,
+        TestReferenceType = 1006,
+        MatchingsType = 1007,
+        ObjectsType = 1008,
+        ObjectType = 1009
+    };
+
+    // Created as child of parent (none for a top-level item).
+    ProjectItem(QTreeWidgetItem* parent, int type);
+    ~ProjectItem() override;
+
+    // The item's context menu, or none; the base offers none.
+    virtual std::unique_ptr<QMenu> createContextMenu();
+    // A key pressed while the item is current; the base ignores every key.
+    virtual void keyPressed(QKeyEvent* event);
+
+    // The record of the record item at or above this item, or none.
+    tirsel::tasks::core::TestRecord* record() const;
+    // The kind (0 result, 1 reference) of the result or reference branch this item is in, or
+    // -1 outside one.
+    int dataKind() const;
+
+protected:
+    // Whether the project's client is connected to a server.
+    static bool isConnected();
+    // Parent of the item's message boxes: its tree.
+    QWidget* boxParent() const;
+    // "<img src="icon">&nbsp;&nbsp;", the start of the help text of an item with that icon.
+    static QString helpPrefix(const QString& icon);
+    // The message of a caught exception, for a box.
+    static QString messageOf(const std::exception& error);
+};
+
+} // namespace tirsel::windows::project::treeitems
