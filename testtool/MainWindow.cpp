@@ -19,8 +19,10 @@
 #include "testtool/tasks/camera/ConnectDialog.h"
 #include "testtool/toolbar/Bar.h"
 #include "testtool/windows/DockWindow.h"
+#include "testtool/visualizers/Visualizer.h"
 #include "testtool/windows/log/Window.h"
 #include "testtool/windows/project/Window.h"
+#include "testtool/windows/serverlog/Window.h"
 #include "vision/Version.h"
 
 namespace tirsel {
@@ -60,20 +62,15 @@ MainWindow::MainWindow()
     m_toolBar = new toolbar::Bar(this);
     addToolBar(m_toolBar);
 
-    // The central area and the docks' content are filled by the visualizer and the project
-    // tree, log and server log windows.
-    setCentralWidget(new QWidget(this));
+    // The docks' content is filled by the project tree, log and server log windows.
+    setCentralWidget(new visualizers::Visualizer(this));
     m_projectDock = new windows::project::Window(this, actions.showProjectAction);
     m_projectDock->setMinimumSize(350, 250);
     addDockWidget(Qt::LeftDockWidgetArea, m_projectDock);
     m_logDock = new windows::log::Window(this, actions.showLogAction);
     addDockWidget(Qt::BottomDockWidgetArea, m_logDock);
     m_logDock->hide();
-    m_serverLogDock = new windows::DockWindow(
-        this, QStringLiteral("ServerLogWindow"),
-        QT_TRANSLATE_NOOP("tirsel::windows::DockWindow", "Server Logs"),
-        actions.showServerLogsAction);
-    m_serverLogDock->setWidget(new QWidget(m_serverLogDock));
+    m_serverLogDock = new windows::serverlog::Window(this, actions.showServerLogsAction);
     addDockWidget(Qt::BottomDockWidgetArea, m_serverLogDock);
     m_serverLogDock->hide();
 

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "client/gui/Prompter.h"
+#include "testtool/windows/LogButtons.h"
 #include "testtool/windows/log/LogFile.h"
 #include "testtool/windows/serverlog/LogList.h"
 #include "vision/io/serialization/XmlWriter.h"
@@ -25,34 +26,6 @@ namespace {
 const char* const LoggerName = "Client";
 const char* const SettingsGroup = "logs";
 const std::array<const char*, 4> FilterKeys{"logFine", "logInfo", "logWarning", "logFatal"};
-
-QString buttonHelp(const QString& icon, const QString& title, const QString& text)
-{
-    return QStringLiteral("<img src=\"") + icon +
-           QStringLiteral("\" align=\"absmiddle\">&nbsp;&nbsp;<b>") + title +
-           QStringLiteral("</b><br><br> ") + text;
-}
-
-QToolButton* makeButton(QWidget* parent, const QString& toolTip, const QString& icon,
-                        const QString& title, const QString& text)
-{
-    auto* button = new QToolButton(parent);
-    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    button->setAutoRaise(true);
-    button->setMinimumSize(31, 30);
-    button->setToolTip(toolTip);
-    button->setIcon(QIcon(icon));
-    button->setWhatsThis(buttonHelp(icon, title, text));
-    return button;
-}
-
-QString filterText(const char* level)
-{
-    return View::tr("If this tool button is checked while the currently displayed server log "
-                    "contains messages of priority type <em>%1</em>, these messages will be "
-                    "shown. Otherwise <em>%1</em>-messages will be hidden.")
-        .arg(QLatin1String(level));
-}
 } // namespace
 
 View::View(QWidget* parent, quorva::logging::Logging* registry)
@@ -67,12 +40,12 @@ View::View(QWidget* parent, quorva::logging::Logging* registry)
         "shown/hidden by using the check buttons above the list view.<br><br>By clicking <img "
         "src=\":/icons/savelog.png\"> the current log can be saved to disk.</div>"));
 
-    m_saveButton = makeButton(
+    m_saveButton = makeLogToolButton(
         this, tr("Save log to file"), QStringLiteral(":/icons/savelog.png"), tr("Save log to file"),
         tr("Saving the current log entries to file allows you to review the log messages later "
            "or to send the entire log or a part of it to somebody else, e.g. to maintain precise "
            "assistance from the support."));
-    m_clearButton = makeButton(
+    m_clearButton = makeLogToolButton(
         this, tr("Clear current log"), QStringLiteral(":/icons/clearlog.png"),
         tr("Clear current log"),
         tr("By pressing this tool button, the current log is cleared. <em><b>Note:</b> If a log "
@@ -85,23 +58,7 @@ View::View(QWidget* parent, quorva::logging::Logging* registry)
     }
     settings.endGroup();
 
-    m_filterButtons[0] = makeButton(this, tr("Toggle showing/hiding fine log messages"),
-                                    QStringLiteral(":/icons/log_fine.png"),
-                                    tr("Show/hide <em>Fine</em> messages"), filterText("Fine"));
-    m_filterButtons[1] = makeButton(this, tr("Toggle showing/hiding info log messages"),
-                                    QStringLiteral(":/icons/log_info.png"),
-                                    tr("Show/hide <em>Info</em> messages"), filterText("Info"));
-    m_filterButtons[2] =
-        makeButton(this, tr("Toggle showing/hiding warning log messages"),
-                   QStringLiteral(":/icons/log_warning.png"),
-                   tr("Show/hide <em>Warning</em> messages"), filterText("Warning"));
-    m_filterButtons[3] = makeButton(this, tr("Toggle showing/hiding error log messages"),
-                                    QStringLiteral(":/icons/log_error.png"),
-                                    tr("Show/hide <em>Error</em> messages"), filterText("Error"));
-    for (int level = 0; level < 4; ++level) {
-        m_filterButtons[level]->setCheckable(true);
-        m_filterButtons[level]->setChecked(m_filters[level]);
-    }
+    m_filterButtons = makeLevelFilterButtons(this, m_filters);
 
     auto* row = new QHBoxLayout;
     row->setSpacing(0);
