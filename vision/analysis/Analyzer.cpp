@@ -22,29 +22,6 @@ using util::truncInt16;
 
 namespace {
 
-// Largest squared radius (Q28) of a point of an image of unknown size: the corner of a square
-// image.
-constexpr std::int64_t MaxRadiusSquared = 2 * std::int64_t{16384} * 16384;
-
-// Largest squared radius (Q28) of a point of a width x height image: its corner, x at 1.0 and y
-// at the aspect ratio, as the analysis scales points.
-std::int64_t maxRadiusSquared(std::int32_t width, std::int32_t height)
-{
-    if (width <= 0 || height <= 0) {
-        return MaxRadiusSquared;
-    }
-    const std::int64_t aspect = (std::int64_t{16384} * height + width / 2) / width;
-    return std::int64_t{16384} * 16384 + aspect * aspect;
-}
-
-// Correction factor 1 + k r^2 in Q14 before narrowing, for coefficient c (Q30) and r^2 (Q28).
-std::int64_t lensGain(std::int32_t coefficient, std::int64_t radiusSquared)
-{
-    const std::int64_t k = coefficient >> 2; // Q28
-    const std::int64_t f = (radiusSquared * k) >> 28;
-    return (f >> 14) + 16384;
-}
-
 // Whether the correction moves any point: a coefficient whose Q28 value is 0 gives the factor
 // 1.0 exactly, so a record of such coefficients leaves every point as it is.
 bool lensMovesPoints(const LensCorrection& params)
@@ -90,13 +67,8 @@ void Analyzer::checkConfig(const AnalyzerConfig& config, std::int32_t imageWidth
     if (config.implementation == nullptr) {
         throw Exception("No polygon extractor selected.");
     }
-    // The factor is monotonic in r^2, so its extremes lie at the centre (1.0) and the corner.
-    for (const std::int32_t coefficient : config.LensCorrectionParams.K1) {
-        const std::int64_t gain = lensGain(coefficient, maxRadiusSquared(imageWidth, imageHeight));
-        if (gain < std::numeric_limits<std::int16_t>::min() ||
-            gain > std::numeric_limits<std::int16_t>::max()) {
-            throw Exception("Lens correction coefficient out of range.");
-        }
+    if (!lensCorrectionInRange(config.LensCorrectionParams, imageWidth, imageHeight)) {
+        throw Exception("Lens correction coefficient out of range.");
     }
 }
 
