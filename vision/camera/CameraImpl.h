@@ -46,7 +46,9 @@ public:
     virtual std::int16_t getWidth() const = 0;
     virtual std::int16_t getHeight() const = 0;
 
-    virtual bool reservedQuery() const = 0;
+    // Whether grab() delivers colour (planar HSV) images; decides which threshold editor the
+    // configuration client offers for this kind of camera.
+    virtual bool isColor() const = 0;
 
     // Whether grab() also delivers the grey image besides the binarized one.
     virtual void setOriginalImageEnabled(bool enabled) { m_originalImageEnabled = enabled; }

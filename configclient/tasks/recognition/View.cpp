@@ -14,7 +14,7 @@
 #include "configclient/tasks/painting/Painting.h"
 #include "configclient/tasks/recognition/ClippingFrameEditor.h"
 #include "configclient/tasks/recognition/Task.h"
-#include "configclient/windows/settings/analyzer/LengthScale.h"
+#include "configclient/windows/settings/LengthScale.h"
 #include "configclient/windows/settings/analyzer/ModifyAnalyzerConfigCmd.h"
 #include "vision/concurrent/Lock.h"
 #include "vision/util/FixedPoint.h"
@@ -23,7 +23,7 @@ namespace dolvane::tasks::recognition {
 
 using quorva::analysis::PackedPoint;
 using quorva::com::client::UpdateEvent;
-using Saturate = dolvane::windows::settings::analyzer::LengthScale;
+using Saturate = dolvane::windows::settings::LengthScale;
 
 namespace {
 const QEvent::Type FrameEvent = static_cast<QEvent::Type>(QEvent::registerEventType());

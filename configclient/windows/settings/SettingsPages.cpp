@@ -2,6 +2,8 @@
 
 #include "configclient/project/Project.h"
 #include "configclient/windows/settings/analyzer/AnalyzerConfigView.h"
+#include "configclient/windows/settings/breakup/BreakupConfigView.h"
+#include "configclient/windows/settings/database/DatabaseConfigView.h"
 
 namespace dolvane::windows::settings {
 
@@ -11,6 +13,14 @@ std::vector<SettingsPage> settingsPages()
     pages.push_back({QStringLiteral("Analyzer Configuration"), [](project::Project& project) {
                          return new analyzer::AnalyzerConfigView(project.client(),
                                                                  project.undoStack());
+                     }});
+    pages.push_back({QStringLiteral("Database Configuration"), [](project::Project& project) {
+                         return new database::DatabaseConfigView(project.client(),
+                                                                 project.undoStack());
+                     }});
+    pages.push_back({QStringLiteral("Breakup Configuration"), [](project::Project& project) {
+                         return new breakup::BreakupConfigView(project.client(),
+                                                               project.undoStack());
                      }});
     return pages;
 }

@@ -16,7 +16,7 @@
 
 #include "client/Client.h"
 #include "configclient/windows/settings/analyzer/AnalyzerConfigView.h"
-#include "configclient/windows/settings/analyzer/LengthScale.h"
+#include "configclient/windows/settings/LengthScale.h"
 #include "configclient/windows/settings/analyzer/ModifyAnalyzerConfigCmd.h"
 #include "server/Server.h"
 #include "tests/configclient/DolvaneTestMain.h"
@@ -25,7 +25,7 @@
 #include "vision/concurrent/Lock.h"
 
 using dolvane::windows::settings::analyzer::AnalyzerConfigView;
-using dolvane::windows::settings::analyzer::LengthScale;
+using dolvane::windows::settings::LengthScale;
 using dolvane::windows::settings::analyzer::ModifyAnalyzerConfigCmd;
 using quorva::com::client::Client;
 using Matrix = quorva::database::Transform::Matrix;

@@ -36,7 +36,7 @@ public:
 
     std::int16_t getWidth() const override { return Width; }
     std::int16_t getHeight() const override { return Height; }
-    bool reservedQuery() const override { return false; }
+    bool isColor() const override { return false; }
 
     // Writes into binarized, one byte per pixel of still, 255 where
     // (ThresholdLow <= g <= ThresholdHigh) != Invert and 0 elsewhere, g being byte i of still for

@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
-#include "configclient/windows/settings/analyzer/LengthScale.h"
+#include "configclient/windows/settings/LengthScale.h"
 #include "configclient/windows/settings/analyzer/ModifyAnalyzerConfigCmd.h"
 
 namespace dolvane::windows::settings::analyzer {

@@ -14,9 +14,11 @@ class QSlider;
 class QSpinBox;
 class QUndoStack;
 
-namespace dolvane::windows::settings::analyzer {
-
+namespace dolvane::windows::settings {
 class LengthScale;
+}
+
+namespace dolvane::windows::settings::analyzer {
 
 // The settings page "Analyzer Configuration": shows the protocol client's analyzer record and
 // turns every edit into a ModifyAnalyzerConfigCmd on the undo stack. What the page shows always
@@ -52,8 +54,8 @@ protected:
 private:
     LengthScale currentScale();
     void refreshLengthBox(QSpinBox* box, std::int32_t value, const QString& tooltip);
-    void changeLength(QSpinBox* box, int value, std::int32_t quorva::analysis::AnalyzerConfig::*field,
-                      const QString& text);
+    void changeLength(QSpinBox* box, int value,
+                      std::int32_t quorva::analysis::AnalyzerConfig::*field, const QString& text);
     quorva::analysis::AnalyzerConfig clientRecord();
 
     quorva::com::client::Client& m_client;

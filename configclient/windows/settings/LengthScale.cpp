@@ -1,11 +1,11 @@
-#include "configclient/windows/settings/analyzer/LengthScale.h"
+#include "configclient/windows/settings/LengthScale.h"
 
 #include <cmath>
 #include <limits>
 
 #include "configclient/tasks/painting/FixedPointVectorLength.h"
 
-namespace dolvane::windows::settings::analyzer {
+namespace dolvane::windows::settings {
 
 LengthScale LengthScale::of(const quorva::database::Transform& transform, std::int32_t imageWidth)
 {
@@ -47,14 +47,14 @@ std::int32_t LengthScale::toShown(std::int64_t value, int fractionBits) const
     return saturate(std::floor(shown + 0.5));
 }
 
-std::int32_t LengthScale::shownMinimum() const
+std::int32_t LengthScale::shownMinimum(int fractionBits) const
 {
-    return saturate(std::ceil(std::ldexp(1.0, -15) * m_scale));
+    return saturate(std::ceil(std::ldexp(1.0, -fractionBits) * m_scale));
 }
 
-std::int32_t LengthScale::shownMaximum() const
+std::int32_t LengthScale::shownMaximum(int fractionBits) const
 {
-    return saturate(std::floor(std::ldexp(2147483647.0, -15) * m_scale));
+    return saturate(std::floor(std::ldexp(2147483647.0, -fractionBits) * m_scale));
 }
 
 std::optional<std::int32_t> LengthScale::toFixed(double shown, int fractionBits) const
@@ -65,4 +65,4 @@ std::optional<std::int32_t> LengthScale::toFixed(double shown, int fractionBits)
     return saturate(std::ldexp(shown / m_scale, fractionBits) + 0.5);
 }
 
-} // namespace dolvane::windows::settings::analyzer
+} // namespace dolvane::windows::settings

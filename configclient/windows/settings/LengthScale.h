@@ -6,14 +6,14 @@
 
 #include "vision/database/Transform.h"
 
-namespace dolvane::windows::settings::analyzer {
+namespace dolvane::windows::settings {
 
-// The one place where Q15 contour lengths (1.0 = half the image width) become the numbers the
-// settings pages show and back. The unit is pixels while the database transform's combined
-// matrix is exactly the identity, else millimetres. Every conversion saturates to the int32
-// range instead of wrapping, and a scale of 0 (no hello record yet in pixels, a zero first
-// matrix column in millimetres) converts nothing back, so no edit can store a value made from
-// a division by zero.
+// The one place where fixed-point lengths in image units (1.0 = half the image width; Q15 contour
+// lengths, Q28 distances, Q30 cut lengths) become the numbers the settings pages show and back. The
+// unit is pixels while the database transform's combined matrix is exactly the identity, else
+// millimetres. Every conversion saturates to the int32 range instead of wrapping, and a scale of 0
+// (no hello record yet in pixels, a zero first matrix column in millimetres) converts nothing back,
+// so no edit can store a value made from a division by zero.
 class LengthScale {
 public:
     // Pixels: half the announced image width (read as int16, rounded down); millimetres: the
@@ -30,10 +30,10 @@ public:
 
     // value * 2^-fractionBits * scale, halves rounded up, saturated to int32.
     std::int32_t toShown(std::int64_t value, int fractionBits = 15) const;
-    // Smallest and largest shown lengths: ceil(2^-15 * scale) and floor(INT32_MAX * 2^-15 *
-    // scale), saturated.
-    std::int32_t shownMinimum() const;
-    std::int32_t shownMaximum() const;
+    // Smallest and largest shown lengths of a value with that many fraction bits:
+    // ceil(2^-fractionBits * scale) and floor(INT32_MAX * 2^-fractionBits * scale), saturated.
+    std::int32_t shownMinimum(int fractionBits = 15) const;
+    std::int32_t shownMaximum(int fractionBits = 15) const;
     // shown / scale * 2^fractionBits + 0.5, truncated toward zero and saturated to int32; empty
     // while the scale is 0.
     std::optional<std::int32_t> toFixed(double shown, int fractionBits = 15) const;
@@ -46,4 +46,4 @@ private:
     double m_scale;
 };
 
-} // namespace dolvane::windows::settings::analyzer
+} // namespace dolvane::windows::settings
