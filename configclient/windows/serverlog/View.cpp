@@ -21,7 +21,8 @@ using quorva::concurrent::Lock;
 
 View::View(Client& client, QWidget* parent)
     : QWidget(parent), m_client(client), m_text(new QTextEdit(this)),
-      m_loggerBox(new QComboBox(this)), m_updateBox(new QCheckBox(QStringLiteral("Update"), this))
+      m_loggerBox(new QComboBox(this)), m_updateBox(new QCheckBox(QStringLiteral("Update"), this)),
+      m_stream(client)
 {
     log::setUpLogText(*m_text);
     m_updateBox->setEnabled(m_client.state() == Client::Connected);
@@ -57,9 +58,7 @@ View::~View()
     }
     mirror->removeListenerAndWait(
         static_cast<quorva::util::Listener<quorva::logging::LogEvent>*>(this));
-    if (m_streaming.load() || m_awaitingOn.load()) {
-        m_client.setServerLogging(false);
-    }
+    m_stream.stop();
 }
 
 QSize View::sizeHint() const
@@ -78,48 +77,23 @@ void View::onLogChanged(int index)
     if (index == -1) {
         return;
     }
-    m_reloadWanted.store(false);
-    QStringList lines;
-    {
-        // The whole reload under the data lock: the receive thread logs every pushed entry into
-        // the mirror under it, so no entry lands between the copy of the ring and the start of
-        // queueing, and no ConfigLogging answer replaces the loggers half-way.
-        Lock lock(m_client.dataLock);
-        lines = formatLogLines(m_follower.reload(m_client.serverLogs(), index));
+    const std::optional<std::vector<quorva::logging::LogEntry>> entries = m_stream.reload(index);
+    if (entries) {
+        log::appendLogLines(*m_text, formatLogLines(*entries));
     }
-    log::appendLogLines(*m_text, lines);
 }
 
 void View::onEvent(const quorva::com::client::UpdateEvent& event)
 {
-    using quorva::com::client::UpdateEvent;
-    if (event.kind == UpdateEvent::ServerLogsReplaced) {
-        m_logsReplaced.store(true);
+    if (m_stream.offerUpdate(event)) {
         postUpdate();
-        return;
     }
-    if (event.kind != UpdateEvent::ConnectionChanged) {
-        return;
-    }
-    if (m_client.state() != Client::Connected) {
-        m_streaming.store(false);
-        m_awaitingOn.store(false);
-    }
-    postUpdate();
 }
 
 void View::onEvent(const quorva::logging::LogEvent& event)
 {
-    switch (m_follower.offer(event)) {
-    case quorva::gui::LogFollower::Offer::Queued:
+    if (m_stream.offerLog(event)) {
         postUpdate();
-        break;
-    case quorva::gui::LogFollower::Offer::Stale:
-        m_reloadWanted.store(true);
-        postUpdate();
-        break;
-    case quorva::gui::LogFollower::Offer::Ignored:
-        break;
     }
 }
 
@@ -137,45 +111,21 @@ void View::customEvent(QEvent* event)
         return;
     }
     m_updatePosted.store(false);
-    const bool connected = m_client.state() == Client::Connected;
-    m_updateBox->setEnabled(connected);
-    const bool replaced = m_logsReplaced.exchange(false);
-    if (!connected) {
-        m_streaming.store(false);
-        m_awaitingOn.store(false);
-    } else if (m_updateBox->isChecked() && !m_streaming.load() && !m_awaitingOn.load()) {
-        // The client returns at once; the answer fills the mirror and is noticed here.
-        m_client.setServerLogging(true);
-        m_awaitingOn.store(true);
-    } else if (!m_updateBox->isChecked() && (m_streaming.load() || m_awaitingOn.load())) {
-        m_client.setServerLogging(false);
-        m_streaming.store(false);
-        m_awaitingOn.store(false);
-    }
-    if (replaced && m_awaitingOn.exchange(false)) {
-        m_streaming.store(true);
+    const quorva::gui::ServerLogFollower::Step step = m_stream.step(m_updateBox->isChecked());
+    m_updateBox->setEnabled(step.connected);
+    if (step.loggersListed) {
         refillLoggerBox(false);
-    }
-    if (m_reloadWanted.exchange(false)) {
+    } else if (step.reloadWanted) {
         // The mirror's loggers were replaced since the box was filled: the chosen one stays.
         refillLoggerBox(true);
     }
-    log::appendLogLines(*m_text, formatLogLines(m_follower.takePending()));
+    log::appendLogLines(*m_text, formatLogLines(m_stream.takePending()));
 }
 
 void View::refillLoggerBox(bool keepSelection)
 {
     const int chosen = m_loggerBox->currentIndex();
-    QStringList names;
-    {
-        Lock lock(m_client.dataLock);
-        quorva::logging::Logging& mirror = m_client.serverLogs();
-        const std::int32_t count = mirror.loggerCount();
-        for (std::int32_t i = 0; i < count; ++i) {
-            const quorva::logging::Logger* logger = mirror.loggerAt(i);
-            names.push_back(logger != nullptr ? QString::fromStdString(logger->name()) : QString());
-        }
-    }
+    const QStringList names = m_stream.loggerNames();
     {
         const QSignalBlocker blocker(m_loggerBox);
         m_loggerBox->clear();

@@ -5,7 +5,7 @@
 #include <atomic>
 
 #include "client/UpdateEvent.h"
-#include "client/gui/LogFollower.h"
+#include "client/gui/ServerLogFollower.h"
 #include "vision/logging/LogEvent.h"
 #include "vision/util/Listener.h"
 
@@ -46,8 +46,8 @@ public:
     QTextEdit* text() const { return m_text; }
     QComboBox* loggerBox() const { return m_loggerBox; }
     QCheckBox* updateBox() const { return m_updateBox; }
-    bool isStreaming() const { return m_streaming.load(); }
-    int currentLogger() const { return m_follower.current(); }
+    bool isStreaming() const { return m_stream.isStreaming(); }
+    int currentLogger() const { return m_stream.current(); }
 
 public slots:
     void onUpdateChanged(int state);
@@ -66,13 +66,7 @@ private:
     QTextEdit* m_text;
     QComboBox* m_loggerBox;
     QCheckBox* m_updateBox;
-    // Written by the connection listener (off when the connection ends) and the GUI thread.
-    std::atomic<bool> m_streaming{false};
-    // Streaming was asked for; it counts as on once the answer has replaced the mirror.
-    std::atomic<bool> m_awaitingOn{false};
-    std::atomic<bool> m_logsReplaced{false};
-    quorva::gui::LogFollower m_follower;
-    std::atomic<bool> m_reloadWanted{false};
+    quorva::gui::ServerLogFollower m_stream;
     std::atomic<bool> m_updatePosted{false};
 };
 
