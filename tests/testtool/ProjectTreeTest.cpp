@@ -13,6 +13,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QMutexLocker>
+#include <QContextMenuEvent>
 #include <QUrl>
 #include <memory>
 
@@ -633,6 +636,86 @@ private slots:
                      reference ? 1 : 0);
         }
         QCOMPARE(item(QStringLiteral("Test Records"))->childCount(), records);
+    }
+
+    void useAllResultsAsReferenceAsksBeforeOverwriting_data()
+    {
+        QTest::addColumn<int>("answer");
+        // What record "a" (result and reference) and record "b" (result only) hold afterwards.
+        QTest::addColumn<bool>("aMoved");
+        QTest::addColumn<bool>("bMoved");
+        QTest::newRow("Yes moves every result") << int(QMessageBox::Yes) << true << true;
+        QTest::newRow("No keeps existing references") << int(QMessageBox::No) << false << true;
+        QTest::newRow("Cancel moves nothing") << int(QMessageBox::Cancel) << false << false;
+    }
+    void useAllResultsAsReferenceAsksBeforeOverwriting()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, aMoved);
+        QFETCH(bool, bMoved);
+        buildState(QStringLiteral("outcomes"));
+        TestRecord* a = project().testRecords()[0];
+        TestRecord* b = addRecord(QStringLiteral("b"));
+        giveOutcome(*b, Result, 1);
+        emit project().testRecordsRebuilt();
+        const auto aResult = a->dataFrame(Result);
+        const auto bResult = b->dataFrame(Result);
+
+        (*m_prompter)->answers = {static_cast<QMessageBox::StandardButton>(answer)};
+        QVERIFY(trigger(item(QStringLiteral("Test Records")),
+                        QStringLiteral("Use all results as reference data")));
+        QCOMPARE((*m_prompter)->titles(), QStringList{"Overwrite existing reference data?"});
+        QCOMPARE(a->dataFrame(Reference) == aResult, aMoved);
+        QCOMPARE(a->hasData(Result), !aMoved);
+        QCOMPARE(b->dataFrame(Reference) == bResult, bMoved);
+        QCOMPARE(childTexts(item(QStringLiteral("Test Records/b"))),
+                 (bMoved ? QStringList{"b.png", "Reference"} : QStringList{"b.png", "Result"}));
+        // The run flag is down again, so a later automatic run starts from a clean state.
+        QMutexLocker lock(&project().runningMutex);
+        QVERIFY(!project().running);
+    }
+
+    void rightClickMenuMayRemoveItsOwnItem()
+    {
+        buildState(QStringLiteral("outcomes"));
+        QTreeWidgetItem* target = item(QStringLiteral("Test Records/a"));
+        m_tree->scrollToItem(target);
+        const QPoint at = m_tree->visualItemRect(target).center();
+        (*m_prompter)->answers = {QMessageBox::Yes};
+        QStringList offered;
+        // The menu runs its own loop: choose the entry from inside it, as a user would.
+        QTimer::singleShot(0, this, [&offered] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (menu == nullptr) {
+                return;
+            }
+            offered = entries(menu);
+            for (QAction* action : menu->actions()) {
+                if (action->text() == QLatin1String("Remove record")) {
+                    action->trigger();
+                }
+            }
+            menu->close();
+        });
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, m_tree->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(m_tree->viewport(), &event);
+        QCOMPARE(offered, (QStringList{"Analyze image", "-", "Remove record"}));
+        QCOMPARE((*m_prompter)->titles(), QStringList{"Remove test record?"});
+        QCOMPARE(project().testRecordCount(), 0);
+        QCOMPARE(item(QStringLiteral("Test Records"))->childCount(), 0);
+
+        // No menu at all for an item without one.
+        QTimer::singleShot(0, this, [&offered] {
+            offered = QStringList{QApplication::activePopupWidget() ? "menu" : "none"};
+            if (QApplication::activePopupWidget() != nullptr) {
+                QApplication::activePopupWidget()->close();
+            }
+        });
+        const QPoint rootAt = m_tree->visualItemRect(m_tree->topLevelItem(0)).center();
+        QContextMenuEvent rootEvent(QContextMenuEvent::Mouse, rootAt,
+                                    m_tree->viewport()->mapToGlobal(rootAt));
+        QApplication::sendEvent(m_tree->viewport(), &rootEvent);
+        QTRY_COMPARE(offered, QStringList{"none"});
     }
 
     void actionsNeedingTheServerSaySoWhenNotConnected_data()
