@@ -4,6 +4,8 @@
 #include "configclient/tasks/Task.h"
 #include "configclient/tasks/camera/Task.h"
 #include "configclient/tasks/camera/View.h"
+#include "configclient/tasks/database/Task.h"
+#include "configclient/tasks/database/View.h"
 #include "configclient/tasks/recognition/Task.h"
 #include "configclient/tasks/recognition/View.h"
 
@@ -22,6 +24,12 @@ std::vector<TaskFactory> defaultTaskFactories()
         project::Project& project = project::Project::singleton();
         auto task = std::make_unique<camera::Task>(project.client(), project.undoStack());
         task->cameraView()->setRecordingMaskSink(recordingSink(project));
+        return task;
+    });
+    factories.emplace_back([] {
+        project::Project& project = project::Project::singleton();
+        auto task = std::make_unique<database::Task>(project.client(), project.undoStack());
+        task->databaseView()->setRecordingMaskSink(recordingSink(project));
         return task;
     });
     factories.emplace_back([] {

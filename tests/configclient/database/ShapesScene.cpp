@@ -1,0 +1,64 @@
+#include "tests/configclient/database/ShapesScene.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QTransform>
+
+#include "tests/server/WireClient.h"
+
+namespace dolvane::test {
+
+QPolygonF lShape()
+{
+    return QPolygonF({QPointF(-60, -60), QPointF(60, -60), QPointF(60, -20), QPointF(-20, -20),
+                      QPointF(-20, 60), QPointF(-60, 60)});
+}
+
+QPolygonF plate()
+{
+    return QPolygonF({QPointF(-50, -50), QPointF(50, -50), QPointF(50, 50), QPointF(-50, 50)});
+}
+
+QPolygonF plateHole()
+{
+    return QPolygonF({QPointF(0, -30), QPointF(30, -30), QPointF(30, 0), QPointF(0, 0)});
+}
+
+std::string shapesScene(const QVector<Shape>& shapes)
+{
+    constexpr int width = 640;
+    constexpr int height = 480;
+    QImage image(width, height, QImage::Format_Grayscale8);
+    image.fill(30);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(200, 200, 200));
+        for (const Shape& shape : shapes) {
+            QTransform place;
+            place.translate(shape.at.x(), shape.at.y());
+            place.rotate(shape.degrees);
+            painter.setBrush(QColor(200, 200, 200));
+            painter.drawPolygon(place.map(shape.outline));
+            if (!shape.hole.isEmpty()) {
+                painter.setBrush(QColor(30, 30, 30));
+                painter.drawPolygon(place.map(shape.hole));
+            }
+        }
+    }
+    std::string body;
+    body.push_back(1); // channels
+    body.push_back(0); // format grey
+    body.push_back(0); // colour space grey
+    body += quorva::test::le16(width);
+    body += quorva::test::le16(height);
+    body += quorva::test::le32(width * height);
+    for (int y = 0; y < height; ++y) {
+        body.append(reinterpret_cast<const char*>(image.constScanLine(y)),
+                    static_cast<std::size_t>(width));
+    }
+    return body;
+}
+
+} // namespace dolvane::test
