@@ -82,7 +82,7 @@ MainWindow::MainWindow()
     m_tasksWindow = new tasks::Window(this, root.controller());
     addDockWidget(Qt::LeftDockWidgetArea, m_tasksWindow);
     m_settingsWindow = new windows::settings::Window(this, project);
-    m_settingsWindow->setMinimumWidth(250);
+    // No fixed minimum: a set one would override the pages' own, which the dock must keep.
     addDockWidget(Qt::RightDockWidgetArea, m_settingsWindow);
     m_logWindow = new windows::log::Window(this);
     addDockWidget(Qt::BottomDockWidgetArea, m_logWindow);

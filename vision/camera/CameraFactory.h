@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <utility>
+
 #include "vision/camera/CameraImpl.h"
 #include "vision/util/Factory.h"
 #include "vision/util/Singleton.h"
@@ -12,6 +15,14 @@ class CameraFactory : public quorva::util::Singleton<CameraFactory>,
                       public quorva::util::Factory<CameraImpl> {
 public:
     static CameraFactory& singleton();
+
+    // Appends a further camera module after the built-in ones (a device driver linked into a
+    // program, or a stand-in camera of a test). Call it before any camera or page reads the
+    // entries; entries are never removed.
+    template <typename X> void addImplementation(std::string name, std::string description)
+    {
+        registerImplementation<X>(std::move(name), std::move(description));
+    }
 
 private:
     CameraFactory();
