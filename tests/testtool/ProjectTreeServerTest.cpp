@@ -226,8 +226,9 @@ private slots:
         QVERIFY(trigger(childNamed(m_tree->topLevelItem(0), project().cameraSettings.name),
                         QStringLiteral("Reset image source")));
         QCOMPARE((*m_prompter)->titles(), QStringList{"Information"});
-        QVERIFY((*m_prompter)->boxes.front().text.startsWith(
-            QStringLiteral("The Quorva image source has been reset.")));
+        QVERIFY((*m_prompter)
+                    ->boxes.front()
+                    .text.startsWith(QStringLiteral("The Quorva image source has been reset.")));
     }
 
     void analyzeImagePutsTheResultIntoTheTree()

@@ -3,19 +3,19 @@
 // editable items (the password never in clear text).
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QMutexLocker>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QMutexLocker>
-#include <QContextMenuEvent>
 #include <QUrl>
 #include <memory>
 
@@ -69,7 +69,8 @@ QStringList entries(const QMenu* menu)
         if (action->isSeparator()) {
             list << QStringLiteral("-");
         } else {
-            list << action->text() + (action->isEnabled() ? QString() : QStringLiteral(" (disabled)"));
+            list << action->text() +
+                        (action->isEnabled() ? QString() : QStringLiteral(" (disabled)"));
         }
     }
     return list;
@@ -241,21 +242,29 @@ private slots:
         QTest::addColumn<QStringList>("files");
         QTest::addColumn<QStringList>("records");
         QTest::addColumn<QStringList>("boxes");
+        // Where the files are let go: "below" the items, or onto the "camera" item.
+        QTest::addColumn<QString>("onto");
         QTest::newRow("second of three is no image")
-            << QStringList{"one.png", "notes.txt", "three.png"}
-            << QStringList{"one", "three"}
+            << QStringList{"one.png", "notes.txt", "three.png"} << QStringList{"one", "three"}
             << QStringList{"critical: Image Error",
                            "information: New test records: 2 image(s) have been added "
-                           "successfully to the project."};
+                           "successfully to the project."}
+            << "below";
+        QTest::newRow("onto an item that takes no drops")
+            << QStringList{"one.png"} << QStringList{"one"}
+            << QStringList{"information: New test records: 1 image(s) have been added "
+                           "successfully to the project."}
+            << "camera";
         QTest::newRow("only failures")
             << QStringList{"notes.txt", "missing.png"} << QStringList{}
-            << QStringList{"critical: Image Error", "critical: Image Error"};
+            << QStringList{"critical: Image Error", "critical: Image Error"} << "below";
     }
     void dropImportsEveryImageAndCountsOnlyTheAdded()
     {
         QFETCH(QStringList, files);
         QFETCH(QStringList, records);
         QFETCH(QStringList, boxes);
+        QFETCH(QString, onto);
 
         QList<QUrl> urls;
         for (const QString& name : files) {
@@ -274,7 +283,10 @@ private slots:
         // A real drag from outside onto the empty area below the items.
         QMimeData data;
         data.setUrls(urls);
-        const QPoint at(m_tree->viewport()->width() / 2, m_tree->viewport()->height() - 10);
+        const QPoint at =
+            onto == QLatin1String("camera")
+                ? m_tree->visualItemRect(m_tree->cameraItem()).center()
+                : QPoint(m_tree->viewport()->width() / 2, m_tree->viewport()->height() - 10);
         QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(m_tree->viewport(), &enter);
         QVERIFY(enter.isAccepted());
@@ -313,8 +325,8 @@ private slots:
         addRecord(QStringLiteral("second"));
         QCOMPARE(records->text(1), QStringLiteral("2 records"));
         (*m_prompter)->answers = {QMessageBox::Yes};
-        QVERIFY(trigger(item(QStringLiteral("Test Records/first")),
-                        QStringLiteral("Remove record")));
+        QVERIFY(
+            trigger(item(QStringLiteral("Test Records/first")), QStringLiteral("Remove record")));
         QCOMPARE(records->text(1), QStringLiteral("1 record"));
         QVERIFY(!project().testRecords().contains(first));
         QCOMPARE(childTexts(records), QStringList{QStringLiteral("second")});
@@ -325,10 +337,13 @@ private slots:
         QTest::addColumn<QString>("state");
         QTest::addColumn<QString>("detail");
         QTest::addColumn<QStringList>("children");
-        QTest::newRow("image only") << "plain" << "" << QStringList{"a.png"};
-        QTest::newRow("no image") << "noimage" << "Image missing" << QStringList{};
+        QTest::newRow("image only") << "plain"
+                                    << "" << QStringList{"a.png"};
+        QTest::newRow("no image") << "noimage"
+                                  << "Image missing" << QStringList{};
         QTest::newRow("reference before result")
-            << "outcomes" << "" << QStringList{"a.png", "Reference", "Result"};
+            << "outcomes"
+            << "" << QStringList{"a.png", "Reference", "Result"};
     }
     void recordItemShowsItsState()
     {
@@ -360,36 +375,47 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QStringList>("menu");
         const QString camera = QStringLiteral("Mirsk TAVR-K-M4D");
-        QTest::newRow("root") << "plain" << "" << QStringList{};
+        QTest::newRow("root") << "plain"
+                              << "" << QStringList{};
         QTest::newRow("camera") << "plain" << camera << QStringList{"Reset image source"};
         QTest::newRow("camera address") << "plain" << camera + "/127.0.0.1" << QStringList{};
-        QTest::newRow("records of an empty project") << "empty" << "Test Records" << QStringList{};
+        QTest::newRow("records of an empty project") << "empty"
+                                                     << "Test Records" << QStringList{};
         QTest::newRow("records without images")
-            << "noimage" << "Test Records"
+            << "noimage"
+            << "Test Records"
             << QStringList{"No valid images to analyze (disabled)", "-", "Remove all test records"};
         QTest::newRow("records with images, no outcome")
-            << "plain" << "Test Records"
-            << QStringList{"Analyze all images", "-", "Remove all test records"};
+            << "plain"
+            << "Test Records" << QStringList{"Analyze all images", "-", "Remove all test records"};
         QTest::newRow("records with outcomes")
-            << "outcomes" << "Test Records"
-            << QStringList{"Analyze all images", "Use all results as reference data", "-",
-                           "Remove all test records", "Remove all test reference data",
-                           "Remove all test results"};
+            << "outcomes"
+            << "Test Records" << QStringList{"Analyze all images",
+                                             "Use all results as reference data",
+                                             "-",
+                                             "Remove all test records",
+                                             "Remove all test reference data",
+                                             "Remove all test results"};
         QTest::newRow("record with image")
-            << "plain" << "Test Records/a" << QStringList{"Analyze image", "-", "Remove record"};
-        QTest::newRow("record without image")
-            << "noimage" << "Test Records/a" << QStringList{"Remove record"};
-        QTest::newRow("image") << "plain" << "Test Records/a/a.png"
+            << "plain"
+            << "Test Records/a" << QStringList{"Analyze image", "-", "Remove record"};
+        QTest::newRow("record without image") << "noimage"
+                                              << "Test Records/a" << QStringList{"Remove record"};
+        QTest::newRow("image") << "plain"
+                               << "Test Records/a/a.png"
                                << QStringList{"Use image as source", "-", "Save image to file"};
-        QTest::newRow("result") << "outcomes" << "Test Records/a/Result"
+        QTest::newRow("result") << "outcomes"
+                                << "Test Records/a/Result"
                                 << QStringList{"Use as reference data", "Remove result"};
-        QTest::newRow("reference") << "outcomes" << "Test Records/a/Reference"
-                                   << QStringList{"Remove reference data"};
-        QTest::newRow("matchings") << "outcomes" << "Test Records/a/Result/Matchings"
-                                   << QStringList{};
-        QTest::newRow("objects") << "outcomes" << "Test Records/a/Result/Objects" << QStringList{};
-        QTest::newRow("object") << "outcomes" << "Test Records/a/Result/Objects/Object 1"
-                                << QStringList{};
+        QTest::newRow("reference")
+            << "outcomes"
+            << "Test Records/a/Reference" << QStringList{"Remove reference data"};
+        QTest::newRow("matchings") << "outcomes"
+                                   << "Test Records/a/Result/Matchings" << QStringList{};
+        QTest::newRow("objects") << "outcomes"
+                                 << "Test Records/a/Result/Objects" << QStringList{};
+        QTest::newRow("object") << "outcomes"
+                                << "Test Records/a/Result/Objects/Object 1" << QStringList{};
     }
     void contextMenuPerItemState()
     {
@@ -412,29 +438,35 @@ private slots:
         // outcome's); data: whose frame and matchings.
         QTest::addColumn<QString>("image");
         QTest::addColumn<QString>("data");
-        QTest::newRow("root") << "" << QStringList{"nothing"} << "" << "";
-        QTest::newRow("camera") << "Mirsk TAVR-K-M4D" << QStringList{"nothing"} << "" << "";
-        QTest::newRow("records") << "Test Records" << QStringList{"nothing"} << "" << "";
-        QTest::newRow("record") << "Test Records/a" << QStringList{"nothing"} << "" << "";
-        QTest::newRow("result") << "Test Records/a/Result" << QStringList{"nothing"} << "" << "";
-        QTest::newRow("reference")
-            << "Test Records/a/Reference" << QStringList{"nothing"} << "" << "";
-        QTest::newRow("image") << "Test Records/a/a.png" << QStringList{"nothing", "image"}
-                               << "own" << "";
-        QTest::newRow("result matchings") << "Test Records/a/Result/Matchings"
-                                          << QStringList{"nothing", "matchings"} << "" << "result";
+        QTest::newRow("root") << "" << QStringList{"nothing"} << ""
+                              << "";
+        QTest::newRow("camera") << "Mirsk TAVR-K-M4D" << QStringList{"nothing"} << ""
+                                << "";
+        QTest::newRow("records") << "Test Records" << QStringList{"nothing"} << ""
+                                 << "";
+        QTest::newRow("record") << "Test Records/a" << QStringList{"nothing"} << ""
+                                << "";
+        QTest::newRow("result") << "Test Records/a/Result" << QStringList{"nothing"} << ""
+                                << "";
+        QTest::newRow("reference") << "Test Records/a/Reference" << QStringList{"nothing"} << ""
+                                   << "";
+        QTest::newRow("image") << "Test Records/a/a.png" << QStringList{"nothing", "image"} << "own"
+                               << "";
+        QTest::newRow("result matchings")
+            << "Test Records/a/Result/Matchings" << QStringList{"nothing", "matchings"} << ""
+            << "result";
         QTest::newRow("reference matchings")
             << "Test Records/a/Reference/Matchings" << QStringList{"nothing", "matchings"} << ""
             << "reference";
-        QTest::newRow("result objects") << "Test Records/a/Result/Objects"
-                                        << QStringList{"nothing", "objects -1"} << "result"
-                                        << "result";
-        QTest::newRow("result object 1")
-            << "Test Records/a/Result/Objects/Object 1" << QStringList{"nothing", "objects 1"}
-            << "result" << "result";
-        QTest::newRow("reference object 0")
-            << "Test Records/a/Reference/Objects/Object 0" << QStringList{"nothing", "objects 0"}
-            << "reference" << "reference";
+        QTest::newRow("result objects")
+            << "Test Records/a/Result/Objects" << QStringList{"nothing", "objects -1"} << "result"
+            << "result";
+        QTest::newRow("result object 1") << "Test Records/a/Result/Objects/Object 1"
+                                         << QStringList{"nothing", "objects 1"} << "result"
+                                         << "result";
+        QTest::newRow("reference object 0") << "Test Records/a/Reference/Objects/Object 0"
+                                            << QStringList{"nothing", "objects 0"} << "reference"
+                                            << "reference";
         QTest::newRow("objects of a result without image")
             << "Test Records/b/Result/Objects" << QStringList{"nothing", "objects -1"} << "own"
             << "result";
@@ -568,33 +600,37 @@ private slots:
         const int yes = QMessageBox::Yes;
         const int cancel = QMessageBox::Cancel;
         QTest::newRow("record, Delete, Yes")
-            << "Test Records/a" << "key" << yes << "Remove test record?" << 0 << false << false;
+            << "Test Records/a"
+            << "key" << yes << "Remove test record?" << 0 << false << false;
         QTest::newRow("record, Delete, Cancel")
-            << "Test Records/a" << "key" << cancel << "Remove test record?" << 1 << true << true;
+            << "Test Records/a"
+            << "key" << cancel << "Remove test record?" << 1 << true << true;
         QTest::newRow("result, Delete, Yes")
-            << "Test Records/a/Result" << "key" << yes << "Remove test result?" << 1 << false
-            << true;
-        QTest::newRow("reference, Delete, Yes") << "Test Records/a/Reference" << "key" << yes
-                                                << "Remove test reference data?" << 1 << true
-                                                << false;
-        QTest::newRow("result, menu, Cancel") << "Test Records/a/Result" << "Remove result"
-                                              << cancel << "Remove test result?" << 1 << true
-                                              << true;
+            << "Test Records/a/Result"
+            << "key" << yes << "Remove test result?" << 1 << false << true;
+        QTest::newRow("reference, Delete, Yes")
+            << "Test Records/a/Reference"
+            << "key" << yes << "Remove test reference data?" << 1 << true << false;
+        QTest::newRow("result, menu, Cancel")
+            << "Test Records/a/Result"
+            << "Remove result" << cancel << "Remove test result?" << 1 << true << true;
         QTest::newRow("reference, menu, Yes")
-            << "Test Records/a/Reference" << "Remove reference data" << yes
-            << "Remove test reference data?" << 1 << true << false;
-        QTest::newRow("all records") << "Test Records" << "Remove all test records" << yes
+            << "Test Records/a/Reference"
+            << "Remove reference data" << yes << "Remove test reference data?" << 1 << true
+            << false;
+        QTest::newRow("all records") << "Test Records"
+                                     << "Remove all test records" << yes
                                      << "Remove all test records?" << 0 << false << false;
-        QTest::newRow("all results") << "Test Records" << "Remove all test results" << yes
-                                     << "Remove all test results?" << 1 << false << true;
-        QTest::newRow("all references")
-            << "Test Records" << "Remove all test reference data" << yes
-            << "Remove all test reference data?" << 1 << true << false;
+        QTest::newRow("all results")
+            << "Test Records"
+            << "Remove all test results" << yes << "Remove all test results?" << 1 << false << true;
+        QTest::newRow("all references") << "Test Records"
+                                        << "Remove all test reference data" << yes
+                                        << "Remove all test reference data?" << 1 << true << false;
         // Every other item ignores the Delete key.
-        for (const char* path :
-             {"", "Mirsk TAVR-K-M4D", "Test Records", "Test Records/a/a.png",
-              "Test Records/a/Result/Matchings", "Test Records/a/Result/Objects",
-              "Test Records/a/Result/Objects/Object 0"}) {
+        for (const char* path : {"", "Mirsk TAVR-K-M4D", "Test Records", "Test Records/a/a.png",
+                                 "Test Records/a/Result/Matchings", "Test Records/a/Result/Objects",
+                                 "Test Records/a/Result/Objects/Object 0"}) {
             QTest::newRow(qPrintable(QStringLiteral("Delete ignored: '%1'").arg(path)))
                 << path << "key" << yes << "" << 1 << true << true;
         }
@@ -626,14 +662,15 @@ private slots:
             const TestRecord* record = project().testRecords()[0];
             QCOMPARE(record->hasData(Result), result);
             QCOMPARE(record->hasData(Reference), reference);
-            QCOMPARE(m_tree->findItems(QStringLiteral("Result"),
-                                       Qt::MatchExactly | Qt::MatchRecursive)
-                         .size(),
-                     result ? 1 : 0);
-            QCOMPARE(m_tree->findItems(QStringLiteral("Reference"),
-                                       Qt::MatchExactly | Qt::MatchRecursive)
-                         .size(),
-                     reference ? 1 : 0);
+            QCOMPARE(
+                m_tree->findItems(QStringLiteral("Result"), Qt::MatchExactly | Qt::MatchRecursive)
+                    .size(),
+                result ? 1 : 0);
+            QCOMPARE(
+                m_tree
+                    ->findItems(QStringLiteral("Reference"), Qt::MatchExactly | Qt::MatchRecursive)
+                    .size(),
+                reference ? 1 : 0);
         }
         QCOMPARE(item(QStringLiteral("Test Records"))->childCount(), records);
     }
@@ -726,15 +763,18 @@ private slots:
         const QString setSource = QStringLiteral(
             "Tirsel has to be connected to Quorva Server in order to set the image source.");
         QTest::newRow("reset image source")
-            << "Mirsk TAVR-K-M4D" << "Reset image source"
+            << "Mirsk TAVR-K-M4D"
+            << "Reset image source"
             << "information: Information: Tirsel has to be connected to Quorva Server in order "
                "to reset the image source.";
-        QTest::newRow("use image as source")
-            << "Test Records/a/a.png" << "Use image as source"
-            << "warning: Information: " + setSource;
-        QTest::newRow("analyze image")
-            << "Test Records/a" << "Analyze image" << "warning: Information: " + setSource;
-        QTest::newRow("analyze all images") << "Test Records" << "Analyze all images"
+        QTest::newRow("use image as source") << "Test Records/a/a.png"
+                                             << "Use image as source"
+                                             << "warning: Information: " + setSource;
+        QTest::newRow("analyze image") << "Test Records/a"
+                                       << "Analyze image"
+                                       << "warning: Information: " + setSource;
+        QTest::newRow("analyze all images") << "Test Records"
+                                            << "Analyze all images"
                                             << "information: Information: " + setSource;
     }
     void actionsNeedingTheServerSaySoWhenNotConnected()
@@ -769,9 +809,9 @@ private slots:
         QVERIFY(trigger(item(QStringLiteral("Test Records/a/a.png")),
                         QStringLiteral("Save image to file")));
         QCOMPARE((*m_prompter)->saveDialogs.size(), std::size_t(1));
-        QCOMPARE((*m_prompter)->saveDialogs.front(),
-                 (QStringList{"Save image to file", "./a.png",
-                              "Portable Network Graphics (*.png)"}));
+        QCOMPARE(
+            (*m_prompter)->saveDialogs.front(),
+            (QStringList{"Save image to file", "./a.png", "Portable Network Graphics (*.png)"}));
         if (saved) {
             QCOMPARE((*m_prompter)->boxes.size(), std::size_t(0));
             const QImage written(path);
@@ -785,7 +825,8 @@ private slots:
             QCOMPARE(box.title, QStringLiteral("Error"));
             QVERIFY2(box.text.startsWith(QStringLiteral("The image could not be saved.\n Error: ")),
                      qPrintable(box.text));
-            QVERIFY(box.text.size() > QStringLiteral("The image could not be saved.\n Error: ").size());
+            QVERIFY(box.text.size() >
+                    QStringLiteral("The image could not be saved.\n Error: ").size());
             QVERIFY(!QFileInfo::exists(path));
         } else {
             QCOMPARE((*m_prompter)->boxes.size(), std::size_t(0));

@@ -71,12 +71,12 @@ ProjectTreeWidget::ProjectTreeWidget(QWidget* parent) : QTreeWidget(parent)
     m_root->setWhatsThis(
         0, QStringLiteral("<img src=\"%1\">&nbsp;&nbsp;").arg(RootIcon) +
                tr("<b><em>Project</em> root item</b><br><br>This top level tree node "
-                        "contains all objects and information related to the current project. "
-                        "Its child nodes can have various meaning.<br><br>The actions "
-                        "corresponding to the single objects can be accessed by calling the "
-                        "node's <em>context menu</em>.<br>Editable items can be double clicked "
-                        "to change its object's properties (see e.g. <em>Camera Settings</em> "
-                        "node and its subnodes)."));
+                  "contains all objects and information related to the current project. "
+                  "Its child nodes can have various meaning.<br><br>The actions "
+                  "corresponding to the single objects can be accessed by calling the "
+                  "node's <em>context menu</em>.<br>Editable items can be double clicked "
+                  "to change its object's properties (see e.g. <em>Camera Settings</em> "
+                  "node and its subnodes)."));
     m_camera = new treeitems::CameraSettingsItem(m_root, &project.cameraSettings);
     m_records = new treeitems::TestRecordRootItem(m_root);
     for (TestRecord* record : project.testRecords()) {
@@ -137,8 +137,7 @@ void ProjectTreeWidget::dataChanged(const QModelIndex& topLeft, const QModelInde
     theProject().setModified(true);
 }
 
-bool ProjectTreeWidget::dropMimeData(QTreeWidgetItem*, int, const QMimeData* data,
-                                     Qt::DropAction)
+bool ProjectTreeWidget::dropMimeData(QTreeWidgetItem*, int, const QMimeData* data, Qt::DropAction)
 {
     const QList<QUrl> urls = data != nullptr ? data->urls() : QList<QUrl>();
     emit sendData(SignalManager::ShowProgress, QVariant());
@@ -343,8 +342,8 @@ void ProjectTreeWidget::onTestDataRemoved(TestRecord* record, int kind)
     if (item == nullptr) {
         return;
     }
-    const int wanted = kind == Reference ? ProjectItem::TestReferenceType
-                                         : ProjectItem::TestResultType;
+    const int wanted =
+        kind == Reference ? ProjectItem::TestReferenceType : ProjectItem::TestResultType;
     for (int index = 0; index < item->childCount(); ++index) {
         QTreeWidgetItem* child = item->child(index);
         if (child->type() == wanted) {

@@ -39,7 +39,8 @@ CameraSettingsItem::CameraSettingsItem(QTreeWidgetItem* parent,
                            "camera's configuration parameters. Expand the item to see all "
                            "available camera settings.<br><br><b>Double click</b> this item to "
                            "change the <em>camera's name</em>."));
-    describe(*m_address, AddressIcon, tr("IP address of the camera to connect to.\nDouble click to edit."),
+    describe(*m_address, AddressIcon,
+             tr("IP address of the camera to connect to.\nDouble click to edit."),
              helpPrefix(AddressIcon) +
                  tr("<b>IP address of the camera</b><br><br>This tree item provides the currently "
                     "configured IP address of the network camera Quorva Server is running "

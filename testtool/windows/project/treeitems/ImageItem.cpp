@@ -34,11 +34,11 @@ void savePng(const QImage& picture, const QString& fileName)
         throw tirsel::Exception(file.errorString());
     }
     if (!picture.save(&file, "PNG")) {
-        const QString reason = file.error() != QFileDevice::NoError
-                                   ? file.errorString()
-                                   : QCoreApplication::translate(
-                                         "tirsel::windows::project::treeitems::ImageItem",
-                                         "The PNG writer could not write the file.");
+        const QString reason =
+            file.error() != QFileDevice::NoError
+                ? file.errorString()
+                : QCoreApplication::translate("tirsel::windows::project::treeitems::ImageItem",
+                                              "The PNG writer could not write the file.");
         file.cancelWriting();
         throw tirsel::Exception(reason);
     }
@@ -78,8 +78,8 @@ std::unique_ptr<QMenu> ImageItem::createContextMenu()
     menu->addAction(QIcon(QStringLiteral(":/icons/slide.png")), tr("Use image as source"), this,
                     &ImageItem::useImage_Triggered);
     menu->addSeparator();
-    menu->addAction(QIcon(QStringLiteral(":/icons/image_save.png")), tr("Save image to file"),
-                    this, &ImageItem::saveImage_Triggered);
+    menu->addAction(QIcon(QStringLiteral(":/icons/image_save.png")), tr("Save image to file"), this,
+                    &ImageItem::saveImage_Triggered);
     return menu;
 }
 
@@ -127,10 +127,9 @@ void ImageItem::useImage_Triggered()
 
 void ImageItem::saveImage_Triggered()
 {
-    const QString fileName =
-        prompter().saveFileName(boxParent(), tr("Save image to file"),
-                                QStringLiteral("./%1").arg(text(0)),
-                                tr("Portable Network Graphics (*.png)"));
+    const QString fileName = prompter().saveFileName(boxParent(), tr("Save image to file"),
+                                                     QStringLiteral("./%1").arg(text(0)),
+                                                     tr("Portable Network Graphics (*.png)"));
     if (fileName.isEmpty()) {
         return;
     }
