@@ -94,42 +94,38 @@ bool near(const QPointF& a, const QPointF& b, double tolerance = 1e-3)
     return std::hypot(a.x() - b.x(), a.y() - b.y()) < tolerance;
 }
 
-// A lens-pattern frame: the centre object and n marks per arm along the four diagonals, in
-// scan order (top rows first) so that the centre is the middle object. `radius(q, j)` gives the
-// distance of mark j (1..n) of quadrant q from the centre.
-template <typename Radius>
-std::unique_ptr<quorva::analysis::Frame> lensFrame(int n, Radius radius, QPointF centre = {})
+// A lens-pattern frame: marks[q] holds the distances from the centre of quadrant q's marks,
+// which lie on the quadrant's diagonal; the centre object is the middle one of the frame.
+std::unique_ptr<quorva::analysis::Frame> lensFrame(const std::array<QList<double>, 4>& marks,
+                                                   QPointF centre = {})
 {
-    struct Item {
-        double x;
-        double y;
-    };
-    QList<Item> items;
     // Quadrant directions: 0 up-right, 1 up-left, 2 down-left, 3 down-right.
-    const double dirs[4][2] = {{1, -1}, {-1, -1}, {-1, 1}, {1, 1}};
+    const QPointF dirs[4] = {{1, -1}, {-1, -1}, {-1, 1}, {1, 1}};
+    QList<QPointF> points;
     for (int q = 0; q < 4; ++q) {
-        for (int j = 1; j <= n; ++j) {
-            const double r = radius(q, j) / std::sqrt(2.0);
-            items.append({centre.x() + dirs[q][0] * r, centre.y() + dirs[q][1] * r});
+        for (const double r : marks[static_cast<std::size_t>(q)]) {
+            points.append(centre + dirs[q] * (r / std::sqrt(2.0)));
         }
     }
-    std::stable_sort(items.begin(), items.end(),
-                     [](const Item& a, const Item& b) { return a.y < b.y; });
+    points.insert(static_cast<int>((points.size() + 1) / 2), centre);
     auto frame = std::make_unique<quorva::analysis::Frame>();
-    const int total = 4 * n + 1;
-    frame->ObjectCount = static_cast<std::int16_t>(total);
-    int next = 0;
-    for (int i = 0; i < total; ++i) {
+    frame->ObjectCount = static_cast<std::int16_t>(points.size());
+    for (int i = 0; i < points.size(); ++i) {
         auto& polygon = frame->Objects[static_cast<std::size_t>(i)].Polygon;
         polygon.Length = 2000;
-        if (i == total / 2) {
-            polygon.Position = q14(centre.x(), centre.y());
-        } else {
-            polygon.Position = q14(items[next].x, items[next].y);
-            ++next;
-        }
+        polygon.Position = q14(points[i].x(), points[i].y());
     }
     return frame;
+}
+
+// n marks per arm at 0.15 j.
+std::unique_ptr<quorva::analysis::Frame> evenLensFrame(int n, QPointF centre = {})
+{
+    QList<double> arm;
+    for (int j = 1; j <= n; ++j) {
+        arm.append(0.15 * j);
+    }
+    return lensFrame({arm, arm, arm, arm}, centre);
 }
 
 } // namespace
@@ -151,6 +147,7 @@ private slots:
     void recordRoundTrip();
     void recordFieldsMapToTheirMatrixEntries();
     void overflowWarningFromAnotherThreadIsShownOnTheGuiThread();
+    void databaseNoticeReloadsOnTheGuiThread();
 
     void calibrationPointsInOneObject_data();
     void calibrationPointsInOneObject();
@@ -340,6 +337,26 @@ void CalibrationModelTest::overflowWarningFromAnotherThreadIsShownOnTheGuiThread
     QCOMPARE(m_prompter->offGuiThread, 0);
 }
 
+void CalibrationModelTest::databaseNoticeReloadsOnTheGuiThread()
+{
+    Calibration calibration(*m_client, *m_undo);
+    auto config = m_client->databaseConfig();
+    config.transform.CombinedMatrix = {16776705, 0, 0, 32768, 0, 0};
+    // Kind 6 alone does not reload: the transform step stores its value itself.
+    m_client->setDatabaseConfig(config);
+    QCoreApplication::processEvents();
+    QCOMPARE(calibration.transform(), Calibration::fromCameraTransform(Transform{}));
+    // Kind 3 from the connecting thread: the reload, and its box, happen on the GUI thread.
+    std::thread connecting(
+        [&] { m_client->notify(quorva::com::client::UpdateEvent::DatabaseChanged); });
+    connecting.join();
+    QVERIFY(m_prompter->prompts.isEmpty());
+    QTRY_COMPARE(calibration.transform().combinedMatrix.m11(), 16776705.0 / 32768);
+    QCOMPARE(m_prompter->prompts.size(), 1);
+    QCOMPARE(m_prompter->prompts[0].title, QStringLiteral("Overflow"));
+    QCOMPARE(m_prompter->offGuiThread, 0);
+}
+
 void CalibrationModelTest::calibrationPointsInOneObject_data()
 {
     QTest::addColumn<QList<Mark>>("marks");
@@ -522,37 +539,33 @@ void CalibrationModelTest::lensPatternSearch()
     QFETCH(QPointF, centre);
     QFETCH(int, variant);
     QFETCH(bool, found);
-    const int n = std::max(1, (objects - 1) / 4);
-    auto frame = lensFrame(
-        n, [](int, int j) { return 0.15 * j; }, centre);
-    frame->ObjectCount = static_cast<std::int16_t>(objects);
-    if (objects == 12 || objects == 10 || objects == 8) {
-        frame = lensFrame(2, [](int, int j) { return 0.15 * j; });
+    const int n = (objects - 1) / 4;
+    auto frame = evenLensFrame(n, centre);
+    auto& obj = frame->Objects;
+    if ((objects - 1) % 4 != 0) {
+        // Extra objects (or one missing) at the end, outside the arms.
+        frame = evenLensFrame(2);
         frame->ObjectCount = static_cast<std::int16_t>(objects);
         for (int i = 9; i < objects; ++i) {
-            frame->Objects[static_cast<std::size_t>(i)].Polygon.Position = q14(0.9, 0.1 * i);
+            obj[static_cast<std::size_t>(i)].Polygon.Position = q14(0.9, -0.1 * i);
         }
-    }
-    const auto middle = static_cast<std::size_t>(objects / 2);
-    const auto setAt = [&](std::size_t i, double x, double y) {
-        frame->Objects[i < middle ? i : i + 1].Polygon.Position = q14(x, y);
-    };
-    if (variant == 1) {
-        // The first two objects are quadrant 1's outer marks (top rows): put the second at the
-        // first one's distance, mirrored across the diagonal.
-        const auto p = frame->Objects[0].Polygon.Position;
-        frame->Objects[1].Polygon.Position =
-            quorva::util::packPoint(quorva::util::pointY(p), quorva::util::pointX(p));
+    } else if (variant == 1) {
+        // Quadrant 0's second mark at the first one's distance: its coordinates swapped.
+        obj[0].Polygon.Position = quorva::util::packPoint(1600, -800);
+        obj[1].Polygon.Position = quorva::util::packPoint(800, -1600);
+        QCOMPARE(LensCorrection::fixedDistance(quorva::util::pointX(obj[0].Polygon.Position),
+                                               quorva::util::pointY(obj[0].Polygon.Position)),
+                 LensCorrection::fixedDistance(quorva::util::pointX(obj[1].Polygon.Position),
+                                               quorva::util::pointY(obj[1].Polygon.Position)));
     } else if (variant == 2 || variant == 3) {
-        // The outer mark of quadrant 3 (last object) turned about the centre.
+        // Quadrant 3's outer mark (the last object) turned about the centre.
         const double degrees = variant == 2 ? 9.9 : 10.5;
         const double a = (45.0 + degrees) * 3.141592653589793 / 180.0;
-        frame->Objects[static_cast<std::size_t>(objects - 1)].Polygon.Position =
+        obj[static_cast<std::size_t>(objects - 1)].Polygon.Position =
             q14(0.45 * std::cos(a), 0.45 * std::sin(a));
     } else if (variant == 4) {
-        // One mark of quadrant 2 moves over into quadrant 1.
-        setAt(static_cast<std::size_t>(middle), -0.3, -0.02);
-        frame->Objects[static_cast<std::size_t>(objects - 4)].Polygon.Position = q14(-0.6, -0.05);
+        frame = lensFrame(
+            {QList<double>{0.1, 0.2, 0.3, 0.4}, {0.1, 0.2, 0.3}, {0.1, 0.2, 0.3}, {0.1, 0.2}});
     }
     LensCorrection lens(*m_client, *m_undo);
     LensCorrection::Pattern pattern;
@@ -561,6 +574,7 @@ void CalibrationModelTest::lensPatternSearch()
         QCOMPARE(pattern.marksPerArm, n);
         QVERIFY(near(pattern.centre, centre, 1e-9));
         QVERIFY(near(pattern.innerPoints[3], QPointF(0.15, 0.15) / std::sqrt(2.0), 1e-3));
+        QVERIFY(near(pattern.outerPoints[1], -0.15 * n * QPointF(1, 1) / std::sqrt(2.0), 1e-3));
         // 2000 (Q15) perimeters: radius 2000 / 32768 / (2 pi).
         QCOMPARE(pattern.markRadius, 2000.0 / 32768 / (2 * 3.141592653589793));
     }
@@ -587,7 +601,8 @@ void CalibrationModelTest::lensEstimateAndItsBound()
     QFETCH(double, outerRadius);
     QFETCH(bool, accepted);
     QFETCH(double, k);
-    auto frame = lensFrame(2, [&](int, int j) { return j == 1 ? 0.15 : outerRadius; });
+    const QList<double> arm{0.15, outerRadius};
+    auto frame = lensFrame({arm, arm, arm, arm});
     LensCorrection lens(*m_client, *m_undo);
     LensCorrection::Pattern pattern;
     QVERIFY(lens.findPattern(*frame, pattern));
