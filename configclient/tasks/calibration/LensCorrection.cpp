@@ -190,12 +190,12 @@ bool LensCorrection::toCoefficients(const std::array<double, 4>& k, std::int32_t
         if (!std::isfinite(k[q])) {
             return false;
         }
-        const double scaled = k[q] * Q30 + 0.5;
-        if (scaled <= static_cast<double>(std::numeric_limits<std::int32_t>::min()) - 1.0 ||
-            scaled >= static_cast<double>(std::numeric_limits<std::int32_t>::max()) + 1.0) {
+        const double truncated = std::trunc(k[q] * Q30 + 0.5);
+        if (truncated < static_cast<double>(std::numeric_limits<std::int32_t>::min()) ||
+            truncated > static_cast<double>(std::numeric_limits<std::int32_t>::max())) {
             return false;
         }
-        values[q] = static_cast<std::int32_t>(std::trunc(scaled));
+        values[q] = static_cast<std::int32_t>(truncated);
         if (!quorva::analysis::lensCoefficientInRange(values[q], imageWidth, imageHeight)) {
             return false;
         }

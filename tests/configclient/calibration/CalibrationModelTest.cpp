@@ -540,11 +540,10 @@ void CalibrationModelTest::lensPatternSearch()
     QFETCH(int, variant);
     QFETCH(bool, found);
     const int n = (objects - 1) / 4;
-    auto frame = evenLensFrame(n, centre);
+    auto frame = evenLensFrame((objects - 1) % 4 != 0 ? 2 : n, centre);
     auto& obj = frame->Objects;
     if ((objects - 1) % 4 != 0) {
         // Extra objects (or one missing) at the end, outside the arms.
-        frame = evenLensFrame(2);
         frame->ObjectCount = static_cast<std::int16_t>(objects);
         for (int i = 9; i < objects; ++i) {
             obj[static_cast<std::size_t>(i)].Polygon.Position = q14(0.9, -0.1 * i);
