@@ -72,10 +72,12 @@ QTreeWidgetItem* RootTask::addTaskTree(Task* task)
     item->setIcon(0, task->icon());
     item->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<QObject*>(task)));
     item->setSizeHint(0, QSize(50, 18));
-    if (task->view() != nullptr) {
+    // A sub-task may show its parent's view (Modify shares the calibration view): each widget
+    // joins a stack once.
+    if (task->view() != nullptr && m_viewStack->indexOf(task->view()) < 0) {
         m_viewStack->addWidget(task->view());
     }
-    if (task->controller() != nullptr) {
+    if (task->controller() != nullptr && m_controllerStack->indexOf(task->controller()) < 0) {
         m_controllerStack->addWidget(task->controller());
     }
     for (const std::unique_ptr<Task>& child : task->children()) {

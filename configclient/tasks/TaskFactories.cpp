@@ -2,6 +2,7 @@
 
 #include "configclient/project/Project.h"
 #include "configclient/tasks/Task.h"
+#include "configclient/tasks/calibration/Task.h"
 #include "configclient/tasks/camera/Task.h"
 #include "configclient/tasks/camera/View.h"
 #include "configclient/tasks/database/Task.h"
@@ -25,6 +26,11 @@ std::vector<TaskFactory> defaultTaskFactories()
         auto task = std::make_unique<camera::Task>(project.client(), project.undoStack());
         task->cameraView()->setRecordingMaskSink(recordingSink(project));
         return task;
+    });
+    factories.emplace_back([] {
+        project::Project& project = project::Project::singleton();
+        return std::make_unique<calibration::Task>(project.client(), project.undoStack(),
+                                                   &project.recorder());
     });
     factories.emplace_back([] {
         project::Project& project = project::Project::singleton();

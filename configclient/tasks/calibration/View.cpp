@@ -1,0 +1,271 @@
+#include "configclient/tasks/calibration/View.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QMutexLocker>
+#include <QPaintEvent>
+#include <QPen>
+#include <array>
+#include <cmath>
+
+#include "configclient/recorder/FrameRecorder.h"
+#include "configclient/tasks/calibration/Calibration.h"
+#include "configclient/tasks/calibration/LensCorrection.h"
+#include "configclient/tasks/calibration/Task.h"
+#include "configclient/tasks/painting/Painting.h"
+#include "vision/concurrent/Lock.h"
+
+namespace dolvane::tasks::calibration {
+
+using quorva::com::client::Client;
+using quorva::com::client::UpdateEvent;
+
+namespace {
+
+const QEvent::Type RepaintEvent = static_cast<QEvent::Type>(1000);
+
+const QColor GridColour(0, 160, 200, 128);
+const QColor AxesColour(0, 160, 200, 255);
+const QColor PatternMarkColour(255, 0, 255);
+const QColor LensColour(0, 150, 175);
+
+bool hasSize(const quorva::image::Image& image)
+{
+    return image.width() > 0 && image.height() > 0;
+}
+
+QString robotText(const QPointF& robot)
+{
+    return QStringLiteral("(") + QString::number(robot.x(), 'f', 2) + QStringLiteral(", ") +
+           QString::number(robot.y(), 'f', 2) + QStringLiteral(")");
+}
+
+} // namespace
+
+View::View(Calibration& calibration, LensCorrection& lensCorrection, Task& task, Client& client,
+           recorder::FrameRecorder* recorder)
+    : m_calibration(calibration), m_lensCorrection(lensCorrection), m_task(task),
+      m_client(client), m_recorder(recorder), m_frame(std::make_unique<quorva::analysis::Frame>())
+{
+    m_transform = quorva::gui::ImageViewTransform(QRectF(-1.0, -0.75, 2.0, 1.5),
+                                                  QRectF(0, 0, 640, 480), true);
+    m_client.addListener(this);
+}
+
+View::~View()
+{
+    m_client.removeListenerAndWait(this);
+    // A paint cannot run here (both are on the GUI thread), but a search begun before the
+    // listener left finishes before the members go.
+    QMutexLocker lock(&m_mutex);
+}
+
+bool View::connected() const
+{
+    return m_client.state() == Client::Connected;
+}
+
+bool View::showingRecord() const
+{
+    return m_client.showingRecordedFrame.load() != 0;
+}
+
+QRectF View::imageRect() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_transform.imageRect;
+}
+
+QRectF View::imageArea() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_transform.widgetRect;
+}
+
+void View::requestStreaming()
+{
+    if (!connected()) {
+        return;
+    }
+    if (m_recorder != nullptr && m_recorder->isRecording()) {
+        m_recorder->setSavedStreamingMask(StreamingMask);
+        return;
+    }
+    m_client.setStreamingConfig(StreamingMask);
+}
+
+void View::onEvent(const UpdateEvent& event)
+{
+    if (event.kind == UpdateEvent::ConnectionChanged) {
+        if (!connected()) {
+            QMutexLocker lock(&m_mutex);
+            m_patternState.store(NoPattern);
+            emit patternFound(NoPattern);
+            lock.unlock();
+            QCoreApplication::postEvent(this, new QEvent(RepaintEvent));
+        } else if (m_visible.load()) {
+            // The request reads the client's copies under dataLock: not under the view's mutex.
+            requestStreaming();
+        }
+    } else if (event.kind == UpdateEvent::NewData) {
+        if (m_visible.load() || showingRecord()) {
+            takeFrame();
+        }
+    }
+}
+
+void View::takeFrame()
+{
+    // The notifier holds dataLock already (re-entrant); the order dataLock, then the view's
+    // mutex, is the view's only one.
+    quorva::concurrent::Lock data(m_client.dataLock);
+    QMutexLocker lock(&m_mutex);
+    const quorva::image::Image& image = m_client.binarizedImage;
+    if (hasSize(image) && (image.width() != m_image.width() || image.height() != m_image.height())) {
+        const double r = static_cast<double>(image.height()) / image.width();
+        m_transform.imageRect = QRectF(-1.0, -r, 2.0, 2.0 * r);
+        m_transform.update();
+    }
+    m_image = image;
+    *m_frame = m_client.frame;
+    int state = NoPattern;
+    if (m_calibration.findPattern(*m_frame)) {
+        state = CoordinateSystemPattern;
+    } else if (m_lensCorrection.findPattern(*m_frame)) {
+        state = LensPattern;
+    }
+    if (state != m_patternState.load()) {
+        m_patternState.store(state);
+        emit patternFound(state);
+    }
+    lock.unlock();
+    // Frames that come faster than the view paints cost one copy and search each, one event.
+    if (!m_repaintPosted.exchange(true)) {
+        QCoreApplication::postEvent(this, new QEvent(RepaintEvent));
+    }
+}
+
+void View::customEvent(QEvent* event)
+{
+    if (event->type() == RepaintEvent) {
+        m_repaintPosted.store(false);
+        update();
+        return;
+    }
+    QWidget::customEvent(event);
+}
+
+void View::showEvent(QShowEvent* event)
+{
+    m_visible.store(true);
+    QWidget::showEvent(event);
+    requestStreaming();
+}
+
+void View::hideEvent(QHideEvent* event)
+{
+    // The stream selection stays until another view makes its own.
+    m_visible.store(false);
+    QWidget::hideEvent(event);
+}
+
+void View::fitTransform()
+{
+    const QRectF image = m_transform.imageRect;
+    const double aspect = image.width() / image.height();
+    QRectF area(0, 0, width(), height());
+    if (area.height() > 0 && area.width() / area.height() <= aspect) {
+        area.setHeight(area.width() / aspect);
+    } else {
+        area.setWidth(area.height() * aspect);
+    }
+    m_transform.widgetRect = area;
+    m_transform.update();
+}
+
+void View::paintEvent(QPaintEvent*)
+{
+    QMutexLocker lock(&m_mutex);
+    fitTransform();
+    painting::ViewPainter viewPainter;
+    painting::beginPainter(viewPainter, this, &m_transform);
+    const bool recorded = showingRecord();
+    if (!connected() && !recorded) {
+        painting::drawNotConnected(viewPainter);
+        return;
+    }
+    painting::drawCameraImage(viewPainter, m_image);
+    if (m_task.showGrid || m_task.showCSAxes) {
+        // As the camera computes it: through the fixed-point record.
+        const auto matrix =
+            Calibration::toCameraTransform(m_calibration.transform()).CombinedMatrix;
+        if (m_task.showGrid) {
+            painting::drawGridLines(viewPainter, matrix, GridColour, m_task.gridSize);
+        }
+        if (m_task.showCSAxes) {
+            painting::drawCoordinateAxes(viewPainter, matrix, AxesColour);
+        }
+    }
+    if (m_task.showImgAxes) {
+        drawImageAxes(viewPainter);
+    }
+    const int state = m_patternState.load();
+    if (state == CoordinateSystemPattern) {
+        drawCoordinateSystemPattern(viewPainter);
+    } else if (state == LensPattern) {
+        drawLensPattern(viewPainter);
+    }
+    if (recorded) {
+        painting::drawFrameRect(viewPainter);
+    }
+}
+
+void View::drawImageAxes(painting::ViewPainter& viewPainter)
+{
+    const double w = m_transform.widgetRect.width();
+    const double h = m_transform.widgetRect.height();
+    const int cx = static_cast<int>(w / 2);
+    const int cy = static_cast<int>(h / 2);
+    painting::drawCalibrationMark(viewPainter, Qt::green, QString(), QPointF(w / 2, h / 2));
+    QPainter& painter = viewPainter.painter;
+    painter.save();
+    painter.setPen(QPen(Qt::green));
+    painter.drawLine(cx, 0, cx, static_cast<int>(h));
+    painter.drawLine(0, cy, static_cast<int>(w), cy);
+    painter.restore();
+}
+
+void View::drawCoordinateSystemPattern(painting::ViewPainter& viewPainter)
+{
+    const Calibration::PatternPoints found = m_calibration.patternPoints();
+    const QTransform toRobot = m_calibration.transform().combinedMatrix;
+    for (const QPointF& point : {found.origin, found.xAxisPoint, found.yAxisPoint}) {
+        painting::drawCalibrationMark(viewPainter, PatternMarkColour,
+                                      robotText(toRobot.map(point)),
+                                      m_transform.imageToWidget.map(point));
+    }
+}
+
+void View::drawLensPattern(painting::ViewPainter& viewPainter)
+{
+    const LensCorrection::Pattern marks = m_lensCorrection.pattern();
+    const double radius = marks.markRadius * m_transform.widgetRect.width() * 0.5;
+    QPainter& painter = viewPainter.painter;
+    painter.save();
+    painter.setPen(QPen(QBrush(LensColour), 2, Qt::DashLine));
+    QColor fill = LensColour;
+    fill.setAlpha(64);
+    painter.setBrush(QBrush(fill, Qt::SolidPattern));
+    for (int q = 0; q < 4; ++q) {
+        for (int j = 1; j <= marks.marksPerArm; ++j) {
+            // Where the j-th mark of the arm would lie without distortion.
+            const QPointF image = marks.centre + static_cast<double>(j) * marks.innerPoints[static_cast<std::size_t>(q)];
+            const QPointF widget = m_transform.imageToWidget.map(image);
+            painting::drawCalibrationMark(viewPainter, LensColour, QString(), widget);
+            painter.drawEllipse(widget, radius, radius);
+        }
+    }
+    painter.restore();
+}
+
+} // namespace dolvane::tasks::calibration
