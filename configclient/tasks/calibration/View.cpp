@@ -34,10 +34,17 @@ bool hasSize(const quorva::image::Image& image)
     return image.width() > 0 && image.height() > 0;
 }
 
+// Two decimals; a value that rounds to zero shows as 0.00, not -0.00.
+QString millimetres(double value)
+{
+    const double rounded = std::round(value * 100.0) / 100.0;
+    return QString::number(rounded == 0.0 ? 0.0 : value, 'f', 2);
+}
+
 QString robotText(const QPointF& robot)
 {
-    return QStringLiteral("(") + QString::number(robot.x(), 'f', 2) + QStringLiteral(", ") +
-           QString::number(robot.y(), 'f', 2) + QStringLiteral(")");
+    return QStringLiteral("(") + millimetres(robot.x()) + QStringLiteral(", ") +
+           millimetres(robot.y()) + QStringLiteral(")");
 }
 
 } // namespace

@@ -1,0 +1,170 @@
+// Dolvane's main window on a real X display (Xvfb) against the real server program, which the
+// camera task starts: a calibration pattern is sent on the test-tool port, the task
+// "Calibration" finds it, the user calibrates with the dialog's defaults, and the screen (the
+// pattern's marks with their robot coordinates, the calibrated grid and axes, the panel's
+// pattern page) is saved as a picture in the build folder for people to look at.
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <clocale>
+#include <functional>
+
+#include "client/Client.h"
+#include "client/gui/Application.h"
+#include "configclient/MainWindow.h"
+#include "configclient/Program.h"
+#include "configclient/project/Project.h"
+#include "configclient/tasks/RootTask.h"
+#include "configclient/tasks/calibration/Controller.h"
+#include "configclient/tasks/calibration/Task.h"
+#include "configclient/tasks/calibration/View.h"
+#include "configclient/tasks/camera/Task.h"
+#include "tests/configclient/calibration/PatternScenes.h"
+#include "tests/server/ServerHarness.h"
+#include "tests/support/gui/ScriptedPrompter.h"
+
+using dolvane::tasks::calibration::Controller;
+using dolvane::tasks::calibration::View;
+using quorva::com::client::Client;
+
+class CalibrationScreenshotTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void calibrationPatternOnScreen();
+};
+
+namespace {
+
+void screenshot(const QString& path)
+{
+    QProcess raise;
+    raise.start("xdotool", {"search", "--onlyvisible", "--name", "^Dolvane", "windowraise"});
+    QVERIFY(raise.waitForFinished(15000));
+    QTest::qWait(500);
+    QFile::remove(path);
+    QProcess import;
+    import.start("import", {"-window", "root", path});
+    QVERIFY(import.waitForFinished(15000));
+    QCOMPARE(import.exitCode(), 0);
+    QVERIFY(QFile::exists(path));
+}
+
+// Pixels of the view's picture in the mark's colour (255, 0, 255) near a scene pixel.
+int magentaNear(View* view, const QPointF& scenePixel)
+{
+    const QImage image = view->grab().toImage();
+    const QRectF area = view->imageArea();
+    const double s = area.width() / 640.0;
+    const QPoint c(static_cast<int>(area.left() + scenePixel.x() * s),
+                   static_cast<int>(area.top() + scenePixel.y() * s));
+    int count = 0;
+    for (int y = c.y() - 5; y <= c.y() + 5; ++y) {
+        for (int x = c.x() - 5; x <= c.x() + 5; ++x) {
+            const QColor p = image.pixelColor(x, y);
+            count += p.red() > p.green() + 80 && p.blue() > p.green() + 80 ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+} // namespace
+
+void CalibrationScreenshotTest::calibrationPatternOnScreen()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+
+    dolvane::Program::start(QStringList());
+    dolvane::MainWindow& window = dolvane::MainWindow::singleton();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto& root = dolvane::tasks::RootTask::singleton();
+    auto* camera = qobject_cast<dolvane::tasks::camera::Task*>(root.findTask("Camera"));
+    auto* calibration =
+        qobject_cast<dolvane::tasks::calibration::Task*>(root.findTask("Calibration"));
+    QVERIFY(camera != nullptr);
+    QVERIFY(calibration != nullptr);
+    Client& client = dolvane::project::Project::singleton().client();
+    camera->localServer().setProgram(QUORVA_SERVER_PROGRAM);
+    camera->connectAction()->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(client.state(), Client::Connected, 20000);
+
+    dolvane::test::CoordinatePattern marks;
+    quorva::test::ChannelClient tool(7454);
+    QVERIFY(tool.hello());
+    QVERIFY(tool.send("SetCameraSource",
+                      dolvane::test::coordinatePatternScene(QPointF(270, 300), 100, &marks)));
+    // Chosen in the task tree as a user does.
+    auto* tree = root.controller()->findChild<QTreeWidget*>();
+    QVERIFY(tree != nullptr);
+    const QList<QTreeWidgetItem*> items = tree->findItems(QStringLiteral("Calibration"), {});
+    QCOMPARE(items.size(), 1);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                      tree->visualItemRect(items.front()).center());
+    View* view = calibration->calibrationView();
+    QTRY_VERIFY_WITH_TIMEOUT(view->isVisible(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(view->patternState(), int(View::CoordinateSystemPattern), 15000);
+    QTRY_COMPARE(calibration->calibrationController()->currentPage(),
+                 int(Controller::CoordinateSystemPage));
+
+    window.setGeometry(0, 0, 1260, 1000);
+    window.raise();
+    window.activateWindow();
+
+    // Calibrate with the dialog's defaults (L = 100 mm).
+    {
+        quorva::test::ScopedPrompter prompter;
+        std::function<void()> accept = [&accept] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                dialog->accept();
+            } else {
+                QTimer::singleShot(20, accept);
+            }
+        };
+        QTimer::singleShot(0, accept);
+        calibration->calibrateAction()->trigger();
+        QCOMPARE(prompter->lines(),
+                 QStringList{"information: Calibration successful: Calibration successful."});
+    }
+    QTest::qWait(500);
+    for (const QPointF& mark : {marks.origin, marks.xAxisPoint, marks.yAxisPoint}) {
+        QTRY_VERIFY_WITH_TIMEOUT(magentaNear(view, mark) > 4, 10000);
+    }
+
+    QProcess search;
+    search.start("xdotool", {"search", "--sync", "--onlyvisible", "--name", "^Dolvane"});
+    QVERIFY(search.waitForFinished(15000));
+    QCOMPARE(search.exitCode(), 0);
+    screenshot(QStringLiteral(SCREENSHOT_DIR "/dolvane_calibration.png"));
+
+    camera->disconnectAction()->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(client.state(), Client::Disconnected, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!camera->localServer().isRunning(), 15000);
+    QDir::setCurrent(previous);
+}
+
+int main(int argc, char** argv)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    quorva::gui::Application application(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    dolvane::Program::setApplicationNames();
+    CalibrationScreenshotTest test;
+    const int result = QTest::qExec(&test, argc, argv);
+    dolvane::Program::tearDown();
+    return result;
+}
+
+#include "CalibrationScreenshotTest.moc"
