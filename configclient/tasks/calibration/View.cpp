@@ -94,8 +94,9 @@ void View::requestStreaming()
     if (!connected()) {
         return;
     }
-    if (m_recorder != nullptr && m_recorder->isRecording()) {
-        m_recorder->setSavedStreamingMask(StreamingMask);
+    if (m_recorder != nullptr) {
+        // While recording, the recorder asks for this selection when recording stops.
+        m_recorder->requestStreaming(StreamingMask);
         return;
     }
     m_client.setStreamingConfig(StreamingMask);

@@ -25,6 +25,8 @@
 #include <memory>
 
 #include "client/Client.h"
+#include "configclient/DolvaneConfig.h"
+#include "configclient/recorder/FrameRecorder.h"
 #include "configclient/tasks/RootTask.h"
 #include "configclient/tasks/calibration/Calibration.h"
 #include "configclient/tasks/calibration/Controller.h"
@@ -119,6 +121,8 @@ private slots:
     void switchesSetOnlyTheirFlag_data();
     void switchesSetOnlyTheirFlag();
     void streamingAskedWhenShown();
+    void streamingLeftWithTheRecorderWhileRecording();
+    void lensActionsAreUndoStepsThatReachTheServer();
     void pagesFollowThePatternKind();
     void pictureShowsWhatTheOptionsChoose_data();
     void pictureShowsWhatTheOptionsChoose();
@@ -357,6 +361,70 @@ void CalibrationTaskTest::streamingAskedWhenShown()
     QVERIFY(QTest::qWaitForWindowExposed(m_view));
     // The streams that come back carry the selection.
     QTRY_COMPARE(streamingMask(*m_client), View::StreamingMask);
+}
+
+void CalibrationTaskTest::streamingLeftWithTheRecorderWhileRecording()
+{
+    m_task.reset();
+    dolvane::recorder::FrameRecorder recorder(*m_client, dolvane::DolvaneConfig::singleton());
+    m_task = std::make_unique<Task>(*m_client, *m_undo, &recorder);
+    m_view = m_task->calibrationView();
+    m_client->setStreamingConfig(1);
+    QTRY_COMPARE(streamingMask(*m_client), 1);
+    recorder.start();
+    QTRY_COMPARE(streamingMask(*m_client), 15);
+    m_view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_view));
+    QCOMPARE(recorder.savedStreamingMask(), View::StreamingMask);
+    QTest::qWait(300);
+    QCOMPARE(streamingMask(*m_client), 15);
+    recorder.stop();
+    QTRY_COMPARE(streamingMask(*m_client), View::StreamingMask);
+    m_task.reset();
+    m_task = std::make_unique<Task>(*m_client, *m_undo);
+    m_view = m_task->calibrationView();
+}
+
+void CalibrationTaskTest::lensActionsAreUndoStepsThatReachTheServer()
+{
+    quorva::test::ScopedPrompter prompter;
+    const auto serverCoefficients = [this] {
+        return m_server->analyzer().getConfig().LensCorrectionParams.K1;
+    };
+    auto config = m_client->analyzerConfig();
+    config.LensCorrectionParams.K1 = {1000, -2000, 3000, -4000};
+    m_client->setAnalyzerConfig(config);
+    QTRY_COMPARE(serverCoefficients(), (std::array<std::int32_t, 4>{1000, -2000, 3000, -4000}));
+    m_task.reset();
+    m_task = std::make_unique<Task>(*m_client, *m_undo);
+    m_view = m_task->calibrationView();
+    m_view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_view));
+
+    m_task->resetAction()->trigger();
+    QCOMPARE(m_undo->count(), 1);
+    QCOMPARE(m_undo->text(0), QStringLiteral("Change lens correction parameters"));
+    QTRY_COMPARE(serverCoefficients(), (std::array<std::int32_t, 4>{0, 0, 0, 0}));
+
+    // An undistorted lens pattern estimates (close to) zero coefficients.
+    sendScene(dolvane::test::lensPatternScene(3, 60));
+    QVERIFY(waitForState(View::LensPattern));
+    QTRY_COMPARE(m_task->calibrationController()->currentPage(),
+                 int(Controller::LensPatternPage));
+    m_task->estimateAction()->trigger();
+    QCOMPARE(m_undo->count(), 2);
+    m_undo->undo();
+    m_undo->undo();
+    QTRY_COMPARE(serverCoefficients(), (std::array<std::int32_t, 4>{1000, -2000, 3000, -4000}));
+    m_undo->redo();
+    QTRY_COMPARE(serverCoefficients(), (std::array<std::int32_t, 4>{0, 0, 0, 0}));
+    QStringList titles;
+    for (const auto& prompt : prompter->prompts) {
+        titles << prompt.title;
+    }
+    QCOMPARE(titles, (QStringList{"Reset successful", "Estimation successful"}));
+    config.LensCorrectionParams.K1 = {};
+    m_client->setAnalyzerConfig(config);
 }
 
 void CalibrationTaskTest::pagesFollowThePatternKind()
