@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QStringList>
+#include <QStyle>
 #include <QTreeWidgetItem>
 
 #include "client/gui/LogFormat.h"
@@ -17,6 +18,10 @@ LogList::LogList(QWidget* parent) : QTreeWidget(parent)
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::NoSelection);
     setWordWrap(true);
+    // The whole time text beside its icon: every row's time has the same width.
+    const int timeWidth =
+        fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000 00:00:00.000"));
+    setColumnWidth(0, timeWidth + style()->pixelMetric(QStyle::PM_SmallIconSize) + 24);
 }
 
 QString LogList::levelIconPath(std::int32_t level)
