@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -138,7 +139,6 @@ TemplateDialog::TemplateDialog(const quorva::database::Template& templ)
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(m_previewArea, 1);
     auto* panel = new QWidget;
-    panel->setFixedWidth(150);
     layout->addWidget(panel);
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(5, 0, 0, 0);
@@ -165,6 +165,8 @@ TemplateDialog::TemplateDialog(const quorva::database::Template& templ)
     column->addStretch();
     column->addWidget(m_showAxesBox);
     column->addWidget(m_buttonBox);
+    // 150 pixels, or wider where the fonts need more: the texts and spin box values are never cut.
+    panel->setFixedWidth(std::max(150, panel->sizeHint().width()));
     resize(600, 400);
 
     connect(m_idField, &QLineEdit::textChanged, this, &TemplateDialog::idChanged);
@@ -399,12 +401,16 @@ void TemplateDialog::paintEvent(QPaintEvent*)
 
 void TemplateDialog::drawLegend(QPainter& painter, const QRect& area)
 {
-    const int x0 = area.right() - 140;
+    // 130 pixels wide, or wider where the font needs more for the texts.
+    const QFontMetrics metrics(painter.font());
+    const int width =
+        std::max(130, 35 + metrics.horizontalAdvance(QStringLiteral("main object axis")) + 10);
+    const int x0 = area.right() - 10 - width;
     const int y0 = area.bottom() - 65;
     painter.setPen(
         QPen(QBrush(QColor(0, 0, 0, 128)), 0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
     painter.setBrush(QColor(255, 255, 215, 150));
-    painter.drawRoundedRect(QRectF(x0, y0, 130, 55), 2.5, 2.5, Qt::AbsoluteSize);
+    painter.drawRoundedRect(QRectF(x0, y0, width, 55), 2.5, 2.5, Qt::AbsoluteSize);
     painter.setPen(
         QPen(QBrush(QColor(255, 0, 0, 255)), 1, Qt::SolidLine, Qt::RoundCap, Qt::BevelJoin));
     painter.drawLine(x0 + 10, y0 + 13, x0 + 26, y0 + 13);
