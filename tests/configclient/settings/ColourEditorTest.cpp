@@ -146,6 +146,7 @@ private slots:
     void colourRange_data();
     void colourRange();
     void editorShowsTheRecordAndPushesFinishedEdits();
+    void moduleChoiceIsOneStepAndSwapsTheEditor();
     void pickFromTheLiveImage();
     void cameraChangeWhileArmedCancelsTheSelection();
     void escapeCancelsTheSelection();
@@ -352,6 +353,24 @@ void ColourEditorTest::editorShowsTheRecordAndPushesFinishedEdits()
     QCOMPARE(m_undo->count(), 1);
 }
 
+void ColourEditorTest::moduleChoiceIsOneStepAndSwapsTheEditor()
+{
+    QVERIFY(colour() == nullptr); // the still image camera's grey editor
+    m_page->moduleSelector()->setCurrentText(QString::fromStdString(ColourModule));
+    QCOMPARE(m_undo->count(), 1);
+    QCOMPARE(m_undo->text(0), QStringLiteral("Change camera module"));
+    QCOMPARE(m_client->cameraConfig().implementation, m_colourEntry);
+    QVERIFY(colour() != nullptr); // swapped at once, not only on the notice
+    QTest::qWait(20);
+    QCOMPARE(m_undo->count(), 1);
+
+    m_undo->undo();
+    QTRY_VERIFY(colour() == nullptr && m_page->thresholdEditor() != nullptr);
+    QCOMPARE(m_page->moduleSelector()->currentText(),
+             QStringLiteral("Still Image Camera (640x480)"));
+    QCOMPARE(m_undo->count(), 1);
+}
+
 void ColourEditorTest::pickFromTheLiveImage()
 {
     dolvane::test::InProcessServer server;
@@ -433,6 +452,10 @@ void ColourEditorTest::escapeCancelsTheSelection()
     QTest::mouseClick(colour()->chooseButton(), Qt::LeftButton);
     QCOMPARE(view()->interactionState(), View::Idle);
     QCOMPARE(m_undo->count(), steps);
+
+    // Without a connection there is no live image to choose from.
+    m_client->disconnect();
+    QTRY_VERIFY(!colour()->chooseButton()->isEnabled());
 }
 
 void ColourEditorTest::otherTaskAsksBeforeArming()

@@ -93,7 +93,7 @@ private slots:
     void calibrationSwitchesLengthsToMillimetres();
     void choosingStereoRebuildsThePanelAndUndoRestoresParameters();
     void panelOfAnotherKindRefusesEdits();
-    void configurationWithoutComparatorEntryKeepsTheChoice();
+    void configurationWithoutComparatorEntryChangesNothing();
     void emptyTextsNameTheSteps();
     void comparatorChangesReachServerAndConfigFile();
 
@@ -360,13 +360,13 @@ void DatabasePageTest::panelOfAnotherKindRefusesEdits()
     QCOMPARE(m_undo->count(), 0);
 }
 
-void DatabasePageTest::configurationWithoutComparatorEntryKeepsTheChoice()
+void DatabasePageTest::configurationWithoutComparatorEntryChangesNothing()
 {
     m_page->comparatorSelector()->setCurrentText(Stereo);
     QTRY_VERIFY(stereo() != nullptr);
     const int steps = m_undo->count();
-    // A server's comparator name the client does not know leaves no entry in the record; the
-    // client keeps its comparator and the page shows what it had.
+    // A configuration that names no comparator (as one from a server whose comparator this
+    // client does not know) is refused by the client; page and client keep what they had.
     quorva::database::DatabaseConfig config = m_client->databaseConfig();
     config.implementation = nullptr;
     m_client->setDatabaseConfig(config);
@@ -374,6 +374,8 @@ void DatabasePageTest::configurationWithoutComparatorEntryKeepsTheChoice()
     m_page->refresh();
     QCOMPARE(m_page->comparatorSelector()->currentText(), Stereo);
     QVERIFY(stereo() != nullptr);
+    QVERIFY(m_client->databaseConfig().implementation != nullptr);
+    QVERIFY(comparatorOf<StereoComparator>(*m_client) != nullptr);
     QCOMPARE(m_undo->count(), steps);
 }
 
