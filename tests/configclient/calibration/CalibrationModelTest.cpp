@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <QUndoStack>
 #include <cmath>
 #include <limits>
@@ -155,6 +156,8 @@ private slots:
     void imageToPatternMapsTheMarks_data();
     void imageToPatternMapsTheMarks();
 
+    void calibrateReportsOnlyWhatHappened_data();
+    void calibrateReportsOnlyWhatHappened();
     void dialogStartsWithTheManualMethod();
     void dialogAutomaticMethod_data();
     void dialogAutomaticMethod();
@@ -436,6 +439,72 @@ void CalibrationModelTest::imageToPatternMapsTheMarks()
     QVERIFY(near(m.map(points.origin), {0, 0}, 1e-12));
     QVERIFY(near(m.map(points.xAxisPoint), {invertX ? -1.0 : 1.0, 0}, 1e-12));
     QVERIFY(near(m.map(points.yAxisPoint), {0, invertY ? -1.0 : 1.0}, 1e-12));
+}
+
+void CalibrationModelTest::calibrateReportsOnlyWhatHappened_data()
+{
+    QTest::addColumn<bool>("pattern");
+    QTest::addColumn<QString>("answer"); // "ok", "cancel"
+    QTest::addColumn<double>("length");  // mm between O and X
+    QTest::addColumn<QStringList>("prompts");
+    QTest::addColumn<int>("steps");
+    const QString success = QStringLiteral("information: Calibration successful: Calibration "
+                                           "successful.");
+    QTest::newRow("accepted") << true << "ok" << 100.0 << QStringList{success} << 1;
+    QTest::newRow("cancelled") << true << "cancel" << 100.0 << QStringList{} << 0;
+    // |OX| is 0.4 image units: 500 mm over it is 1250 mm per image unit, beyond the camera.
+    QTest::newRow("result beyond the camera's range")
+        << true << "ok" << 500.0
+        << QStringList{"critical: Error: Transformation is to big to be represented by the "
+                       "camera."}
+        << 0;
+    QTest::newRow("no pattern")
+        << false << "ok" << 100.0
+        << QStringList{"critical: Error: Could not identify all required calibration points. "
+                       "Assure that all required pattern objects are visible on the image."}
+        << 0;
+}
+
+void CalibrationModelTest::calibrateReportsOnlyWhatHappened()
+{
+    QFETCH(bool, pattern);
+    QFETCH(QString, answer);
+    QFETCH(double, length);
+    QFETCH(QStringList, prompts);
+    QFETCH(int, steps);
+    Calibration calibration(*m_client, *m_undo);
+    auto frame = std::make_unique<quorva::analysis::Frame>();
+    frame->ObjectCount = 1;
+    frame->Objects[0] = patternObject({0, 0}, tenMarks().mid(0, pattern ? 10 : 9));
+    bool dialogShown = false;
+    QTimer::singleShot(0, this, [&] {
+        auto* dialog = qobject_cast<CalibrationDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) {
+            return;
+        }
+        dialogShown = true;
+        dialog->findChild<QDoubleSpinBox*>("lengthSpin")->setValue(length);
+        auto* buttons = dialog->findChild<QDialogButtonBox*>("buttonBox");
+        QTest::mouseClick(
+            buttons->button(answer == "ok" ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel),
+            Qt::LeftButton);
+    });
+    calibration.calibrate(*frame, false, false);
+    QCOMPARE(dialogShown, pattern);
+    QCOMPARE(m_prompter->lines(), prompts);
+    QCOMPARE(m_undo->count(), steps);
+    if (steps == 1) {
+        // O maps to the robot origin and X to (L, 0); scales 1, no offsets, rotation or flags.
+        const TransformMatrices value = calibration.transform();
+        QVERIFY(near(value.combinedMatrix.map(QPointF(-0.2, 0.3)), {0, 0}, 0.05));
+        QVERIFY(near(value.combinedMatrix.map(QPointF(0.2, 0.3)), {length, 0}, 0.05));
+        QCOMPARE(value.baseMatrix, value.combinedMatrix);
+        QCOMPARE(value.scaleX, 1.0);
+        QVERIFY(!value.flipAxes && !value.rotateFirst);
+        QCOMPARE(m_client->databaseConfig().transform, Calibration::toCameraTransform(value));
+    } else {
+        QCOMPARE(m_client->databaseConfig().transform, Transform{});
+    }
 }
 
 void CalibrationModelTest::dialogStartsWithTheManualMethod()
