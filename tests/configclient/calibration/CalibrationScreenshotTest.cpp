@@ -7,6 +7,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QDoubleSpinBox>
+#include <QRadioButton>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -27,6 +29,8 @@
 #include "configclient/tasks/calibration/Controller.h"
 #include "configclient/tasks/calibration/Task.h"
 #include "configclient/tasks/calibration/View.h"
+#include "configclient/tasks/calibration/modify/Controller.h"
+#include "configclient/tasks/calibration/modify/Task.h"
 #include "configclient/tasks/camera/Task.h"
 #include "tests/configclient/calibration/PatternScenes.h"
 #include "tests/server/ServerHarness.h"
@@ -148,6 +152,27 @@ void CalibrationScreenshotTest::calibrationPatternOnScreen()
     QVERIFY(search.waitForFinished(15000));
     QCOMPARE(search.exitCode(), 0);
     screenshot(QStringLiteral(SCREENSHOT_DIR "/dolvane_calibration.png"));
+
+    // The sub-task "Modify" below it: the same picture, its panel with a fresh calibration's
+    // values, and one change that reaches the server.
+    QTreeWidgetItem* modifyItem = items.front()->child(0);
+    QVERIFY(modifyItem != nullptr);
+    tree->expandItem(items.front());
+    QTest::qWait(200);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                      tree->visualItemRect(modifyItem).center());
+    auto* modify = qobject_cast<dolvane::tasks::calibration::modify::Task*>(
+        calibration->children().front().get());
+    QVERIFY(modify != nullptr);
+    auto* panel = modify->modifyController();
+    QTRY_VERIFY(panel->isVisible());
+    QVERIFY(view->isVisible());
+    QCOMPARE(panel->scaleXSpin()->text(), QStringLiteral("1.00"));
+    QVERIFY(panel->translateFirstButton()->isChecked());
+    panel->rotationSpin()->setValue(15.0);
+    QTRY_COMPARE_WITH_TIMEOUT(client.databaseConfig().transform.Rotation, 15 * 32768, 10000);
+    QTest::qWait(500);
+    screenshot(QStringLiteral(SCREENSHOT_DIR "/dolvane_calibration_modify.png"));
 
     camera->disconnectAction()->trigger();
     QTRY_COMPARE_WITH_TIMEOUT(client.state(), Client::Disconnected, 10000);
