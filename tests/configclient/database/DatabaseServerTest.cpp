@@ -8,10 +8,12 @@
 
 #include <QAction>
 #include <QDoubleSpinBox>
+#include <QHelpEvent>
 #include <QListView>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QToolTip>
 #include <QUndoStack>
 #include <cmath>
 #include <memory>
@@ -166,6 +168,7 @@ private slots:
     void newTemplateRefused_data();
     void newTemplateRefused();
     void staleSelectionRemovesNothing();
+    void selectionFollowsTheFrame();
 
 private:
     void sendScene(double lDegrees);
@@ -481,6 +484,36 @@ void DatabaseServerTest::staleSelectionRemovesNothing()
     QTest::keyClick(view, Qt::Key_Delete);
     QCOMPARE((*m_prompter)->prompts.size(), 1);
     waitForTemplates({1});
+}
+
+void DatabaseServerTest::selectionFollowsTheFrame()
+{
+    QWidget* view = m_task->databaseView();
+    // The tool tip names an object under the pointer and nothing beside it.
+    QHelpEvent over(QEvent::ToolTip, InL, view->mapToGlobal(InL));
+    QCoreApplication::sendEvent(view, &over);
+    QTRY_COMPARE(QToolTip::text(), QStringLiteral("Object"));
+    QHelpEvent beside(QEvent::ToolTip, QPoint(600, 40), view->mapToGlobal(QPoint(600, 40)));
+    QCoreApplication::sendEvent(view, &beside);
+    QTRY_COMPARE(QToolTip::text(), QString());
+
+    // The selected part leaves the scene: the next frame's repaint forgets it.
+    select(InL);
+    QVERIFY(m_tool->send("SetCameraSource", dolvane::test::shapesScene(
+                                                {{dolvane::test::plate(),
+                                                  dolvane::test::plateHole(), PlateAt, 30.0}})));
+    QTRY_COMPARE_WITH_TIMEOUT(m_task->selectedObjectId, -1, 10000);
+    QVERIFY(!m_task->createTemplateAction->isEnabled());
+    QVERIFY(!resultAt(*m_client, InL).found);
+
+    // Showing the view again (another task was current meanwhile) forgets the selection too.
+    sendScene(0);
+    QTRY_VERIFY_WITH_TIMEOUT(resultAt(*m_client, InL).found, 10000);
+    select(InL);
+    view->hide();
+    view->show();
+    QCOMPARE(m_task->selectedObjectId, -1);
+    QVERIFY(!m_task->createTemplateAction->isEnabled());
 }
 
 DOLVANE_TEST_MAIN(DatabaseServerTest)
