@@ -82,8 +82,7 @@ Controller::Controller(Task& task) : m_task(task)
         lensPattern));
     lensLayout->addWidget(
         actionButton(task.estimateAction(), Qt::ToolButtonTextBesideIcon, lensPattern));
-    lensLayout->addWidget(
-        actionButton(task.resetAction(), Qt::ToolButtonIconOnly, lensPattern));
+    lensLayout->addWidget(actionButton(task.resetAction(), Qt::ToolButtonIconOnly, lensPattern));
     lensLayout->addStretch();
     m_patternPages->addWidget(lensPattern);
     m_patternPages->setCurrentIndex(NoPatternPage);

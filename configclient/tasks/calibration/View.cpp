@@ -51,8 +51,8 @@ QString robotText(const QPointF& robot)
 
 View::View(Calibration& calibration, LensCorrection& lensCorrection, Task& task, Client& client,
            recorder::FrameRecorder* recorder)
-    : m_calibration(calibration), m_lensCorrection(lensCorrection), m_task(task),
-      m_client(client), m_recorder(recorder), m_frame(std::make_unique<quorva::analysis::Frame>())
+    : m_calibration(calibration), m_lensCorrection(lensCorrection), m_task(task), m_client(client),
+      m_recorder(recorder), m_frame(std::make_unique<quorva::analysis::Frame>())
 {
     m_transform = quorva::gui::ImageViewTransform(QRectF(-1.0, -0.75, 2.0, 1.5),
                                                   QRectF(0, 0, 640, 480), true);
@@ -129,7 +129,8 @@ void View::takeFrame()
     quorva::concurrent::Lock data(m_client.dataLock);
     QMutexLocker lock(&m_mutex);
     const quorva::image::Image& image = m_client.binarizedImage;
-    if (hasSize(image) && (image.width() != m_image.width() || image.height() != m_image.height())) {
+    if (hasSize(image) &&
+        (image.width() != m_image.width() || image.height() != m_image.height())) {
         const double r = static_cast<double>(image.height()) / image.width();
         m_transform.imageRect = QRectF(-1.0, -r, 2.0, 2.0 * r);
         m_transform.update();
@@ -248,8 +249,7 @@ void View::drawCoordinateSystemPattern(painting::ViewPainter& viewPainter)
     const Calibration::PatternPoints found = m_calibration.patternPoints();
     const QTransform toRobot = m_calibration.transform().combinedMatrix;
     for (const QPointF& point : {found.origin, found.xAxisPoint, found.yAxisPoint}) {
-        painting::drawCalibrationMark(viewPainter, PatternMarkColour,
-                                      robotText(toRobot.map(point)),
+        painting::drawCalibrationMark(viewPainter, PatternMarkColour, robotText(toRobot.map(point)),
                                       m_transform.imageToWidget.map(point));
     }
 }
@@ -267,7 +267,8 @@ void View::drawLensPattern(painting::ViewPainter& viewPainter)
     for (int q = 0; q < 4; ++q) {
         for (int j = 1; j <= marks.marksPerArm; ++j) {
             // Where the j-th mark of the arm would lie without distortion.
-            const QPointF image = marks.centre + static_cast<double>(j) * marks.innerPoints[static_cast<std::size_t>(q)];
+            const QPointF image = marks.centre + static_cast<double>(j) *
+                                                     marks.innerPoints[static_cast<std::size_t>(q)];
             const QPointF widget = m_transform.imageToWidget.map(image);
             painting::drawCalibrationMark(viewPainter, LensColour, QString(), widget);
             painter.drawEllipse(widget, radius, radius);

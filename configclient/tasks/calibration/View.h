@@ -93,8 +93,8 @@ private:
     recorder::FrameRecorder* m_recorder;
 
     mutable QMutex m_mutex;
-    quorva::gui::ImageViewTransform m_transform; // m_mutex
-    quorva::image::Image m_image;                // m_mutex
+    quorva::gui::ImageViewTransform m_transform;      // m_mutex
+    quorva::image::Image m_image;                     // m_mutex
     std::unique_ptr<quorva::analysis::Frame> m_frame; // m_mutex
     std::atomic<int> m_patternState{NoPattern};
     std::atomic<bool> m_visible{false};

@@ -7,11 +7,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
-#include <QDoubleSpinBox>
-#include <QRadioButton>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QProcess>
+#include <QRadioButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>

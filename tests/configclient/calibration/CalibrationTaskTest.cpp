@@ -255,15 +255,15 @@ void CalibrationTaskTest::settingsLoadAndSave_data()
     QTest::addColumn<bool>("grid");
     QTest::addColumn<double>("gridSize");
     QTest::newRow("no group gives the defaults") << QVariantList() << true << true << true << 25.0;
-    QTest::newRow("stored values") << QVariantList{false, true, false, 40.0} << false << true
-                                   << false << 40.0;
+    QTest::newRow("stored values")
+        << QVariantList{false, true, false, 40.0} << false << true << false << 40.0;
     QTest::newRow("grid size below the range")
         << QVariantList{true, false, true, 0.0} << true << false << true << 1.0;
     QTest::newRow("grid size above the range")
         << QVariantList{true, true, true, 5000.0} << true << true << true << 100.0;
     QTest::newRow("grid size not a number")
-        << QVariantList{true, true, true, std::numeric_limits<double>::quiet_NaN()} << true
-        << true << true << 25.0;
+        << QVariantList{true, true, true, std::numeric_limits<double>::quiet_NaN()} << true << true
+        << true << 25.0;
 }
 
 void CalibrationTaskTest::settingsLoadAndSave()
@@ -409,8 +409,7 @@ void CalibrationTaskTest::lensActionsAreUndoStepsThatReachTheServer()
     // An undistorted lens pattern estimates (close to) zero coefficients.
     sendScene(dolvane::test::lensPatternScene(3, 60));
     QVERIFY(waitForState(View::LensPattern));
-    QTRY_COMPARE(m_task->calibrationController()->currentPage(),
-                 int(Controller::LensPatternPage));
+    QTRY_COMPARE(m_task->calibrationController()->currentPage(), int(Controller::LensPatternPage));
     m_task->estimateAction()->trigger();
     QCOMPARE(m_undo->count(), 2);
     m_undo->undo();
@@ -506,11 +505,12 @@ void CalibrationTaskTest::coordinatePatternMarksDrawn()
     QVERIFY(waitForState(View::CoordinateSystemPattern));
     const auto found = m_task->calibration().patternPoints();
     // The analyser's mark centres lie within a pixel of where the scene drew them.
-    for (const auto& [point, pixel] : {std::pair{found.origin, m_marks.origin},
-                                       std::pair{found.xAxisPoint, m_marks.xAxisPoint},
-                                       std::pair{found.yAxisPoint, m_marks.yAxisPoint}}) {
+    for (const auto& [point, pixel] :
+         {std::pair{found.origin, m_marks.origin}, std::pair{found.xAxisPoint, m_marks.xAxisPoint},
+          std::pair{found.yAxisPoint, m_marks.yAxisPoint}}) {
         const QPointF expected = dolvane::test::toImageUnits(pixel);
-        QVERIFY2(near(point.x(), expected.x(), 2.0 / 320) && near(point.y(), expected.y(), 2.0 / 320),
+        QVERIFY2(near(point.x(), expected.x(), 2.0 / 320) &&
+                     near(point.y(), expected.y(), 2.0 / 320),
                  qPrintable(QStringLiteral("(%1, %2)").arg(point.x()).arg(point.y())));
     }
     QTRY_VERIFY(m_view->imageArea().width() > 600);

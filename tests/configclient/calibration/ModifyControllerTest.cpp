@@ -160,7 +160,8 @@ void ModifyControllerTest::scaleChangeIsOneStepThatReachesTheServer()
     QCOMPARE(m_undo->count(), 1);
     QCOMPARE(m_undo->text(0), QStringLiteral("Change transformation"));
     // base 2, scale x 2: x' = 4x, y' = 2y.
-    QTRY_COMPARE(serverTransform().CombinedMatrix, (Transform::Matrix{4 * One, 0, 0, 2 * One, 0, 0}));
+    QTRY_COMPARE(serverTransform().CombinedMatrix,
+                 (Transform::Matrix{4 * One, 0, 0, 2 * One, 0, 0}));
     QCOMPARE(serverTransform().ScaleX, 2 * One);
     QCOMPARE(serverTransform().BaseMatrix, before.BaseMatrix);
     QCOMPARE(m_calibration->transform().scaleX, 2.0);

@@ -22,7 +22,8 @@ void disc(std::string& pixels, const QPointF& centre, double radius, char value)
              x <= static_cast<int>(centre.x() + radius) + 1; ++x) {
             const double dx = x - centre.x();
             const double dy = y - centre.y();
-            if (x >= 0 && x < Width && y >= 0 && y < Height && dx * dx + dy * dy <= radius * radius) {
+            if (x >= 0 && x < Width && y >= 0 && y < Height &&
+                dx * dx + dy * dy <= radius * radius) {
                 pixels[static_cast<std::size_t>(y * Width + x)] = value;
             }
         }
@@ -48,8 +49,7 @@ QPointF toImageUnits(const QPointF& pixel)
     return QPointF((pixel.x() - Width / 2) / (Width / 2), (pixel.y() - Height / 2) / (Width / 2));
 }
 
-std::string coordinatePatternScene(const QPointF& origin, double length,
-                                   CoordinatePattern* marks)
+std::string coordinatePatternScene(const QPointF& origin, double length, CoordinatePattern* marks)
 {
     std::string pixels(static_cast<std::size_t>(Width * Height), Background);
     const QPointF x = origin + QPointF(length, 0);
@@ -58,8 +58,8 @@ std::string coordinatePatternScene(const QPointF& origin, double length,
     const double margin = length * 0.25;
     for (int py = static_cast<int>(y.y() - margin); py <= static_cast<int>(origin.y() + margin);
          ++py) {
-        for (int px = static_cast<int>(origin.x() - margin);
-             px <= static_cast<int>(x.x() + margin); ++px) {
+        for (int px = static_cast<int>(origin.x() - margin); px <= static_cast<int>(x.x() + margin);
+             ++px) {
             pixels[static_cast<std::size_t>(py * Width + px)] = Bright;
         }
     }
@@ -89,7 +89,8 @@ std::string lensPatternScene(int marksPerArm, int spacing)
     const QPointF centre(320, 240);
     const double radius = spacing * 0.2;
     disc(pixels, centre, radius, Bright);
-    for (const QPointF& direction : {QPointF(1, -1), QPointF(-1, -1), QPointF(-1, 1), QPointF(1, 1)}) {
+    for (const QPointF& direction :
+         {QPointF(1, -1), QPointF(-1, -1), QPointF(-1, 1), QPointF(1, 1)}) {
         for (int j = 1; j <= marksPerArm; ++j) {
             disc(pixels, centre + direction * (j * spacing), radius, Bright);
         }
