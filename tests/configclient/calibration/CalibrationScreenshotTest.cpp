@@ -10,18 +10,14 @@
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
-#include <QProcess>
 #include <QRadioButton>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
-#include <clocale>
 #include <functional>
 
 #include "client/Client.h"
-#include "client/gui/Application.h"
 #include "configclient/MainWindow.h"
 #include "configclient/Program.h"
 #include "configclient/project/Project.h"
@@ -32,6 +28,7 @@
 #include "configclient/tasks/calibration/modify/Controller.h"
 #include "configclient/tasks/calibration/modify/Task.h"
 #include "configclient/tasks/camera/Task.h"
+#include "tests/configclient/ScreenshotSupport.h"
 #include "tests/configclient/calibration/PatternScenes.h"
 #include "tests/server/ServerHarness.h"
 #include "tests/support/gui/ScriptedPrompter.h"
@@ -48,20 +45,6 @@ private slots:
 };
 
 namespace {
-
-void screenshot(const QString& path)
-{
-    QProcess raise;
-    raise.start("xdotool", {"search", "--onlyvisible", "--name", "^Dolvane", "windowraise"});
-    QVERIFY(raise.waitForFinished(15000));
-    QTest::qWait(500);
-    QFile::remove(path);
-    QProcess import;
-    import.start("import", {"-window", "root", path});
-    QVERIFY(import.waitForFinished(15000));
-    QCOMPARE(import.exitCode(), 0);
-    QVERIFY(QFile::exists(path));
-}
 
 // Pixels of the view's picture in the mark's colour (255, 0, 255) near a scene pixel.
 int magentaNear(View* view, const QPointF& scenePixel)
@@ -147,11 +130,9 @@ void CalibrationScreenshotTest::calibrationPatternOnScreen()
         QTRY_VERIFY_WITH_TIMEOUT(magentaNear(view, mark) > 4, 10000);
     }
 
-    QProcess search;
-    search.start("xdotool", {"search", "--sync", "--onlyvisible", "--name", "^Dolvane"});
-    QVERIFY(search.waitForFinished(15000));
-    QCOMPARE(search.exitCode(), 0);
-    screenshot(QStringLiteral(SCREENSHOT_DIR "/dolvane_calibration.png"));
+    QVERIFY(dolvane::test::waitForMainWindowOnDisplay());
+    QVERIFY(
+        dolvane::test::saveScreenshot(QStringLiteral(SCREENSHOT_DIR "/dolvane_calibration.png")));
 
     // The sub-task "Modify" below it: the same picture, its panel with a fresh calibration's
     // values, and one change that reaches the server.
@@ -172,7 +153,8 @@ void CalibrationScreenshotTest::calibrationPatternOnScreen()
     panel->rotationSpin()->setValue(15.0);
     QTRY_COMPARE_WITH_TIMEOUT(client.databaseConfig().transform.Rotation, 15 * 32768, 10000);
     QTest::qWait(500);
-    screenshot(QStringLiteral(SCREENSHOT_DIR "/dolvane_calibration_modify.png"));
+    QVERIFY(dolvane::test::saveScreenshot(
+        QStringLiteral(SCREENSHOT_DIR "/dolvane_calibration_modify.png")));
 
     camera->disconnectAction()->trigger();
     QTRY_COMPARE_WITH_TIMEOUT(client.state(), Client::Disconnected, 10000);
@@ -180,16 +162,6 @@ void CalibrationScreenshotTest::calibrationPatternOnScreen()
     QDir::setCurrent(previous);
 }
 
-int main(int argc, char** argv)
-{
-    QStandardPaths::setTestModeEnabled(true);
-    quorva::gui::Application application(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    dolvane::Program::setApplicationNames();
-    CalibrationScreenshotTest test;
-    const int result = QTest::qExec(&test, argc, argv);
-    dolvane::Program::tearDown();
-    return result;
-}
+DOLVANE_SCREENSHOT_TEST_MAIN(CalibrationScreenshotTest)
 
 #include "CalibrationScreenshotTest.moc"

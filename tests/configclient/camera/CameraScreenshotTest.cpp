@@ -5,20 +5,17 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <clocale>
 
 #include "client/Client.h"
-#include "client/gui/Application.h"
 #include "configclient/MainWindow.h"
 #include "configclient/Program.h"
 #include "configclient/project/Project.h"
 #include "configclient/tasks/RootTask.h"
 #include "configclient/tasks/camera/Task.h"
 #include "configclient/tasks/camera/View.h"
+#include "tests/configclient/ScreenshotSupport.h"
 #include "tests/configclient/camera/SceneBody.h"
 #include "tests/server/ServerHarness.h"
 
@@ -68,11 +65,7 @@ void CameraScreenshotTest::connectedCameraViewOnScreen()
     QTRY_VERIFY_WITH_TIMEOUT(partShown(), 15000);
 
     // The real window, found by its title on the X display.
-    QProcess search;
-    search.start("xdotool", {"search", "--sync", "--onlyvisible", "--name", "^Dolvane"});
-    QVERIFY(search.waitForFinished(15000));
-    QCOMPARE(search.exitCode(), 0);
-    QVERIFY(!search.readAllStandardOutput().trimmed().isEmpty());
+    QVERIFY(dolvane::test::waitForMainWindowOnDisplay());
     // The child server's log window opens on the same display; Dolvane's window goes on top.
     dolvane::MainWindow& window = dolvane::MainWindow::singleton();
     window.setGeometry(0, 0, 1260, 1000);
@@ -80,17 +73,8 @@ void CameraScreenshotTest::connectedCameraViewOnScreen()
     window.activateWindow();
     QTest::qWait(300);
     QTRY_VERIFY_WITH_TIMEOUT(partShown(), 15000);
-    QProcess raise;
-    raise.start("xdotool", {"search", "--onlyvisible", "--name", "^Dolvane", "windowraise"});
-    QVERIFY(raise.waitForFinished(15000));
-    QTest::qWait(500);
-    const QString shot = QStringLiteral(SCREENSHOT_DIR "/dolvane_camera_connected.png");
-    QFile::remove(shot);
-    QProcess import;
-    import.start("import", {"-window", "root", shot});
-    QVERIFY(import.waitForFinished(15000));
-    QCOMPARE(import.exitCode(), 0);
-    QVERIFY(QFile::exists(shot));
+    QVERIFY(dolvane::test::saveScreenshot(
+        QStringLiteral(SCREENSHOT_DIR "/dolvane_camera_connected.png")));
 
     task->disconnectAction()->trigger();
     QTRY_COMPARE_WITH_TIMEOUT(client.state(), Client::Disconnected, 10000);
@@ -98,16 +82,6 @@ void CameraScreenshotTest::connectedCameraViewOnScreen()
     QDir::setCurrent(previous);
 }
 
-int main(int argc, char** argv)
-{
-    QStandardPaths::setTestModeEnabled(true);
-    quorva::gui::Application application(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    dolvane::Program::setApplicationNames();
-    CameraScreenshotTest test;
-    const int result = QTest::qExec(&test, argc, argv);
-    dolvane::Program::tearDown();
-    return result;
-}
+DOLVANE_SCREENSHOT_TEST_MAIN(CameraScreenshotTest)
 
 #include "CameraScreenshotTest.moc"

@@ -10,15 +10,12 @@
 #include <QFile>
 #include <QListView>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
-#include <clocale>
 
 #include "client/Client.h"
 #include "client/analysis/FrameHelpers.h"
-#include "client/gui/Application.h"
 #include "configclient/MainWindow.h"
 #include "configclient/Program.h"
 #include "configclient/project/Project.h"
@@ -28,6 +25,7 @@
 #include "configclient/tasks/database/Task.h"
 #include "configclient/tasks/database/TemplateDialog.h"
 #include "configclient/tasks/database/View.h"
+#include "tests/configclient/ScreenshotSupport.h"
 #include "tests/configclient/database/ShapesScene.h"
 #include "tests/server/ServerHarness.h"
 #include "vision/concurrent/Lock.h"
@@ -145,11 +143,7 @@ void DatabaseScreenshotTest::learnedTemplateOnScreen()
     database->templateList()->listView()->setCurrentIndex(
         database->templateList()->listView()->model()->index(0, 0));
 
-    QProcess raise;
-    raise.start("xdotool", {"search", "--onlyvisible", "--name", "^Dolvane", "windowraise"});
-    QVERIFY(raise.waitForFinished(15000));
-    QTest::qWait(800);
-    QVERIFY(screenshot(QStringLiteral(SCREENSHOT_DIR "/dolvane_database.png")));
+    QVERIFY(dolvane::test::saveScreenshot(QStringLiteral(SCREENSHOT_DIR "/dolvane_database.png")));
 
     camera->disconnectAction()->trigger();
     QTRY_COMPARE_WITH_TIMEOUT(client.state(), Client::Disconnected, 10000);
@@ -157,16 +151,6 @@ void DatabaseScreenshotTest::learnedTemplateOnScreen()
     QDir::setCurrent(previous);
 }
 
-int main(int argc, char** argv)
-{
-    QStandardPaths::setTestModeEnabled(true);
-    quorva::gui::Application application(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    dolvane::Program::setApplicationNames();
-    DatabaseScreenshotTest test;
-    const int result = QTest::qExec(&test, argc, argv);
-    dolvane::Program::tearDown();
-    return result;
-}
+DOLVANE_SCREENSHOT_TEST_MAIN(DatabaseScreenshotTest)
 
 #include "DatabaseScreenshotTest.moc"

@@ -6,15 +6,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
-#include <clocale>
 
 #include "client/Client.h"
-#include "client/gui/Application.h"
 #include "configclient/MainWindow.h"
 #include "configclient/Program.h"
 #include "configclient/project/Project.h"
@@ -22,6 +18,7 @@
 #include "configclient/tasks/camera/Task.h"
 #include "configclient/tasks/recognition/Task.h"
 #include "configclient/tasks/recognition/View.h"
+#include "tests/configclient/ScreenshotSupport.h"
 #include "tests/configclient/recognition/PartsScene.h"
 #include "tests/server/ServerHarness.h"
 #include "vision/concurrent/Lock.h"
@@ -100,21 +97,9 @@ void RecognitionScreenshotTest::recognisedPartsOnScreen()
     };
     QTRY_VERIFY_WITH_TIMEOUT(partsShown(), 15000);
 
-    QProcess search;
-    search.start("xdotool", {"search", "--sync", "--onlyvisible", "--name", "^Dolvane"});
-    QVERIFY(search.waitForFinished(15000));
-    QCOMPARE(search.exitCode(), 0);
-    QProcess raise;
-    raise.start("xdotool", {"search", "--onlyvisible", "--name", "^Dolvane", "windowraise"});
-    QVERIFY(raise.waitForFinished(15000));
-    QTest::qWait(500);
-    const QString shot = QStringLiteral(SCREENSHOT_DIR "/dolvane_recognition.png");
-    QFile::remove(shot);
-    QProcess import;
-    import.start("import", {"-window", "root", shot});
-    QVERIFY(import.waitForFinished(15000));
-    QCOMPARE(import.exitCode(), 0);
-    QVERIFY(QFile::exists(shot));
+    QVERIFY(dolvane::test::waitForMainWindowOnDisplay());
+    QVERIFY(
+        dolvane::test::saveScreenshot(QStringLiteral(SCREENSHOT_DIR "/dolvane_recognition.png")));
 
     camera->disconnectAction()->trigger();
     QTRY_COMPARE_WITH_TIMEOUT(client.state(), Client::Disconnected, 10000);
@@ -122,16 +107,6 @@ void RecognitionScreenshotTest::recognisedPartsOnScreen()
     QDir::setCurrent(previous);
 }
 
-int main(int argc, char** argv)
-{
-    QStandardPaths::setTestModeEnabled(true);
-    quorva::gui::Application application(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    dolvane::Program::setApplicationNames();
-    RecognitionScreenshotTest test;
-    const int result = QTest::qExec(&test, argc, argv);
-    dolvane::Program::tearDown();
-    return result;
-}
+DOLVANE_SCREENSHOT_TEST_MAIN(RecognitionScreenshotTest)
 
 #include "RecognitionScreenshotTest.moc"

@@ -7,17 +7,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QDockWidget>
-#include <QProcess>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBox>
-#include <clocale>
 
 #include "client/Client.h"
-#include "client/gui/Application.h"
 #include "configclient/MainWindow.h"
 #include "configclient/Program.h"
 #include "configclient/project/Project.h"
@@ -25,6 +21,7 @@
 #include "configclient/tasks/camera/Task.h"
 #include "configclient/windows/settings/View.h"
 #include "configclient/windows/settings/Window.h"
+#include "tests/configclient/ScreenshotSupport.h"
 
 using quorva::com::client::Client;
 
@@ -100,17 +97,8 @@ void SettingsScreenshotTest::everyPageFitsTheDock()
     box->setCurrentIndex(0);
     window.resizeDocks({dock}, {1}, Qt::Horizontal);
     QTest::qWait(300);
-    QProcess search;
-    search.start("xdotool", {"search", "--sync", "--onlyvisible", "--name", "^Dolvane"});
-    QVERIFY(search.waitForFinished(15000));
-    QCOMPARE(search.exitCode(), 0);
-    const QString shot = QStringLiteral(SCREENSHOT_DIR "/dolvane_settings.png");
-    QFile::remove(shot);
-    QProcess import;
-    import.start("import", {"-window", "root", shot});
-    QVERIFY(import.waitForFinished(15000));
-    QCOMPARE(import.exitCode(), 0);
-    QVERIFY(QFile::exists(shot));
+    QVERIFY(dolvane::test::waitForMainWindowOnDisplay());
+    QVERIFY(dolvane::test::saveScreenshot(QStringLiteral(SCREENSHOT_DIR "/dolvane_settings.png")));
 
     camera->disconnectAction()->trigger();
     QTRY_COMPARE_WITH_TIMEOUT(client.state(), Client::Disconnected, 10000);
@@ -118,16 +106,6 @@ void SettingsScreenshotTest::everyPageFitsTheDock()
     QDir::setCurrent(previous);
 }
 
-int main(int argc, char** argv)
-{
-    QStandardPaths::setTestModeEnabled(true);
-    quorva::gui::Application application(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    dolvane::Program::setApplicationNames();
-    SettingsScreenshotTest test;
-    const int result = QTest::qExec(&test, argc, argv);
-    dolvane::Program::tearDown();
-    return result;
-}
+DOLVANE_SCREENSHOT_TEST_MAIN(SettingsScreenshotTest)
 
 #include "SettingsScreenshotTest.moc"
