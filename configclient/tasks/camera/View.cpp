@@ -163,16 +163,10 @@ void View::takeImages()
 
 void View::sendStreamingConfig()
 {
-    if (!connected()) {
-        return;
-    }
     const int mode = m_displayMode.load();
     const std::int32_t mask = ((mode == OriginalImage || mode == BothImages) ? 1 : 0) |
                               ((mode == BinarizedImage || mode == BothImages) ? 2 : 0);
-    if (m_recordingMaskSink && m_recordingMaskSink(mask)) {
-        return;
-    }
-    m_client.setStreamingConfig(mask);
+    dolvane::tasks::requestStreaming(m_client, m_recordingMaskSink, mask);
 }
 
 void View::setDisplayMode(int mode)

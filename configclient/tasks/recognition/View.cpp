@@ -75,13 +75,7 @@ bool View::recorded() const
 
 void View::sendStreamingConfig()
 {
-    if (!connected()) {
-        return;
-    }
-    if (m_recordingMaskSink && m_recordingMaskSink(StreamingMask)) {
-        return;
-    }
-    m_client.setStreamingConfig(StreamingMask);
+    dolvane::tasks::requestStreaming(m_client, m_recordingMaskSink, StreamingMask);
 }
 
 void View::setImageSize(int width, int height)

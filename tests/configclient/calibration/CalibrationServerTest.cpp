@@ -24,6 +24,7 @@
 #include "configclient/tasks/calibration/CalibrationDialog.h"
 #include "configclient/tasks/calibration/LensCorrection.h"
 #include "server/Server.h"
+#include "tests/configclient/ConnectClient.h"
 #include "tests/configclient/DolvaneTestMain.h"
 #include "tests/configclient/calibration/CalibrationScene.h"
 #include "tests/server/ServerHarness.h"
@@ -170,16 +171,7 @@ void CalibrationServerTest::cleanupTestCase()
 
 bool CalibrationServerTest::connectClient()
 {
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        try {
-            m_client->connect("127.0.0.1", m_options.configPort);
-            return true;
-        } catch (const std::exception& e) {
-            qWarning() << "connect:" << e.what();
-            QTest::qWait(200);
-        }
-    }
-    return false;
+    return dolvane::test::connectClient(*m_client, m_options.configPort);
 }
 
 void CalibrationServerTest::init()

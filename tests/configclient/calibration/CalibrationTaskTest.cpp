@@ -34,6 +34,7 @@
 #include "configclient/tasks/calibration/View.h"
 #include "configclient/tasks/calibration/modify/Task.h"
 #include "server/Server.h"
+#include "tests/configclient/ConnectClient.h"
 #include "tests/configclient/DolvaneTestMain.h"
 #include "tests/configclient/calibration/PatternScenes.h"
 #include "tests/configclient/recognition/PartsScene.h"
@@ -172,16 +173,7 @@ void CalibrationTaskTest::cleanupTestCase()
 
 bool CalibrationTaskTest::connectClient()
 {
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        try {
-            m_client->connect("127.0.0.1", m_options.configPort);
-            return true;
-        } catch (const std::exception& e) {
-            qWarning() << "connect:" << e.what();
-            QTest::qWait(200);
-        }
-    }
-    return false;
+    return dolvane::test::connectClient(*m_client, m_options.configPort);
 }
 
 void CalibrationTaskTest::init()

@@ -15,6 +15,7 @@
 #include "configclient/tasks/camera/ROIToolbar.h"
 #include "configclient/tasks/camera/View.h"
 #include "server/Server.h"
+#include "tests/configclient/ConnectClient.h"
 #include "tests/configclient/camera/SceneBody.h"
 #include "tests/server/ServerHarness.h"
 #include "vision/concurrent/Lock.h"
@@ -152,16 +153,7 @@ void ViewTest::cleanup()
 
 bool ViewTest::connectClient()
 {
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        try {
-            m_client->connect("127.0.0.1", m_options.configPort);
-            return true;
-        } catch (const std::exception& e) {
-            qWarning() << "connect:" << e.what();
-            QTest::qWait(200);
-        }
-    }
-    return false;
+    return dolvane::test::connectClient(*m_client, m_options.configPort);
 }
 
 bool ViewTest::waitForPixel(const QPoint& p, const QColor& colour, int millis)

@@ -14,6 +14,7 @@
 #include "configclient/tasks/recognition/Task.h"
 #include "configclient/tasks/recognition/View.h"
 #include "server/Server.h"
+#include "tests/configclient/ConnectClient.h"
 #include "tests/configclient/DolvaneTestMain.h"
 #include "tests/configclient/recognition/PartsScene.h"
 #include "tests/server/ServerHarness.h"
@@ -113,16 +114,7 @@ void RecognitionViewTest::cleanupTestCase()
 
 bool RecognitionViewTest::connectClient()
 {
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        try {
-            m_client->connect("127.0.0.1", m_options.configPort);
-            return true;
-        } catch (const std::exception& e) {
-            qWarning() << "connect:" << e.what();
-            QTest::qWait(200);
-        }
-    }
-    return false;
+    return dolvane::test::connectClient(*m_client, m_options.configPort);
 }
 
 void RecognitionViewTest::init()
