@@ -3,15 +3,24 @@
 // Helpers of the tests that run the configuration client's real main window on an X display:
 // saving a screenshot of the whole screen, and their main().
 
+#include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
 #include <QTest>
 #include <clocale>
 
+#include "client/Client.h"
 #include "client/gui/Application.h"
+#include "configclient/MainWindow.h"
 #include "configclient/Program.h"
+#include "configclient/project/Project.h"
+#include "configclient/tasks/RootTask.h"
+#include "configclient/tasks/camera/Task.h"
 
 namespace dolvane::test {
 
@@ -38,6 +47,86 @@ inline bool saveScreenshot(const QString& path)
     import.start("import", {"-window", "root", path});
     return import.waitForFinished(15000) && import.exitCode() == 0 && QFile::exists(path);
 }
+
+// The real program with its main window shown, working in a folder of its own, its camera task
+// connected to the camera server program it started as its child (the build tree's, given as
+// QUORVA_SERVER_PROGRAM).
+class ConnectedProgram {
+public:
+    // Every step's failure is a warning and false.
+    bool start()
+    {
+        if (!m_dir.isValid() || !QDir::setCurrent(m_dir.path())) {
+            qWarning("no working folder");
+            return false;
+        }
+        dolvane::Program::start(QStringList());
+        window().show();
+        if (!QTest::qWaitForWindowExposed(&window())) {
+            qWarning("the main window was not shown");
+            return false;
+        }
+        m_camera = qobject_cast<dolvane::tasks::camera::Task*>(root().findTask("Camera"));
+        if (m_camera == nullptr) {
+            qWarning("no camera task");
+            return false;
+        }
+        m_camera->localServer().setProgram(QUORVA_SERVER_PROGRAM);
+        m_camera->connectAction()->trigger();
+        if (!QTest::qWaitFor([this] { return client().state() == Client::Connected; }, 20000)) {
+            qWarning("the camera task did not connect");
+            return false;
+        }
+        return true;
+    }
+
+    ConnectedProgram() = default;
+    ConnectedProgram(const ConnectedProgram&) = delete;
+    ConnectedProgram& operator=(const ConnectedProgram&) = delete;
+    // A test that failed on the way still ends the child server.
+    ~ConnectedProgram()
+    {
+        if (!m_stopped) {
+            stop();
+        }
+    }
+
+    // Disconnects, waits for the child server to end and returns to the previous folder.
+    bool stop()
+    {
+        m_stopped = true;
+        bool ended = m_camera == nullptr;
+        if (m_camera != nullptr) {
+            m_camera->disconnectAction()->trigger();
+            ended = QTest::qWaitFor([this] { return client().state() == Client::Disconnected; },
+                                    10000) &&
+                    QTest::qWaitFor([this] { return !m_camera->localServer().isRunning(); }, 15000);
+        }
+        QDir::setCurrent(m_previous);
+        return ended;
+    }
+
+    dolvane::MainWindow& window() { return dolvane::MainWindow::singleton(); }
+    dolvane::tasks::RootTask& root() { return dolvane::tasks::RootTask::singleton(); }
+    dolvane::tasks::camera::Task& camera() { return *m_camera; }
+    quorva::com::client::Client& client()
+    {
+        return dolvane::project::Project::singleton().client();
+    }
+
+    template <class T> T* task(const QString& name)
+    {
+        return qobject_cast<T*>(root().findTask(name));
+    }
+
+private:
+    using Client = quorva::com::client::Client;
+
+    QTemporaryDir m_dir;
+    QString m_previous = QDir::currentPath();
+    dolvane::tasks::camera::Task* m_camera = nullptr;
+    bool m_stopped = false;
+};
 
 } // namespace dolvane::test
 

@@ -68,25 +68,13 @@ int magentaNear(View* view, const QPointF& scenePixel)
 
 void CalibrationScreenshotTest::calibrationPatternOnScreen()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString previous = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(dir.path()));
-
-    dolvane::Program::start(QStringList());
-    dolvane::MainWindow& window = dolvane::MainWindow::singleton();
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    auto& root = dolvane::tasks::RootTask::singleton();
-    auto* camera = qobject_cast<dolvane::tasks::camera::Task*>(root.findTask("Camera"));
-    auto* calibration =
-        qobject_cast<dolvane::tasks::calibration::Task*>(root.findTask("Calibration"));
-    QVERIFY(camera != nullptr);
+    dolvane::test::ConnectedProgram program;
+    QVERIFY(program.start());
+    dolvane::MainWindow& window = program.window();
+    auto& root = program.root();
+    auto* calibration = program.task<dolvane::tasks::calibration::Task>("Calibration");
     QVERIFY(calibration != nullptr);
-    Client& client = dolvane::project::Project::singleton().client();
-    camera->localServer().setProgram(QUORVA_SERVER_PROGRAM);
-    camera->connectAction()->trigger();
-    QTRY_COMPARE_WITH_TIMEOUT(client.state(), Client::Connected, 20000);
+    Client& client = program.client();
 
     dolvane::test::CoordinatePattern marks;
     quorva::test::ChannelClient tool(7454);
@@ -156,10 +144,7 @@ void CalibrationScreenshotTest::calibrationPatternOnScreen()
     QVERIFY(dolvane::test::saveScreenshot(
         QStringLiteral(SCREENSHOT_DIR "/dolvane_calibration_modify.png")));
 
-    camera->disconnectAction()->trigger();
-    QTRY_COMPARE_WITH_TIMEOUT(client.state(), Client::Disconnected, 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(!camera->localServer().isRunning(), 15000);
-    QDir::setCurrent(previous);
+    QVERIFY(program.stop());
 }
 
 DOLVANE_SCREENSHOT_TEST_MAIN(CalibrationScreenshotTest)

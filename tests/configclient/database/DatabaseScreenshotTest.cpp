@@ -71,24 +71,13 @@ private slots:
 
 void DatabaseScreenshotTest::learnedTemplateOnScreen()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString previous = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(dir.path()));
-
-    dolvane::Program::start(QStringList());
-    dolvane::MainWindow& window = dolvane::MainWindow::singleton();
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    auto& root = dolvane::tasks::RootTask::singleton();
-    auto* camera = qobject_cast<dolvane::tasks::camera::Task*>(root.findTask("Camera"));
-    auto* database = qobject_cast<dolvane::tasks::database::Task*>(root.findTask("Database"));
-    QVERIFY(camera != nullptr);
+    dolvane::test::ConnectedProgram program;
+    QVERIFY(program.start());
+    dolvane::MainWindow& window = program.window();
+    auto& root = program.root();
+    auto* database = program.task<dolvane::tasks::database::Task>("Database");
     QVERIFY(database != nullptr);
-    Client& client = dolvane::project::Project::singleton().client();
-    camera->localServer().setProgram(QUORVA_SERVER_PROGRAM);
-    camera->connectAction()->trigger();
-    QTRY_COMPARE_WITH_TIMEOUT(client.state(), Client::Connected, 20000);
+    Client& client = program.client();
 
     quorva::test::ChannelClient tool(7454);
     QVERIFY(tool.hello());
@@ -145,10 +134,7 @@ void DatabaseScreenshotTest::learnedTemplateOnScreen()
 
     QVERIFY(dolvane::test::saveScreenshot(QStringLiteral(SCREENSHOT_DIR "/dolvane_database.png")));
 
-    camera->disconnectAction()->trigger();
-    QTRY_COMPARE_WITH_TIMEOUT(client.state(), Client::Disconnected, 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(!camera->localServer().isRunning(), 15000);
-    QDir::setCurrent(previous);
+    QVERIFY(program.stop());
 }
 
 DOLVANE_SCREENSHOT_TEST_MAIN(DatabaseScreenshotTest)

@@ -34,25 +34,13 @@ private slots:
 
 void RecognitionScreenshotTest::recognisedPartsOnScreen()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString previous = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(dir.path()));
-
-    dolvane::Program::start(QStringList());
-    dolvane::MainWindow& window = dolvane::MainWindow::singleton();
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    auto& root = dolvane::tasks::RootTask::singleton();
-    auto* camera = qobject_cast<dolvane::tasks::camera::Task*>(root.findTask("Camera"));
-    auto* recognition =
-        qobject_cast<dolvane::tasks::recognition::Task*>(root.findTask("Object Recognition"));
-    QVERIFY(camera != nullptr);
+    dolvane::test::ConnectedProgram program;
+    QVERIFY(program.start());
+    dolvane::MainWindow& window = program.window();
+    auto& root = program.root();
+    auto* recognition = program.task<dolvane::tasks::recognition::Task>("Object Recognition");
     QVERIFY(recognition != nullptr);
-    Client& client = dolvane::project::Project::singleton().client();
-    camera->localServer().setProgram(QUORVA_SERVER_PROGRAM);
-    camera->connectAction()->trigger();
-    QTRY_COMPARE_WITH_TIMEOUT(client.state(), Client::Connected, 20000);
+    Client& client = program.client();
 
     const QVector<QRect> parts{QRect(150, 120, 90, 70), QRect(380, 260, 120, 80),
                                QRect(300, 60, 50, 50)};
@@ -101,10 +89,7 @@ void RecognitionScreenshotTest::recognisedPartsOnScreen()
     QVERIFY(
         dolvane::test::saveScreenshot(QStringLiteral(SCREENSHOT_DIR "/dolvane_recognition.png")));
 
-    camera->disconnectAction()->trigger();
-    QTRY_COMPARE_WITH_TIMEOUT(client.state(), Client::Disconnected, 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(!camera->localServer().isRunning(), 15000);
-    QDir::setCurrent(previous);
+    QVERIFY(program.stop());
 }
 
 DOLVANE_SCREENSHOT_TEST_MAIN(RecognitionScreenshotTest)

@@ -23,8 +23,6 @@
 #include "configclient/windows/settings/Window.h"
 #include "tests/configclient/ScreenshotSupport.h"
 
-using quorva::com::client::Client;
-
 namespace {
 
 QScrollArea* scrollAreaOf(QWidget* page)
@@ -48,22 +46,9 @@ private slots:
 
 void SettingsScreenshotTest::everyPageFitsTheDock()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString previous = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(dir.path()));
-
-    dolvane::Program::start(QStringList());
-    dolvane::MainWindow& window = dolvane::MainWindow::singleton();
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    auto& root = dolvane::tasks::RootTask::singleton();
-    auto* camera = qobject_cast<dolvane::tasks::camera::Task*>(root.findTask("Camera"));
-    QVERIFY(camera != nullptr);
-    Client& client = dolvane::project::Project::singleton().client();
-    camera->localServer().setProgram(QUORVA_SERVER_PROGRAM);
-    camera->connectAction()->trigger();
-    QTRY_COMPARE_WITH_TIMEOUT(client.state(), Client::Connected, 20000);
+    dolvane::test::ConnectedProgram program;
+    QVERIFY(program.start());
+    dolvane::MainWindow& window = program.window();
 
     auto* dock = window.findChild<dolvane::windows::settings::Window*>("SettingsWindow");
     QVERIFY(dock != nullptr);
@@ -100,10 +85,7 @@ void SettingsScreenshotTest::everyPageFitsTheDock()
     QVERIFY(dolvane::test::waitForMainWindowOnDisplay());
     QVERIFY(dolvane::test::saveScreenshot(QStringLiteral(SCREENSHOT_DIR "/dolvane_settings.png")));
 
-    camera->disconnectAction()->trigger();
-    QTRY_COMPARE_WITH_TIMEOUT(client.state(), Client::Disconnected, 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(!camera->localServer().isRunning(), 15000);
-    QDir::setCurrent(previous);
+    QVERIFY(program.stop());
 }
 
 DOLVANE_SCREENSHOT_TEST_MAIN(SettingsScreenshotTest)
