@@ -28,6 +28,7 @@
 #include "configclient/tasks/camera/ROIToolbar.h"
 #include "configclient/tasks/camera/Task.h"
 #include "configclient/tasks/camera/View.h"
+#include "tests/configclient/camera/CameraViewChecks.h"
 #include "tests/configclient/camera/SceneBody.h"
 #include "tests/server/ServerHarness.h"
 #include "tests/support/gui/ScriptedPrompter.h"
@@ -38,35 +39,13 @@ using dolvane::tasks::camera::View;
 using quorva::com::client::Client;
 using quorva::com::client::UpdateEvent;
 
+using dolvane::test::near;
+using dolvane::test::objectCount;
+using dolvane::test::Part;
+using dolvane::test::streamingMask;
+using dolvane::test::tinted;
+
 namespace {
-
-const QRect Part(250, 180, 100, 80);
-
-std::int32_t streamingMask(Client& client)
-{
-    quorva::concurrent::Lock lock(client.dataLock);
-    return client.streamingMask;
-}
-
-std::int32_t objectCount(Client& client)
-{
-    quorva::concurrent::Lock lock(client.dataLock);
-    return client.frame.ObjectCount;
-}
-
-bool near(const QColor& a, const QColor& b)
-{
-    return std::abs(a.red() - b.red()) <= 1 && std::abs(a.green() - b.green()) <= 1 &&
-           std::abs(a.blue() - b.blue()) <= 1;
-}
-
-QColor tinted(int grey)
-{
-    const double a = 96.0 / 255.0;
-    return QColor(static_cast<int>(std::lround(240 * a + grey * (1 - a))),
-                  static_cast<int>(std::lround(grey * (1 - a))),
-                  static_cast<int>(std::lround(145 * a + grey * (1 - a))));
-}
 
 // Tells on which thread the connection ended: the receive thread means the server closed it.
 class DisconnectWitness : public quorva::util::Listener<UpdateEvent> {

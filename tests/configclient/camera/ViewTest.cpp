@@ -16,6 +16,7 @@
 #include "configclient/tasks/camera/View.h"
 #include "server/Server.h"
 #include "tests/configclient/ConnectClient.h"
+#include "tests/configclient/camera/CameraViewChecks.h"
 #include "tests/configclient/camera/SceneBody.h"
 #include "tests/server/ServerHarness.h"
 #include "vision/concurrent/Lock.h"
@@ -26,36 +27,13 @@ using quorva::image::Image;
 
 Q_DECLARE_METATYPE(quorva::image::Image*)
 
+using dolvane::test::near;
+using dolvane::test::objectCount;
+using dolvane::test::Part;
+using dolvane::test::streamingMask;
+using dolvane::test::tinted;
+
 namespace {
-
-// The part of the scene: pixels [250, 350) x [180, 260) of grey 200 on grey 30.
-const QRect Part(250, 180, 100, 80);
-
-std::int32_t streamingMask(Client& client)
-{
-    quorva::concurrent::Lock lock(client.dataLock);
-    return client.streamingMask;
-}
-
-std::int32_t objectCount(Client& client)
-{
-    quorva::concurrent::Lock lock(client.dataLock);
-    return client.frame.ObjectCount;
-}
-
-bool near(const QColor& a, const QColor& b)
-{
-    return std::abs(a.red() - b.red()) <= 1 && std::abs(a.green() - b.green()) <= 1 &&
-           std::abs(a.blue() - b.blue()) <= 1;
-}
-
-QColor tinted(int grey)
-{
-    const double a = 96.0 / 255.0;
-    return QColor(static_cast<int>(std::lround(240 * a + grey * (1 - a))),
-                  static_cast<int>(std::lround(grey * (1 - a))),
-                  static_cast<int>(std::lround(145 * a + grey * (1 - a))));
-}
 
 void click(QWidget* button, Qt::MouseButton which = Qt::LeftButton)
 {

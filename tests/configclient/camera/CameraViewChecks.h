@@ -1,0 +1,48 @@
+#pragma once
+
+// What the camera view tests look at: the known scene's part, the client's streamed state, and
+// the colours the view draws.
+
+#include <QColor>
+#include <QRect>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+#include "client/Client.h"
+#include "vision/concurrent/Lock.h"
+
+namespace dolvane::test {
+
+// The part of the scene: pixels [250, 350) x [180, 260) of grey 200 on grey 30.
+inline const QRect Part(250, 180, 100, 80);
+
+inline std::int32_t streamingMask(quorva::com::client::Client& client)
+{
+    quorva::concurrent::Lock lock(client.dataLock);
+    return client.streamingMask;
+}
+
+inline std::int32_t objectCount(quorva::com::client::Client& client)
+{
+    quorva::concurrent::Lock lock(client.dataLock);
+    return client.frame.ObjectCount;
+}
+
+// Equal but for rounding.
+inline bool near(const QColor& a, const QColor& b)
+{
+    return std::abs(a.red() - b.red()) <= 1 && std::abs(a.green() - b.green()) <= 1 &&
+           std::abs(a.blue() - b.blue()) <= 1;
+}
+
+// A grey pixel under the view's translucent binarized-image tint.
+inline QColor tinted(int grey)
+{
+    const double a = 96.0 / 255.0;
+    return QColor(static_cast<int>(std::lround(240 * a + grey * (1 - a))),
+                  static_cast<int>(std::lround(grey * (1 - a))),
+                  static_cast<int>(std::lround(145 * a + grey * (1 - a))));
+}
+
+} // namespace dolvane::test
