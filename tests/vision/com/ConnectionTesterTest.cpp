@@ -3,13 +3,16 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <future>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "vision/com/ConnectionTester.h"
@@ -75,29 +78,38 @@ TEST(ConnectionTesterTest, ListenersAreCalledInOrderWithTheTesterAsSource)
 {
     ConnectionTester tester(2ms);
     std::mutex orderMutex;
-    std::vector<int> order;
-    CountingListener first([&] {
+    // (tick the call belongs to, listener) in the order the calls came.
+    std::vector<std::pair<std::int64_t, int>> order;
+    const auto record = [&](int who) {
         std::lock_guard<std::mutex> lock(orderMutex);
-        order.push_back(1);
-    });
-    CountingListener second([&] {
-        std::lock_guard<std::mutex> lock(orderMutex);
-        order.push_back(2);
-    });
+        order.emplace_back(tester.tickCount(), who);
+    };
+    CountingListener first([&] { record(1); });
+    CountingListener second([&] { record(2); });
     tester.addListener(&first);
     tester.addListener(&second);
-    EXPECT_TRUE(eventually([&] { return second.calls >= 3; }));
+    EXPECT_TRUE(eventually([&] { return second.calls >= 4; }));
     tester.removeListener(&first);
     tester.removeListener(&second);
     tester.waitForTickToEnd();
     EXPECT_EQ(first.source.load(), &tester);
+    EXPECT_EQ(second.source.load(), &tester);
     std::lock_guard<std::mutex> lock(orderMutex);
-    // Each pass calls first, then second; a pass may have started between the two adds.
-    const auto start = order.front() == 2 ? order.begin() + 1 : order.begin();
-    for (auto it = start; it + 1 < order.end(); it += 2) {
-        EXPECT_EQ(*it, 1);
-        EXPECT_EQ(*(it + 1), 2);
+    // A tick between the two adds or the two removes calls only one of them; every tick that
+    // called both called first, then second.
+    std::map<std::int64_t, std::vector<int>> byTick;
+    for (const auto& [tick, who] : order) {
+        byTick[tick].push_back(who);
     }
+    int ticksWithBoth = 0;
+    for (const auto& [tick, calls] : byTick) {
+        ASSERT_LE(calls.size(), 2u) << "tick " << tick;
+        if (calls.size() == 2) {
+            ++ticksWithBoth;
+            EXPECT_EQ(calls, (std::vector<int>{1, 2})) << "tick " << tick;
+        }
+    }
+    EXPECT_GE(ticksWithBoth, 2);
 }
 
 TEST(ConnectionTesterTest, RemovingDoesNotWaitForATickInProgress)
