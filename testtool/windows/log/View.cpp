@@ -4,9 +4,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QHBoxLayout>
-#include <QSettings>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include <exception>
 #include <filesystem>
@@ -25,15 +23,13 @@ namespace tirsel::windows::log {
 namespace {
 const char* const LoggerName = "Client";
 const char* const SettingsGroup = "logs";
-const std::array<const char*, 4> FilterKeys{"logFine", "logInfo", "logWarning", "logFatal"};
 } // namespace
 
 View::View(QWidget* parent, quorva::logging::Logging* registry)
-    : QWidget(parent),
+    : FilteredLogView(parent, SettingsGroup),
       m_registry(registry != nullptr ? *registry : quorva::logging::Logging::singleton())
 {
-    m_list = new serverlog::LogList(this);
-    m_list->setWhatsThis(QStringLiteral(
+    list()->setWhatsThis(QStringLiteral(
         "<b>Log window</b><br><br><img src=\":/help/images/logs.png\" align=\"left\"><div>The "
         "log window provides Tirsel's internal log. It offers detailed information to specific "
         "internal events.<br><br>The user can define which log entry priorities to be "
@@ -51,31 +47,10 @@ View::View(QWidget* parent, quorva::logging::Logging* registry)
         tr("By pressing this tool button, the current log is cleared. <em><b>Note:</b> If a log "
            "has been cleared once, it cannot be recovered later.</em>"));
 
-    QSettings settings;
-    settings.beginGroup(QLatin1String(SettingsGroup));
-    for (int level = 0; level < 4; ++level) {
-        m_filters[level] = settings.value(QLatin1String(FilterKeys[level]), true).toBool();
-    }
-    settings.endGroup();
-
-    m_filterButtons = makeLevelFilterButtons(this, m_filters);
-
-    auto* row = new QHBoxLayout;
-    row->setSpacing(0);
-    for (QToolButton* button : m_filterButtons) {
-        row->addWidget(button);
-    }
-    row->addStretch();
+    QHBoxLayout* row = addFilterRow();
     row->addWidget(m_saveButton);
     row->addWidget(m_clearButton);
-    auto* column = new QVBoxLayout(this);
-    column->addLayout(row);
-    column->addWidget(m_list);
 
-    connect(m_filterButtons[0], &QToolButton::toggled, this, &View::onFineFilterUpdate);
-    connect(m_filterButtons[1], &QToolButton::toggled, this, &View::onInfoFilterUpdate);
-    connect(m_filterButtons[2], &QToolButton::toggled, this, &View::onWarningFilterUpdate);
-    connect(m_filterButtons[3], &QToolButton::toggled, this, &View::onErrorFilterUpdate);
     connect(m_saveButton, &QToolButton::released, this, &View::onSaveLogPressed);
     connect(m_clearButton, &QToolButton::released, this, &View::onClearLogPressed);
 
@@ -88,12 +63,6 @@ View::View(QWidget* parent, quorva::logging::Logging* registry)
 View::~View()
 {
     m_registry.removeListenerAndWait(this);
-    QSettings settings;
-    settings.beginGroup(QLatin1String(SettingsGroup));
-    for (int level = 0; level < 4; ++level) {
-        settings.setValue(QLatin1String(FilterKeys[level]), m_filters[level]);
-    }
-    settings.endGroup();
 }
 
 quorva::logging::Logger& View::clientLogger() const
@@ -131,46 +100,10 @@ void View::customEvent(QEvent* event)
     appendShown(m_follower.takePending());
 }
 
-void View::appendShown(const std::vector<quorva::logging::LogEntry>& entries)
-{
-    for (const quorva::logging::LogEntry& entry : entries) {
-        if (entry.level >= 0 && entry.level < 4 && !m_filters[entry.level]) {
-            continue;
-        }
-        m_list->appendEntry(entry);
-    }
-}
-
 void View::refresh()
 {
-    m_list->clear();
+    list()->clear();
     appendShown(m_follower.reload(m_registry, clientLogger().index()));
-}
-
-void View::setFilter(int level, bool on)
-{
-    m_filters[level] = on;
-    refresh();
-}
-
-void View::onFineFilterUpdate(bool on)
-{
-    setFilter(0, on);
-}
-
-void View::onInfoFilterUpdate(bool on)
-{
-    setFilter(1, on);
-}
-
-void View::onWarningFilterUpdate(bool on)
-{
-    setFilter(2, on);
-}
-
-void View::onErrorFilterUpdate(bool on)
-{
-    setFilter(3, on);
 }
 
 bool View::onSaveLogPressed()

@@ -1,12 +1,11 @@
 #pragma once
 
 #include <QSize>
-#include <QWidget>
 
-#include <array>
 #include <atomic>
 
 #include "client/gui/LogFollower.h"
+#include "testtool/windows/FilteredLogView.h"
 #include "vision/logging/LogEvent.h"
 #include "vision/util/Listener.h"
 
@@ -18,16 +17,12 @@ class Logger;
 class Logging;
 } // namespace quorva::logging
 
-namespace tirsel::windows::serverlog {
-class LogList;
-}
-
 namespace tirsel::windows::log {
 
 // The tool's own log: the entries of the registry's logger "Client", filtered by level, saved
 // as a log file (*.wpn) or cleared. Entries logged on any thread are queued by the follower and
 // shown on the GUI thread; the filters are kept in the settings group "logs".
-class View : public QWidget, public quorva::util::Listener<quorva::logging::LogEvent> {
+class View : public FilteredLogView, public quorva::util::Listener<quorva::logging::LogEvent> {
     Q_OBJECT
 
 public:
@@ -42,16 +37,10 @@ public:
     // Any thread, under the entry's logger lock.
     void onEvent(const quorva::logging::LogEvent& event) override;
 
-    serverlog::LogList* list() const { return m_list; }
-    QToolButton* filterButton(int level) const { return m_filterButtons[level]; }
     QToolButton* saveButton() const { return m_saveButton; }
     QToolButton* clearButton() const { return m_clearButton; }
 
 public slots:
-    void onFineFilterUpdate(bool on);
-    void onInfoFilterUpdate(bool on);
-    void onWarningFilterUpdate(bool on);
-    void onErrorFilterUpdate(bool on);
     // True when the file was written.
     bool onSaveLogPressed();
     void onClearLogPressed();
@@ -60,18 +49,13 @@ protected:
     void customEvent(QEvent* event) override;
 
 private:
-    void setFilter(int level, bool on);
-    void refresh();
-    void appendShown(const std::vector<quorva::logging::LogEntry>& entries);
+    void refresh() override;
     void postUpdate();
     quorva::logging::Logger& clientLogger() const;
 
     quorva::logging::Logging& m_registry;
-    serverlog::LogList* m_list = nullptr;
     QToolButton* m_saveButton = nullptr;
     QToolButton* m_clearButton = nullptr;
-    std::array<QToolButton*, 4> m_filterButtons{};
-    std::array<bool, 4> m_filters{true, true, true, true};
     quorva::gui::LogFollower m_follower;
     std::atomic<bool> m_updatePosted{false};
 };

@@ -8,7 +8,6 @@
 #include <QSettings>
 #include <QSignalBlocker>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include <exception>
 
@@ -27,7 +26,6 @@ using quorva::com::client::UpdateEvent;
 
 namespace {
 const char* const SettingsGroup = "serverlogs";
-const std::array<const char*, 4> FilterKeys{"logFine", "logInfo", "logWarning", "logFatal"};
 const char* const UpdateKey = "update";
 
 quorva::logging::Logging& mirrorOf(Client& client)
@@ -38,11 +36,11 @@ quorva::logging::Logging& mirrorOf(Client& client)
 } // namespace
 
 View::View(QWidget* parent, Client* client)
-    : QWidget(parent), m_client(client != nullptr ? *client : project::Project::singleton().client),
+    : FilteredLogView(parent, SettingsGroup),
+      m_client(client != nullptr ? *client : project::Project::singleton().client),
       m_stream(m_client)
 {
-    m_list = new LogList(this);
-    m_list->setWhatsThis(QStringLiteral(
+    list()->setWhatsThis(QStringLiteral(
         "<b>Server logs window</b><br><br><img src=\":/help/images/logs.png\" "
         "align=\"left\"><div>The server logs window offers Quorva Server's logs in realtime. If "
         "Tirsel is connected to Quorva Server, all logs and newly occured log events are "
@@ -71,33 +69,16 @@ View::View(QWidget* parent, Client* client)
 
     QSettings settings;
     settings.beginGroup(QLatin1String(SettingsGroup));
-    for (int level = 0; level < 4; ++level) {
-        m_filters[level] = settings.value(QLatin1String(FilterKeys[level]), true).toBool();
-    }
     m_streamingButton->setChecked(settings.value(QLatin1String(UpdateKey), true).toBool());
     settings.endGroup();
 
-    m_filterButtons = makeLevelFilterButtons(this, m_filters);
-
-    auto* row = new QHBoxLayout;
-    row->setSpacing(0);
-    for (QToolButton* button : m_filterButtons) {
-        row->addWidget(button);
-    }
-    row->addStretch();
+    QHBoxLayout* row = addFilterRow();
     row->addWidget(m_streamingButton);
     row->addSpacing(10);
     row->addWidget(new QLabel(QStringLiteral("Log"), this));
     row->addSpacing(5);
     row->addWidget(m_selector);
-    auto* column = new QVBoxLayout(this);
-    column->addLayout(row);
-    column->addWidget(m_list);
 
-    connect(m_filterButtons[0], &QToolButton::toggled, this, &View::onFineFilterUpdate);
-    connect(m_filterButtons[1], &QToolButton::toggled, this, &View::onInfoFilterUpdate);
-    connect(m_filterButtons[2], &QToolButton::toggled, this, &View::onWarningFilterUpdate);
-    connect(m_filterButtons[3], &QToolButton::toggled, this, &View::onErrorFilterUpdate);
     connect(m_streamingButton, &QToolButton::toggled, this, &View::onUpdateChanged);
     connect(m_selector, &QComboBox::currentIndexChanged, this, &View::onLogChanged);
 
@@ -116,9 +97,6 @@ View::~View()
         static_cast<quorva::util::Listener<quorva::logging::LogEvent>*>(this));
     QSettings settings;
     settings.beginGroup(QLatin1String(SettingsGroup));
-    for (int level = 0; level < 4; ++level) {
-        settings.setValue(QLatin1String(FilterKeys[level]), m_filters[level]);
-    }
     settings.setValue(QLatin1String(UpdateKey), m_streamingButton->isChecked());
     settings.endGroup();
     try {
@@ -212,49 +190,13 @@ void View::refresh()
     if (!entries) {
         return;
     }
-    m_list->clear();
+    list()->clear();
     appendShown(*entries);
-}
-
-void View::appendShown(const std::vector<quorva::logging::LogEntry>& entries)
-{
-    for (const quorva::logging::LogEntry& entry : entries) {
-        if (entry.level >= 0 && entry.level < 4 && !m_filters[entry.level]) {
-            continue;
-        }
-        m_list->appendEntry(entry);
-    }
 }
 
 void View::onUpdateChanged(bool)
 {
     postUpdate();
-}
-
-void View::setFilter(int level, bool on)
-{
-    m_filters[level] = on;
-    refresh();
-}
-
-void View::onFineFilterUpdate(bool on)
-{
-    setFilter(0, on);
-}
-
-void View::onInfoFilterUpdate(bool on)
-{
-    setFilter(1, on);
-}
-
-void View::onWarningFilterUpdate(bool on)
-{
-    setFilter(2, on);
-}
-
-void View::onErrorFilterUpdate(bool on)
-{
-    setFilter(3, on);
 }
 
 } // namespace tirsel::windows::serverlog
