@@ -2,10 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QMenu>
-#include <QSettings>
 #include <QStackedWidget>
-#include <QSystemTrayIcon>
 #include <QUndoStack>
 
 #include "client/gui/Prompter.h"
@@ -25,7 +22,6 @@
 #include "configclient/windows/serverlog/Window.h"
 #include "configclient/windows/settings/Window.h"
 #include "configclient/windows/undo/Window.h"
-#include "platform/htmlhelp/HtmlHelp.h"
 #include "platform/kelm_qt/FileHistory.h"
 #include "platform/kelm_qt/UpdateManager.h"
 #include "vision/Version.h"
@@ -34,14 +30,7 @@ namespace dolvane {
 
 using quorva::gui::prompter;
 
-namespace {
-QString versionText()
-{
-    return QString::fromStdString(quorva::Version::singleton().text());
-}
-} // namespace
-
-MainWindow::MainWindow()
+MainWindow::MainWindow() : ProgramWindow(QStringLiteral("Dolvane"))
 {
     Actions& actions = Actions::singleton();
     project::Project& project = project::Project::singleton();
@@ -116,9 +105,9 @@ MainWindow::MainWindow()
     m_statusBar = new statusbar::StatusBar(project.client(), this);
     setStatusBar(m_statusBar);
 
-    if (QSystemTrayIcon::isSystemTrayAvailable()) {
-        createTrayIcon();
-    }
+    createTrayIcon(QStringLiteral(":/appicon/1/ressources/Dolvane16x16.png"),
+                   {actions.showHelpContentsAction, actions.showAboutDialogAction},
+                   actions.exitAction);
 
     if (kelm::update::qt::Server* server = updateServer()) {
         connect(server, &kelm::update::qt::Server::updateCheckFinished, this,
@@ -129,16 +118,7 @@ MainWindow::MainWindow()
 
     setMinimumSize(MinimumWidth, MinimumHeight);
 
-    QSettings settings;
-    settings.beginGroup(QStringLiteral("gui"));
-    if (settings.contains(QStringLiteral("geometry"))) {
-        restoreGeometry(settings.value(QStringLiteral("geometry")).toByteArray());
-    }
-    if (settings.contains(QStringLiteral("state"))) {
-        restoreState(settings.value(QStringLiteral("state")).toByteArray(), 0);
-    }
-    settings.endGroup();
-
+    restoreGuiSettings();
     updateTitle();
 }
 
@@ -147,30 +127,11 @@ MainWindow::~MainWindow()
     tasks::RootTask::destroySingleton();
 }
 
-void MainWindow::createTrayIcon()
-{
-    const Actions& actions = Actions::singleton();
-    m_trayMenu = new QMenu(this);
-    m_trayMenu->addAction(actions.showHelpContentsAction);
-    m_trayMenu->addAction(actions.showAboutDialogAction);
-    m_trayMenu->addSeparator();
-    m_trayMenu->addAction(actions.exitAction);
-    m_trayIcon =
-        new QSystemTrayIcon(QIcon(QStringLiteral(":/appicon/1/ressources/Dolvane16x16.png")), this);
-    m_trayIcon->setContextMenu(m_trayMenu);
-    m_trayIcon->setToolTip(QStringLiteral("%1 %2").arg(QStringLiteral("Dolvane"), versionText()));
-    m_trayIcon->show();
-}
-
 void MainWindow::updateTitle()
 {
     const project::Project& project = project::Project::singleton();
-    const QFileInfo file = project.fileInfo();
-    const QString shown = file.fileName().isEmpty() ? project.name() : file.fileName();
-    setWindowTitle(
-        QStringLiteral("%1 %2 - %3 [*]").arg(QStringLiteral("Dolvane"), versionText(), shown));
     const bool modified = project.isModified();
-    setWindowModified(modified);
+    showProjectTitle(project.fileInfo(), project.name(), modified);
     Actions::singleton().saveAction->setEnabled(modified);
     Actions::singleton().saveAsAction->setEnabled(modified);
 }
@@ -316,20 +277,7 @@ void MainWindow::on_options_triggered()
 
 void MainWindow::on_showAboutDialog_triggered()
 {
-    const QString credits =
-        tr("Icons from the Adwaita icon theme by the GNOME Project, licensed under CC-BY-SA 3.0 "
-           "or LGPL 3.");
-    prompter().about(this, tr("About Dolvane"),
-                     QStringLiteral("Dolvane %1<br /><br />%2").arg(versionText(), credits));
-}
-
-void MainWindow::showHelpFile(const QString& fileName)
-{
-    const QString file = QSettings().value(QStringLiteral("helpdir")).toString() + fileName;
-    const htmlhelp::HtmlHelp::Result result = htmlhelp::HtmlHelp::displayTopics(file);
-    if (!result.ok()) {
-        prompter().warning(this, tr("Help"), result.error);
-    }
+    showAbout(tr("About Dolvane"));
 }
 
 void MainWindow::on_showHelpContents_triggered()
@@ -344,18 +292,8 @@ void MainWindow::on_showGermanHelpContents_triggered()
 
 bool MainWindow::maybeSave()
 {
-    if (!project::Project::singleton().isModified()) {
-        return true;
-    }
-    const QMessageBox::StandardButton answer = prompter().question(
-        this, tr("Save project?"),
-        tr("The current project contains modifications. Would you like to save the changes?"),
-        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save,
-        QMessageBox::Warning);
-    if (answer == QMessageBox::Save) {
-        return on_saveAction_triggered();
-    }
-    return answer == QMessageBox::Discard;
+    return askToSaveProject(project::Project::singleton().isModified(),
+                            [this] { return on_saveAction_triggered(); });
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
@@ -365,11 +303,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
         return;
     }
     project::Project::singleton().cutSignalConnections();
-    QSettings settings;
-    settings.beginGroup(QStringLiteral("gui"));
-    settings.setValue(QStringLiteral("geometry"), saveGeometry());
-    settings.setValue(QStringLiteral("state"), saveState(0));
-    settings.endGroup();
+    saveGuiSettings();
     event->accept();
 }
 

@@ -1,12 +1,9 @@
 #pragma once
 
-#include <QMainWindow>
 #include <QString>
 
 #include "client/gui/ExplicitSingleton.h"
-
-class QSystemTrayIcon;
-class QMenu;
+#include "client/gui/ProgramWindow.h"
 
 namespace dolvane {
 
@@ -40,7 +37,8 @@ class Bar;
 // carries out the File actions on the project, keeps undo and redo in step with the project's
 // undo stack, shows the project in its title, opens the help and the about box, and asks to
 // save a modified project when it closes.
-class MainWindow : public QMainWindow, public quorva::gui::ExplicitSingleton<MainWindow> {
+class MainWindow : public quorva::gui::ProgramWindow,
+                   public quorva::gui::ExplicitSingleton<MainWindow> {
     Q_OBJECT
 
 public:
@@ -69,7 +67,6 @@ public:
     windows::record::Window* recordWindow() const { return m_recordWindow; }
     windows::undo::Window* undoWindow() const { return m_undoWindow; }
     statusbar::StatusBar* mainStatusBar() const { return m_statusBar; }
-    QSystemTrayIcon* trayIcon() const { return m_trayIcon; }
 
 public slots:
     void onModifiedStatusChanged();
@@ -99,8 +96,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void createTrayIcon();
-    void showHelpFile(const QString& fileName);
     void showProjectError(const QString& message);
 
     toolbar::Bar* m_toolBar = nullptr;
@@ -111,8 +106,6 @@ private:
     windows::record::Window* m_recordWindow = nullptr;
     windows::undo::Window* m_undoWindow = nullptr;
     statusbar::StatusBar* m_statusBar = nullptr;
-    QSystemTrayIcon* m_trayIcon = nullptr;
-    QMenu* m_trayMenu = nullptr;
     bool m_interactiveUpdateCheck = false;
 };
 

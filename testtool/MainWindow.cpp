@@ -3,13 +3,10 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
-#include <QMenu>
 #include <QSettings>
-#include <QSystemTrayIcon>
 #include <QWhatsThis>
 
 #include "client/gui/Prompter.h"
-#include "platform/htmlhelp/HtmlHelp.h"
 #include "platform/kelm_qt/FileHistory2.h"
 #include "testtool/Actions.h"
 #include "testtool/menu/Bar.h"
@@ -18,12 +15,11 @@
 #include "testtool/statusbar/StatusBar.h"
 #include "testtool/tasks/camera/ConnectDialog.h"
 #include "testtool/toolbar/Bar.h"
-#include "testtool/windows/DockWindow.h"
 #include "testtool/visualizers/Visualizer.h"
+#include "testtool/windows/DockWindow.h"
 #include "testtool/windows/log/Window.h"
 #include "testtool/windows/project/Window.h"
 #include "testtool/windows/serverlog/Window.h"
-#include "vision/Version.h"
 
 namespace tirsel {
 
@@ -31,11 +27,6 @@ using quorva::com::client::Client;
 using quorva::gui::prompter;
 
 namespace {
-
-QString versionText()
-{
-    return QString::fromStdString(quorva::Version::singleton().text());
-}
 
 const QString ProjectFilter = QStringLiteral("Tirsel Project Files (*.kzr)");
 const QString LoadDirectoryKey = QStringLiteral("loadDirectory");
@@ -52,7 +43,7 @@ bool isConnected()
 
 } // namespace
 
-MainWindow::MainWindow()
+MainWindow::MainWindow() : ProgramWindow(QStringLiteral("Tirsel"))
 {
     const Actions& actions = Actions::singleton();
     project::Project& project = theProject();
@@ -77,9 +68,8 @@ MainWindow::MainWindow()
     m_statusBar = new statusbar::StatusBar(this);
     setStatusBar(m_statusBar);
 
-    if (QSystemTrayIcon::isSystemTrayAvailable()) {
-        createTrayIcon();
-    }
+    createTrayIcon(QStringLiteral(":/appicon/1/ressources/Tirsel16x16.png"),
+                   {actions.helpContentsAction, actions.aboutAction}, actions.exitAction);
 
     connect(&kelm::qt::FileHistory2::singleton(), &kelm::qt::FileHistory2::triggered, this,
             &MainWindow::on_recentFilesTriggered);
@@ -108,32 +98,10 @@ MainWindow::MainWindow()
 
 MainWindow::~MainWindow() = default;
 
-void MainWindow::createTrayIcon()
-{
-    const Actions& actions = Actions::singleton();
-    m_trayMenu = new QMenu(this);
-    m_trayMenu->addAction(actions.helpContentsAction);
-    m_trayMenu->addAction(actions.aboutAction);
-    m_trayMenu->addSeparator();
-    m_trayMenu->addAction(actions.exitAction);
-    m_trayIcon =
-        new QSystemTrayIcon(QIcon(QStringLiteral(":/appicon/1/ressources/Tirsel16x16.png")), this);
-    m_trayIcon->setContextMenu(m_trayMenu);
-    m_trayIcon->setToolTip(QStringLiteral("%1 %2").arg(QStringLiteral("Tirsel"), versionText()));
-    m_trayIcon->show();
-}
-
-QString MainWindow::titleFor(const QString& shownName)
-{
-    return QStringLiteral("%1 %2 - %3 [*]").arg(QStringLiteral("Tirsel"), versionText(), shownName);
-}
-
 void MainWindow::onModifiedStatusChanged()
 {
     const project::Project& project = theProject();
-    const QString fileName = project.fileInfo().fileName();
-    setWindowTitle(titleFor(fileName.isEmpty() ? project.name : fileName));
-    setWindowModified(project.isModified());
+    showProjectTitle(project.fileInfo(), project.name, project.isModified());
 }
 
 QString MainWindow::saveAsSuggestion()
@@ -150,18 +118,8 @@ QString MainWindow::saveAsSuggestion()
 
 bool MainWindow::maybeSaveProject()
 {
-    if (!theProject().isModified()) {
-        return true;
-    }
-    const QMessageBox::StandardButton answer = prompter().question(
-        this, tr("Save project?"),
-        tr("The current project contains modifications. Would you like to save the changes?"),
-        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save,
-        QMessageBox::Warning);
-    if (answer == QMessageBox::Save) {
-        return on_saveAction_triggered();
-    }
-    return answer == QMessageBox::Discard;
+    return askToSaveProject(theProject().isModified(),
+                            [this] { return on_saveAction_triggered(); });
 }
 
 bool MainWindow::maybeAbortConnection()
@@ -292,11 +250,7 @@ void MainWindow::on_connectToServer_triggered(bool checked)
 
 void MainWindow::on_showAboutDialog_triggered()
 {
-    const QString credits =
-        tr("Icons from the Adwaita icon theme by the GNOME Project, licensed under CC-BY-SA 3.0 "
-           "or LGPL 3.");
-    prompter().about(this, QStringLiteral("About Tirsel"),
-                     QStringLiteral("Tirsel %1<br /><br />%2").arg(versionText(), credits));
+    showAbout(QStringLiteral("About Tirsel"));
 }
 
 void MainWindow::on_whatsThis_triggered()
@@ -306,34 +260,7 @@ void MainWindow::on_whatsThis_triggered()
 
 void MainWindow::on_showHelpContents_triggered()
 {
-    const QString file =
-        QSettings().value(QStringLiteral("helpdir")).toString() + QStringLiteral("/Tirsel_en.chm");
-    const htmlhelp::HtmlHelp::Result result = htmlhelp::HtmlHelp::displayTopics(file);
-    if (!result.ok()) {
-        prompter().warning(this, tr("Help"), result.error);
-    }
-}
-
-void MainWindow::saveGuiSettings()
-{
-    QSettings settings;
-    settings.beginGroup(QStringLiteral("gui"));
-    settings.setValue(QStringLiteral("geometry"), saveGeometry());
-    settings.setValue(QStringLiteral("state"), saveState(0));
-    settings.endGroup();
-}
-
-void MainWindow::restoreGuiSettings()
-{
-    QSettings settings;
-    settings.beginGroup(QStringLiteral("gui"));
-    if (settings.contains(QStringLiteral("geometry"))) {
-        restoreGeometry(settings.value(QStringLiteral("geometry")).toByteArray());
-    }
-    if (settings.contains(QStringLiteral("state"))) {
-        restoreState(settings.value(QStringLiteral("state")).toByteArray(), 0);
-    }
-    settings.endGroup();
+    showHelpFile(QStringLiteral("/Tirsel_en.chm"));
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

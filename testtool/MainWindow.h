@@ -1,13 +1,11 @@
 #pragma once
 
-#include <QMainWindow>
 #include <QString>
 
 #include "client/gui/ExplicitSingleton.h"
+#include "client/gui/ProgramWindow.h"
 
 class QCloseEvent;
-class QMenu;
-class QSystemTrayIcon;
 
 namespace tirsel {
 
@@ -41,7 +39,8 @@ class DockWindow;
 // save as, exit, connect toggle, about, what's-this, help). Every box and file dialog goes
 // through quorva::gui::prompter(). Project errors are shown in "Error - Opening project" /
 // "Error - Saving project" boxes; a failed open leaves the project and its file as they were.
-class MainWindow : public QMainWindow, public quorva::gui::ExplicitSingleton<MainWindow> {
+class MainWindow : public quorva::gui::ProgramWindow,
+                   public quorva::gui::ExplicitSingleton<MainWindow> {
     Q_OBJECT
 
 public:
@@ -52,8 +51,6 @@ public:
 
     QSize sizeHint() const override { return QSize(980, 600); }
 
-    // The title the window shows: "Tirsel <version> - <file name or project name> [*]".
-    static QString titleFor(const QString& shownName);
     // The path the save-as dialog suggests: the project file, else "<loadDirectory>/<name>.kzr"
     // ("./<name>.kzr" without a stored folder).
     static QString saveAsSuggestion();
@@ -62,8 +59,6 @@ public:
     bool maybeSaveProject();
     // The connection question: true when the client is not connected afterwards.
     bool maybeAbortConnection();
-    void saveGuiSettings();
-    void restoreGuiSettings();
 
     menu::Bar* menuBarWidget() const { return m_menuBar; }
     toolbar::Bar* toolBar() const { return m_toolBar; }
@@ -71,7 +66,6 @@ public:
     windows::DockWindow* projectDock() const { return m_projectDock; }
     windows::DockWindow* logDock() const { return m_logDock; }
     windows::DockWindow* serverLogDock() const { return m_serverLogDock; }
-    QSystemTrayIcon* trayIcon() const { return m_trayIcon; }
 
 public slots:
     // Title and modified mark from the project.
@@ -96,7 +90,6 @@ private:
     friend class quorva::gui::ExplicitSingleton<MainWindow>;
     MainWindow();
 
-    void createTrayIcon();
     // Loads the file as the project and puts it into the recent files; false (after the error
     // box) when it cannot be loaded.
     bool openProjectFile(const QString& fileName);
@@ -107,8 +100,6 @@ private:
     windows::DockWindow* m_projectDock = nullptr;
     windows::DockWindow* m_logDock = nullptr;
     windows::DockWindow* m_serverLogDock = nullptr;
-    QSystemTrayIcon* m_trayIcon = nullptr;
-    QMenu* m_trayMenu = nullptr;
 };
 
 } // namespace tirsel

@@ -1,6 +1,7 @@
 #include "configclient/windows/DockWindow.h"
 
 #include <QAction>
+#include <QCoreApplication>
 
 namespace dolvane::windows {
 
@@ -17,6 +18,19 @@ DockWindow::DockWindow(QWidget* parent, const QString& objectName, QAction* view
         }
     });
     connect(this, &QDockWidget::visibilityChanged, viewAction, &QAction::setChecked);
+}
+
+DockWindow::DockWindow(QWidget* parent, const QString& objectName, const char* title,
+                       QAction* viewAction)
+    : DockWindow(parent, objectName, viewAction)
+{
+    m_title = title;
+    followLanguage(this, &DockWindow::translateTitle);
+}
+
+void DockWindow::translateTitle()
+{
+    setWindowTitle(QCoreApplication::translate("dolvane::windows::DockWindow", m_title));
 }
 
 } // namespace dolvane::windows

@@ -17,7 +17,11 @@ class DockWindow : public QDockWidget {
     Q_OBJECT
 
 public:
+    // A dock that sets its own title (see followLanguage).
     DockWindow(QWidget* parent, const QString& objectName, QAction* viewAction);
+    // A dock titled with the title text, translated in the context "dolvane::windows::DockWindow"
+    // and set again on every language change.
+    DockWindow(QWidget* parent, const QString& objectName, const char* title, QAction* viewAction);
 
     QAction* viewAction() const { return m_viewAction; }
 
@@ -32,6 +36,9 @@ protected:
     }
 
 private:
+    void translateTitle();
+
+    const char* m_title = nullptr;
     QAction* m_viewAction;
 };
 

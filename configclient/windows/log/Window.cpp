@@ -6,16 +6,11 @@
 namespace dolvane::windows::log {
 
 Window::Window(QWidget* parent)
-    : DockWindow(parent, QStringLiteral("LogWindow"), dolvane::Actions::singleton().showLogAction)
+    : ViewDock(parent, QStringLiteral("LogWindow"),
+               QT_TRANSLATE_NOOP("dolvane::windows::DockWindow", "Log"),
+               dolvane::Actions::singleton().showLogAction)
 {
-    m_view = new View(this);
-    setWidget(m_view);
-    followLanguage(this, &Window::translate);
-}
-
-void Window::translate()
-{
-    setWindowTitle(tr("Log"));
+    setView(new View(this));
 }
 
 } // namespace dolvane::windows::log

@@ -6,16 +6,11 @@
 namespace dolvane::windows::record {
 
 Window::Window(QWidget* parent)
-    : DockWindow(parent, QStringLiteral("RecordWindow"),
-                 dolvane::Actions::singleton().showRecorderAction)
+    : ViewDock(parent, QStringLiteral("RecordWindow"),
+               QT_TRANSLATE_NOOP("dolvane::windows::DockWindow", "Recorder"),
+               dolvane::Actions::singleton().showRecorderAction)
 {
-    setWidget(new View(this));
-    followLanguage(this, &Window::translate);
-}
-
-void Window::translate()
-{
-    setWindowTitle(tr("Recorder"));
+    setView(new View(this));
 }
 
 } // namespace dolvane::windows::record

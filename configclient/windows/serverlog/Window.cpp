@@ -7,17 +7,11 @@
 namespace dolvane::windows::serverlog {
 
 Window::Window(QWidget* parent)
-    : DockWindow(parent, QStringLiteral("ServerLogWindow"),
-                 dolvane::Actions::singleton().showServerLogAction)
+    : ViewDock(parent, QStringLiteral("ServerLogWindow"),
+               QT_TRANSLATE_NOOP("dolvane::windows::DockWindow", "Server Log"),
+               dolvane::Actions::singleton().showServerLogAction)
 {
-    m_view = new View(dolvane::project::Project::singleton().client(), this);
-    setWidget(m_view);
-    followLanguage(this, &Window::translate);
-}
-
-void Window::translate()
-{
-    setWindowTitle(tr("Server Log"));
+    setView(new View(dolvane::project::Project::singleton().client(), this));
 }
 
 } // namespace dolvane::windows::serverlog

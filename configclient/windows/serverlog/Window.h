@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/gui/ViewDock.h"
 #include "configclient/windows/DockWindow.h"
 
 namespace dolvane::windows::serverlog {
@@ -8,19 +9,11 @@ class View;
 
 // The dock "ServerLogWindow" holding the server log view; the View action "Server Log" shows and
 // hides it.
-class Window : public dolvane::windows::DockWindow {
+class Window : public quorva::gui::ViewDock<DockWindow, View> {
     Q_OBJECT
 
 public:
     explicit Window(QWidget* parent);
-
-    View* view() const { return m_view; }
-
-public slots:
-    void translate();
-
-private:
-    View* m_view;
 };
 
 } // namespace dolvane::windows::serverlog

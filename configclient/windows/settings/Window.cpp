@@ -14,13 +14,12 @@ const QString OpenPageKey = QStringLiteral("settingsToolBoxTab");
 
 Window::Window(QWidget* parent, dolvane::project::Project& project,
                const std::vector<SettingsPage>& pages)
-    : DockWindow(parent, QStringLiteral("SettingsWindow"),
-                 dolvane::Actions::singleton().showSettingsAction),
-      m_view(new View(project, pages, this))
+    : ViewDock(parent, QStringLiteral("SettingsWindow"),
+               QT_TRANSLATE_NOOP("dolvane::windows::DockWindow", "Settings"),
+               dolvane::Actions::singleton().showSettingsAction)
 {
-    setWidget(m_view);
+    setView(new View(project, pages, this));
     loadSettings();
-    followLanguage(this, &Window::translate);
 }
 
 Window::~Window()
@@ -28,17 +27,12 @@ Window::~Window()
     saveSettings();
 }
 
-void Window::translate()
-{
-    setWindowTitle(tr("Settings"));
-}
-
 void Window::loadSettings()
 {
     QSettings settings;
     settings.beginGroup(Group);
     // QToolBox ignores an index it does not hold, so a stale value leaves the first page open.
-    m_view->setCurrentIndex(settings.value(OpenPageKey, 0).toInt());
+    view()->setCurrentIndex(settings.value(OpenPageKey, 0).toInt());
     settings.endGroup();
 }
 
@@ -46,7 +40,7 @@ void Window::saveSettings()
 {
     QSettings settings;
     settings.beginGroup(Group);
-    settings.setValue(OpenPageKey, m_view->currentIndex());
+    settings.setValue(OpenPageKey, view()->currentIndex());
     settings.endGroup();
 }
 

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "client/gui/ViewDock.h"
 #include "configclient/windows/DockWindow.h"
 #include "configclient/windows/settings/SettingsPages.h"
 
@@ -12,7 +13,7 @@ class View;
 // The dock "SettingsWindow" holding the settings pages in a tool box; the View action
 // "Settings" shows and hides it. The open page is restored from the client settings ("settings"
 // / "settingsToolBoxTab") when the window is built and stored when it is destroyed.
-class Window : public dolvane::windows::DockWindow {
+class Window : public quorva::gui::ViewDock<DockWindow, View> {
     Q_OBJECT
 
 public:
@@ -20,15 +21,9 @@ public:
            const std::vector<SettingsPage>& pages = settingsPages());
     ~Window() override;
 
-    View* view() const { return m_view; }
-
 public slots:
-    void translate();
     void loadSettings();
     void saveSettings();
-
-private:
-    View* m_view;
 };
 
 } // namespace dolvane::windows::settings

@@ -6,16 +6,11 @@
 namespace dolvane::windows::undo {
 
 Window::Window(QWidget* parent)
-    : DockWindow(parent, QStringLiteral("UndoWindow"), dolvane::Actions::singleton().showUndoAction)
+    : ViewDock(parent, QStringLiteral("UndoWindow"),
+               QT_TRANSLATE_NOOP("dolvane::windows::DockWindow", "Undo"),
+               dolvane::Actions::singleton().showUndoAction)
 {
-    m_view = new View(this);
-    setWidget(m_view);
-    followLanguage(this, &Window::translate);
-}
-
-void Window::translate()
-{
-    setWindowTitle(tr("Undo"));
+    setView(new View(this));
 }
 
 } // namespace dolvane::windows::undo

@@ -7,11 +7,10 @@
 namespace tirsel::windows::log {
 
 Window::Window(QWidget* parent, QAction* viewAction)
-    : DockWindow(parent, QStringLiteral("LogWindow"),
-                 QT_TRANSLATE_NOOP("tirsel::windows::DockWindow", "Log"), viewAction),
-      m_view(new View(this))
+    : ViewDock(parent, QStringLiteral("LogWindow"),
+               QT_TRANSLATE_NOOP("tirsel::windows::DockWindow", "Log"), viewAction)
 {
-    setWidget(m_view);
+    setView(new View(this));
 }
 
 } // namespace tirsel::windows::log

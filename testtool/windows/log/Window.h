@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/gui/ViewDock.h"
 #include "testtool/windows/DockWindow.h"
 
 namespace tirsel::windows::log {
@@ -7,16 +8,11 @@ namespace tirsel::windows::log {
 class View;
 
 // The dock "LogWindow" titled "Log", holding the tool's log view.
-class Window : public DockWindow {
+class Window : public quorva::gui::ViewDock<DockWindow, View> {
     Q_OBJECT
 
 public:
     Window(QWidget* parent, QAction* viewAction);
-
-    View* view() const { return m_view; }
-
-private:
-    View* m_view;
 };
 
 } // namespace tirsel::windows::log

@@ -7,11 +7,10 @@
 namespace tirsel::windows::project {
 
 Window::Window(QWidget* parent, QAction* viewAction)
-    : DockWindow(parent, QStringLiteral("Project"),
-                 QT_TRANSLATE_NOOP("tirsel::windows::DockWindow", "Project"), viewAction),
-      m_view(new View(this))
+    : ViewDock(parent, QStringLiteral("Project"),
+               QT_TRANSLATE_NOOP("tirsel::windows::DockWindow", "Project"), viewAction)
 {
-    setWidget(m_view);
+    setView(new View(this));
 }
 
 } // namespace tirsel::windows::project

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/gui/ViewDock.h"
 #include "testtool/windows/DockWindow.h"
 
 namespace tirsel::windows::project {
@@ -7,16 +8,11 @@ namespace tirsel::windows::project {
 class View;
 
 // The dock "Project" titled "Project", holding the project tree's view.
-class Window : public DockWindow {
+class Window : public quorva::gui::ViewDock<DockWindow, View> {
     Q_OBJECT
 
 public:
     Window(QWidget* parent, QAction* viewAction);
-
-    View* view() const { return m_view; }
-
-private:
-    View* m_view;
 };
 
 } // namespace tirsel::windows::project

@@ -7,11 +7,10 @@
 namespace tirsel::windows::serverlog {
 
 Window::Window(QWidget* parent, QAction* viewAction, quorva::com::client::Client* client)
-    : DockWindow(parent, QStringLiteral("ServerLogWindow"),
-                 QT_TRANSLATE_NOOP("tirsel::windows::DockWindow", "Server Logs"), viewAction),
-      m_view(new View(this, client))
+    : ViewDock(parent, QStringLiteral("ServerLogWindow"),
+               QT_TRANSLATE_NOOP("tirsel::windows::DockWindow", "Server Logs"), viewAction)
 {
-    setWidget(m_view);
+    setView(new View(this, client));
 }
 
 } // namespace tirsel::windows::serverlog

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/gui/ViewDock.h"
 #include "testtool/windows/DockWindow.h"
 
 namespace quorva::com::client {
@@ -11,17 +12,12 @@ namespace tirsel::windows::serverlog {
 class View;
 
 // The dock "ServerLogWindow" titled "Server Logs", holding the server log view.
-class Window : public DockWindow {
+class Window : public quorva::gui::ViewDock<DockWindow, View> {
     Q_OBJECT
 
 public:
     // client: the project's when null.
     Window(QWidget* parent, QAction* viewAction, quorva::com::client::Client* client = nullptr);
-
-    View* view() const { return m_view; }
-
-private:
-    View* m_view;
 };
 
 } // namespace tirsel::windows::serverlog

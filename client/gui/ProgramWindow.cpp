@@ -1,0 +1,116 @@
+#include "client/gui/ProgramWindow.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QIcon>
+#include <QMenu>
+#include <QSettings>
+#include <QSystemTrayIcon>
+
+#include "client/gui/Prompter.h"
+#include "platform/htmlhelp/HtmlHelp.h"
+#include "vision/Version.h"
+
+namespace quorva::gui {
+
+namespace {
+const QString GuiGroup = QStringLiteral("gui");
+const QString GeometryKey = QStringLiteral("geometry");
+const QString StateKey = QStringLiteral("state");
+} // namespace
+
+ProgramWindow::ProgramWindow(const QString& program) : m_program(program) {}
+
+QString ProgramWindow::versionText()
+{
+    return QString::fromStdString(quorva::Version::singleton().text());
+}
+
+QString ProgramWindow::titleFor(const QString& shownName) const
+{
+    return QStringLiteral("%1 %2 - %3 [*]").arg(m_program, versionText(), shownName);
+}
+
+void ProgramWindow::showProjectTitle(const QFileInfo& file, const QString& projectName,
+                                     bool modified)
+{
+    const QString fileName = file.fileName();
+    setWindowTitle(titleFor(fileName.isEmpty() ? projectName : fileName));
+    setWindowModified(modified);
+}
+
+void ProgramWindow::saveGuiSettings()
+{
+    QSettings settings;
+    settings.beginGroup(GuiGroup);
+    settings.setValue(GeometryKey, saveGeometry());
+    settings.setValue(StateKey, saveState(0));
+    settings.endGroup();
+}
+
+void ProgramWindow::restoreGuiSettings()
+{
+    QSettings settings;
+    settings.beginGroup(GuiGroup);
+    if (settings.contains(GeometryKey)) {
+        restoreGeometry(settings.value(GeometryKey).toByteArray());
+    }
+    if (settings.contains(StateKey)) {
+        restoreState(settings.value(StateKey).toByteArray(), 0);
+    }
+    settings.endGroup();
+}
+
+void ProgramWindow::createTrayIcon(const QString& iconFile, std::initializer_list<QAction*> entries,
+                                   QAction* exitAction)
+{
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        return;
+    }
+    auto* menu = new QMenu(this);
+    for (QAction* entry : entries) {
+        menu->addAction(entry);
+    }
+    menu->addSeparator();
+    menu->addAction(exitAction);
+    m_trayIcon = new QSystemTrayIcon(QIcon(iconFile), this);
+    m_trayIcon->setContextMenu(menu);
+    m_trayIcon->setToolTip(QStringLiteral("%1 %2").arg(m_program, versionText()));
+    m_trayIcon->show();
+}
+
+void ProgramWindow::showAbout(const QString& title)
+{
+    const QString credits =
+        tr("Icons from the Adwaita icon theme by the GNOME Project, licensed under CC-BY-SA 3.0 "
+           "or LGPL 3.");
+    prompter().about(this, title,
+                     QStringLiteral("%1 %2<br /><br />%3").arg(m_program, versionText(), credits));
+}
+
+void ProgramWindow::showHelpFile(const QString& fileName)
+{
+    const QString file = QSettings().value(QStringLiteral("helpdir")).toString() + fileName;
+    const htmlhelp::HtmlHelp::Result result = htmlhelp::HtmlHelp::displayTopics(file);
+    if (!result.ok()) {
+        prompter().warning(this, tr("Help"), result.error);
+    }
+}
+
+bool ProgramWindow::askToSaveProject(bool modified, const std::function<bool()>& save)
+{
+    if (!modified) {
+        return true;
+    }
+    const QMessageBox::StandardButton answer = prompter().question(
+        this, tr("Save project?"),
+        tr("The current project contains modifications. Would you like to save the changes?"),
+        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save,
+        QMessageBox::Warning);
+    if (answer == QMessageBox::Save) {
+        return save();
+    }
+    return answer == QMessageBox::Discard;
+}
+
+} // namespace quorva::gui
