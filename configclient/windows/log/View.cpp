@@ -1,7 +1,6 @@
 #include "configclient/windows/log/View.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QTextEdit>
@@ -16,7 +15,7 @@ View::View(QWidget* parent) : View(quorva::logging::Logging::singleton(), parent
 
 View::View(quorva::logging::Logging& registry, QWidget* parent)
     : QWidget(parent), m_registry(registry), m_text(new QTextEdit(this)),
-      m_loggerBox(new QComboBox(this))
+      m_loggerBox(new QComboBox(this)), m_updates(this, QEvent::Type(LogUpdateEventType))
 {
     setUpLogText(*m_text);
     auto* side = new QVBoxLayout;
@@ -29,7 +28,7 @@ View::View(quorva::logging::Logging& registry, QWidget* parent)
     connect(m_loggerBox, &QComboBox::currentIndexChanged, this, &View::onLogChanged);
     m_registry.addListener(this);
     // Entries stored before the view existed are shown once the box knows the loggers.
-    postUpdate();
+    m_updates.post();
 }
 
 View::~View()
@@ -56,35 +55,27 @@ void View::onEvent(const quorva::logging::LogEvent& event)
 {
     switch (m_follower.offer(event)) {
     case quorva::gui::LogFollower::Offer::Queued:
-        postUpdate();
+        m_updates.post();
         break;
     case quorva::gui::LogFollower::Offer::Stale:
         m_reloadWanted.store(true);
-        postUpdate();
+        m_updates.post();
         break;
     case quorva::gui::LogFollower::Offer::Ignored:
         // A logger the box does not list yet is shown in the box at once.
         if (event.loggerIndex >= m_listedLoggers.load()) {
-            postUpdate();
+            m_updates.post();
         }
         break;
     }
 }
 
-void View::postUpdate()
-{
-    if (!m_updatePosted.exchange(true)) {
-        QCoreApplication::postEvent(this, new QEvent(QEvent::Type(LogUpdateEventType)));
-    }
-}
-
 void View::customEvent(QEvent* event)
 {
-    if (event->type() != QEvent::Type(LogUpdateEventType)) {
+    if (!m_updates.take(event)) {
         QWidget::customEvent(event);
         return;
     }
-    m_updatePosted.store(false);
     refreshLoggerBox();
     if (m_reloadWanted.exchange(false)) {
         onLogChanged(m_loggerBox->currentIndex());

@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+#include "client/gui/CoalescingPoster.h"
 #include "client/gui/LogFollower.h"
 #include "vision/logging/LogEvent.h"
 #include "vision/logging/Logging.h"
@@ -45,7 +46,6 @@ protected:
     void customEvent(QEvent* event) override;
 
 private:
-    void postUpdate();
     void refreshLoggerBox();
 
     quorva::logging::Logging& m_registry;
@@ -55,8 +55,7 @@ private:
     // Set by a logging thread that found the followed index held by a logger the view does not
     // follow yet (the first logger appearing), cleared by the GUI thread when it reloads.
     std::atomic<bool> m_reloadWanted{false};
-    // One posted event at a time: a burst of entries is shown by one handler.
-    std::atomic<bool> m_updatePosted{false};
+    quorva::gui::CoalescingPoster m_updates;
     // Loggers listed in the box, for the logging threads (which never touch the box).
     std::atomic<int> m_listedLoggers{0};
 };

@@ -2,27 +2,25 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
 #include "client/Client.h"
+#include "client/gui/ServerLogControls.h"
 #include "configclient/windows/log/LogText.h"
 #include "configclient/windows/serverlog/LogLine.h"
-#include "vision/concurrent/Lock.h"
-#include "vision/logging/Logger.h"
 
 namespace dolvane::windows::serverlog {
 
 using quorva::com::client::Client;
-using quorva::concurrent::Lock;
 
 View::View(Client& client, QWidget* parent)
     : QWidget(parent), m_client(client), m_text(new QTextEdit(this)),
       m_loggerBox(new QComboBox(this)), m_updateBox(new QCheckBox(QStringLiteral("Update"), this)),
-      m_stream(client)
+      m_stream(client), m_updates(this, QEvent::Type(LogUpdateEventType)),
+      m_listener(client, m_stream, m_updates)
 {
     log::setUpLogText(*m_text);
     m_updateBox->setEnabled(m_client.state() == Client::Connected);
@@ -36,28 +34,12 @@ View::View(Client& client, QWidget* parent)
 
     connect(m_updateBox, &QCheckBox::stateChanged, this, &View::onUpdateChanged);
     connect(m_loggerBox, &QComboBox::currentIndexChanged, this, &View::onLogChanged);
-    m_client.addListener(
-        static_cast<quorva::util::Listener<quorva::com::client::UpdateEvent>*>(this));
-    quorva::logging::Logging* mirror;
-    {
-        Lock lock(m_client.dataLock);
-        mirror = &m_client.serverLogs();
-    }
-    mirror->addListener(static_cast<quorva::util::Listener<quorva::logging::LogEvent>*>(this));
+    m_listener.attach();
 }
 
 View::~View()
 {
-    // Neither wait runs under the data lock: the listeners' callers hold it.
-    m_client.removeListenerAndWait(
-        static_cast<quorva::util::Listener<quorva::com::client::UpdateEvent>*>(this));
-    quorva::logging::Logging* mirror;
-    {
-        Lock lock(m_client.dataLock);
-        mirror = &m_client.serverLogs();
-    }
-    mirror->removeListenerAndWait(
-        static_cast<quorva::util::Listener<quorva::logging::LogEvent>*>(this));
+    m_listener.detach();
     m_stream.stop();
 }
 
@@ -68,7 +50,7 @@ QSize View::sizeHint() const
 
 void View::onUpdateChanged(int)
 {
-    postUpdate();
+    m_updates.post();
 }
 
 void View::onLogChanged(int index)
@@ -83,59 +65,16 @@ void View::onLogChanged(int index)
     }
 }
 
-void View::onEvent(const quorva::com::client::UpdateEvent& event)
-{
-    if (m_stream.offerUpdate(event)) {
-        postUpdate();
-    }
-}
-
-void View::onEvent(const quorva::logging::LogEvent& event)
-{
-    if (m_stream.offerLog(event)) {
-        postUpdate();
-    }
-}
-
-void View::postUpdate()
-{
-    if (!m_updatePosted.exchange(true)) {
-        QCoreApplication::postEvent(this, new QEvent(QEvent::Type(LogUpdateEventType)));
-    }
-}
-
 void View::customEvent(QEvent* event)
 {
-    if (event->type() != QEvent::Type(LogUpdateEventType)) {
+    if (!m_updates.take(event)) {
         QWidget::customEvent(event);
         return;
     }
-    m_updatePosted.store(false);
-    const quorva::gui::ServerLogFollower::Step step = m_stream.step(m_updateBox->isChecked());
-    m_updateBox->setEnabled(step.connected);
-    if (step.loggersListed) {
-        refillLoggerBox(false);
-    } else if (step.reloadWanted) {
-        // The mirror's loggers were replaced since the box was filled: the chosen one stays.
-        refillLoggerBox(true);
+    if (quorva::gui::updateServerLogControls(m_stream, *m_updateBox, *m_loggerBox)) {
+        onLogChanged(m_loggerBox->currentIndex());
     }
     log::appendLogLines(*m_text, formatLogLines(m_stream.takePending()));
-}
-
-void View::refillLoggerBox(bool keepSelection)
-{
-    const int chosen = m_loggerBox->currentIndex();
-    const QStringList names = m_stream.loggerNames();
-    {
-        const QSignalBlocker blocker(m_loggerBox);
-        m_loggerBox->clear();
-        m_loggerBox->addItems(names);
-        if (keepSelection && chosen >= 0 && chosen < m_loggerBox->count()) {
-            m_loggerBox->setCurrentIndex(chosen);
-        }
-    }
-    // As a cleared and refilled box selects its first entry: the first mirrored logger is shown.
-    onLogChanged(m_loggerBox->currentIndex());
 }
 
 } // namespace dolvane::windows::serverlog

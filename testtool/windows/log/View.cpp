@@ -1,6 +1,5 @@
 #include "testtool/windows/log/View.h"
 
-#include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
 #include <QHBoxLayout>
@@ -27,7 +26,8 @@ const char* const SettingsGroup = "logs";
 
 View::View(QWidget* parent, quorva::logging::Logging* registry)
     : FilteredLogView(parent, SettingsGroup),
-      m_registry(registry != nullptr ? *registry : quorva::logging::Logging::singleton())
+      m_registry(registry != nullptr ? *registry : quorva::logging::Logging::singleton()),
+      m_updates(this, QEvent::Type(LogUpdateEventType))
 {
     list()->setWhatsThis(QStringLiteral(
         "<b>Log window</b><br><br><img src=\":/help/images/logs.png\" align=\"left\"><div>The "
@@ -74,7 +74,8 @@ void View::onEvent(const quorva::logging::LogEvent& event)
 {
     switch (m_follower.offer(event)) {
     case quorva::gui::LogFollower::Offer::Queued:
-        postUpdate();
+        // Entries queued before the event is handled are shown by that one event.
+        m_updates.post();
         break;
     case quorva::gui::LogFollower::Offer::Stale:
     case quorva::gui::LogFollower::Offer::Ignored:
@@ -82,21 +83,12 @@ void View::onEvent(const quorva::logging::LogEvent& event)
     }
 }
 
-void View::postUpdate()
-{
-    // Entries queued before the event is handled are shown by that one event.
-    if (!m_updatePosted.exchange(true)) {
-        QCoreApplication::postEvent(this, new QEvent(QEvent::Type(LogUpdateEventType)));
-    }
-}
-
 void View::customEvent(QEvent* event)
 {
-    if (event->type() != QEvent::Type(LogUpdateEventType)) {
+    if (!m_updates.take(event)) {
         QWidget::customEvent(event);
         return;
     }
-    m_updatePosted.store(false);
     appendShown(m_follower.takePending());
 }
 

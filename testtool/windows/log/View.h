@@ -2,8 +2,7 @@
 
 #include <QSize>
 
-#include <atomic>
-
+#include "client/gui/CoalescingPoster.h"
 #include "client/gui/LogFollower.h"
 #include "testtool/windows/FilteredLogView.h"
 #include "vision/logging/LogEvent.h"
@@ -50,14 +49,13 @@ protected:
 
 private:
     void refresh() override;
-    void postUpdate();
     quorva::logging::Logger& clientLogger() const;
 
     quorva::logging::Logging& m_registry;
     QToolButton* m_saveButton = nullptr;
     QToolButton* m_clearButton = nullptr;
     quorva::gui::LogFollower m_follower;
-    std::atomic<bool> m_updatePosted{false};
+    quorva::gui::CoalescingPoster m_updates;
 };
 
 } // namespace tirsel::windows::log

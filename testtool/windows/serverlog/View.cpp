@@ -1,44 +1,35 @@
 #include "testtool/windows/serverlog/View.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSettings>
-#include <QSignalBlocker>
 #include <QToolButton>
 
 #include <exception>
 
 #include "client/Client.h"
 #include "client/gui/Prompter.h"
+#include "client/gui/ServerLogControls.h"
 #include "testtool/project/Project.h"
 #include "testtool/windows/LogButtons.h"
 #include "testtool/windows/serverlog/LogList.h"
-#include "vision/concurrent/Lock.h"
-#include "vision/logging/Logging.h"
 
 namespace tirsel::windows::serverlog {
 
 using quorva::com::client::Client;
-using quorva::com::client::UpdateEvent;
 
 namespace {
 const char* const SettingsGroup = "serverlogs";
 const char* const UpdateKey = "update";
-
-quorva::logging::Logging& mirrorOf(Client& client)
-{
-    quorva::concurrent::Lock lock(client.dataLock);
-    return client.serverLogs();
-}
 } // namespace
 
 View::View(QWidget* parent, Client* client)
     : FilteredLogView(parent, SettingsGroup),
       m_client(client != nullptr ? *client : project::Project::singleton().client),
-      m_stream(m_client)
+      m_stream(m_client), m_updates(this, QEvent::Type(LogUpdateEventType)),
+      m_listener(m_client, m_stream, m_updates)
 {
     list()->setWhatsThis(QStringLiteral(
         "<b>Server logs window</b><br><br><img src=\":/help/images/logs.png\" "
@@ -82,19 +73,14 @@ View::View(QWidget* parent, Client* client)
     connect(m_streamingButton, &QToolButton::toggled, this, &View::onUpdateChanged);
     connect(m_selector, &QComboBox::currentIndexChanged, this, &View::onLogChanged);
 
-    m_client.addListener(static_cast<quorva::util::Listener<UpdateEvent>*>(this));
-    mirrorOf(m_client).addListener(
-        static_cast<quorva::util::Listener<quorva::logging::LogEvent>*>(this));
+    m_listener.attach();
     // A client connected before the view was built starts the streaming as a connection would.
-    postUpdate();
+    m_updates.post();
 }
 
 View::~View()
 {
-    // Neither wait runs under the data lock: the listeners' callers hold it.
-    m_client.removeListenerAndWait(static_cast<quorva::util::Listener<UpdateEvent>*>(this));
-    mirrorOf(m_client).removeListenerAndWait(
-        static_cast<quorva::util::Listener<quorva::logging::LogEvent>*>(this));
+    m_listener.detach();
     QSettings settings;
     settings.beginGroup(QLatin1String(SettingsGroup));
     settings.setValue(QLatin1String(UpdateKey), m_streamingButton->isChecked());
@@ -107,35 +93,12 @@ View::~View()
     }
 }
 
-void View::onEvent(const UpdateEvent& event)
-{
-    if (m_stream.offerUpdate(event)) {
-        postUpdate();
-    }
-}
-
-void View::onEvent(const quorva::logging::LogEvent& event)
-{
-    if (m_stream.offerLog(event)) {
-        postUpdate();
-    }
-}
-
-void View::postUpdate()
-{
-    // Notices arriving before the event is handled are taken up by that one event.
-    if (!m_updatePosted.exchange(true)) {
-        QCoreApplication::postEvent(this, new QEvent(QEvent::Type(LogUpdateEventType)));
-    }
-}
-
 void View::customEvent(QEvent* event)
 {
-    if (event->type() != QEvent::Type(LogUpdateEventType)) {
+    if (!m_updates.take(event)) {
         QWidget::customEvent(event);
         return;
     }
-    m_updatePosted.store(false);
     try {
         handleUpdate();
     } catch (const std::exception& e) {
@@ -146,32 +109,12 @@ void View::customEvent(QEvent* event)
 
 void View::handleUpdate()
 {
-    const quorva::gui::ServerLogFollower::Step step = m_stream.step(m_streamingButton->isChecked());
-    m_streamingButton->setEnabled(step.connected);
-    if (step.loggersListed) {
-        refillSelector(false);
-    } else if (step.reloadWanted) {
-        // The mirror's loggers were replaced since the selector was filled.
-        refillSelector(true);
+    if (quorva::gui::updateServerLogControls(m_stream, *m_streamingButton, *m_selector)) {
+        m_selector->setEnabled(m_selector->count() > 0);
+        onLogChanged(m_selector->currentIndex());
     }
     // Taken after any reload: what a reload showed is no longer pending.
     appendShown(m_stream.takePending());
-}
-
-void View::refillSelector(bool keepSelection)
-{
-    const int chosen = m_selector->currentIndex();
-    const QStringList names = m_stream.loggerNames();
-    {
-        const QSignalBlocker blocker(m_selector);
-        m_selector->clear();
-        m_selector->addItems(names);
-        if (keepSelection && chosen >= 0 && chosen < m_selector->count()) {
-            m_selector->setCurrentIndex(chosen);
-        }
-    }
-    m_selector->setEnabled(m_selector->count() > 0);
-    onLogChanged(m_selector->currentIndex());
 }
 
 void View::onLogChanged(int index)
@@ -196,7 +139,7 @@ void View::refresh()
 
 void View::onUpdateChanged(bool)
 {
-    postUpdate();
+    m_updates.post();
 }
 
 } // namespace tirsel::windows::serverlog

@@ -2,13 +2,10 @@
 
 #include <QSize>
 
-#include <atomic>
-
-#include "client/UpdateEvent.h"
+#include "client/gui/CoalescingPoster.h"
 #include "client/gui/ServerLogFollower.h"
+#include "client/gui/ServerLogListener.h"
 #include "testtool/windows/FilteredLogView.h"
-#include "vision/logging/LogEvent.h"
-#include "vision/util/Listener.h"
 
 class QComboBox;
 class QEvent;
@@ -25,9 +22,7 @@ namespace tirsel::windows::serverlog {
 // is on, the selector lists the server's loggers and the list shows the chosen one's entries,
 // filtered by level, followed by every entry the server pushes. The filters and the button's
 // state are kept in the settings group "serverlogs".
-class View : public FilteredLogView,
-             public quorva::util::Listener<quorva::com::client::UpdateEvent>,
-             public quorva::util::Listener<quorva::logging::LogEvent> {
+class View : public FilteredLogView {
     Q_OBJECT
 
 public:
@@ -36,17 +31,11 @@ public:
 
     // Follows client (the project's when null), which outlives the view.
     explicit View(QWidget* parent = nullptr, quorva::com::client::Client* client = nullptr);
-    // Leaves both listener lists, stores the settings and switches the server's streaming off
+    // Stops listening, stores the settings and switches the server's streaming off
     // when this view switched it on.
     ~View() override;
 
     QSize sizeHint() const override { return QSize(400, 150); }
-
-    // Connection notices (on the connecting or disconnecting thread) and the notice that the
-    // mirror's loggers were replaced (on the receive thread).
-    void onEvent(const quorva::com::client::UpdateEvent& event) override;
-    // Mirrored entries, on the receive thread under the client's data lock and the logger's lock.
-    void onEvent(const quorva::logging::LogEvent& event) override;
 
     QComboBox* selector() const { return m_selector; }
     QToolButton* streamingButton() const { return m_streamingButton; }
@@ -61,11 +50,7 @@ protected:
     void customEvent(QEvent* event) override;
 
 private:
-    void postUpdate();
     void handleUpdate();
-    // Lists the mirror's loggers again and shows one: the first, or with keepSelection the one
-    // chosen before while there is one.
-    void refillSelector(bool keepSelection);
     void refresh() override;
 
     quorva::com::client::Client& m_client;
@@ -73,7 +58,8 @@ private:
     QToolButton* m_streamingButton = nullptr;
     int m_selectedLogger = 0;
     quorva::gui::ServerLogFollower m_stream;
-    std::atomic<bool> m_updatePosted{false};
+    quorva::gui::CoalescingPoster m_updates;
+    quorva::gui::ServerLogListener m_listener;
 };
 
 } // namespace tirsel::windows::serverlog
