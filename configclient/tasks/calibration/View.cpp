@@ -1,6 +1,5 @@
 #include "configclient/tasks/calibration/View.h"
 
-#include <QCoreApplication>
 #include <QEvent>
 #include <QMutexLocker>
 #include <QPaintEvent>
@@ -51,11 +50,14 @@ QString robotText(const QPointF& robot)
 
 View::View(Calibration& calibration, LensCorrection& lensCorrection, Task& task, Client& client,
            recorder::FrameRecorder* recorder)
-    : m_calibration(calibration), m_lensCorrection(lensCorrection), m_task(task), m_client(client),
-      m_recorder(recorder), m_frame(std::make_unique<quorva::analysis::Frame>())
+    : StreamingImageView(client), m_calibration(calibration), m_lensCorrection(lensCorrection),
+      m_task(task), m_frame(std::make_unique<quorva::analysis::Frame>())
 {
-    m_transform = quorva::gui::ImageViewTransform(QRectF(-1.0, -0.75, 2.0, 1.5),
-                                                  QRectF(0, 0, 640, 480), true);
+    if (recorder != nullptr) {
+        // While recording, the recorder asks for this selection when recording stops.
+        setRecordingMaskSink(
+            [recorder](std::int32_t mask) { return recorder->keepWhileRecording(mask); });
+    }
     m_client.addListener(this);
 }
 
@@ -65,16 +67,6 @@ View::~View()
     // A paint cannot run here (both are on the GUI thread), but a search begun before the
     // listener left finishes before the members go.
     QMutexLocker lock(&m_mutex);
-}
-
-bool View::connected() const
-{
-    return m_client.state() == Client::Connected;
-}
-
-bool View::showingRecord() const
-{
-    return m_client.showingRecordedFrame.load() != 0;
 }
 
 QRectF View::imageRect() const
@@ -89,19 +81,6 @@ QRectF View::imageArea() const
     return m_transform.widgetRect;
 }
 
-void View::requestStreaming()
-{
-    if (!connected()) {
-        return;
-    }
-    if (m_recorder != nullptr) {
-        // While recording, the recorder asks for this selection when recording stops.
-        m_recorder->requestStreaming(StreamingMask);
-        return;
-    }
-    m_client.setStreamingConfig(StreamingMask);
-}
-
 void View::onEvent(const UpdateEvent& event)
 {
     if (event.kind == UpdateEvent::ConnectionChanged) {
@@ -110,13 +89,13 @@ void View::onEvent(const UpdateEvent& event)
             m_patternState.store(NoPattern);
             emit patternFound(NoPattern);
             lock.unlock();
-            QCoreApplication::postEvent(this, new QEvent(RepaintEvent));
-        } else if (m_visible.load()) {
+            post(RepaintEvent);
+        } else if (shown()) {
             // The request reads the client's copies under dataLock: not under the view's mutex.
-            requestStreaming();
+            sendStreamingConfig();
         }
     } else if (event.kind == UpdateEvent::NewData) {
-        if (m_visible.load() || showingRecord()) {
+        if (shown() || recorded()) {
             takeFrame();
         }
     }
@@ -131,8 +110,7 @@ void View::takeFrame()
     const quorva::image::Image& image = m_client.binarizedImage;
     if (hasSize(image) &&
         (image.width() != m_image.width() || image.height() != m_image.height())) {
-        const double r = static_cast<double>(image.height()) / image.width();
-        m_transform.imageRect = QRectF(-1.0, -r, 2.0, 2.0 * r);
+        m_transform.imageRect = imageRectOf(image.width(), image.height());
         m_transform.update();
     }
     m_image = image;
@@ -149,58 +127,25 @@ void View::takeFrame()
     }
     lock.unlock();
     // Frames that come faster than the view paints cost one copy and search each, one event.
-    if (!m_repaintPosted.exchange(true)) {
-        QCoreApplication::postEvent(this, new QEvent(RepaintEvent));
-    }
+    postRepaint(RepaintEvent);
 }
 
 void View::customEvent(QEvent* event)
 {
     if (event->type() == RepaintEvent) {
-        m_repaintPosted.store(false);
+        repaintHandled();
         update();
         return;
     }
     QWidget::customEvent(event);
 }
 
-void View::showEvent(QShowEvent* event)
-{
-    m_visible.store(true);
-    QWidget::showEvent(event);
-    requestStreaming();
-}
-
-void View::hideEvent(QHideEvent* event)
-{
-    // The stream selection stays until another view makes its own.
-    m_visible.store(false);
-    QWidget::hideEvent(event);
-}
-
-void View::fitTransform()
-{
-    const QRectF image = m_transform.imageRect;
-    const double aspect = image.width() / image.height();
-    QRectF area(0, 0, width(), height());
-    if (area.height() > 0 && area.width() / area.height() <= aspect) {
-        area.setHeight(area.width() / aspect);
-    } else {
-        area.setWidth(area.height() * aspect);
-    }
-    m_transform.widgetRect = area;
-    m_transform.update();
-}
-
 void View::paintEvent(QPaintEvent*)
 {
     QMutexLocker lock(&m_mutex);
-    fitTransform();
     painting::ViewPainter viewPainter;
-    painting::beginPainter(viewPainter, this, &m_transform);
-    const bool recorded = showingRecord();
-    if (!connected() && !recorded) {
-        painting::drawNotConnected(viewPainter);
+    const PaintSource source = beginImagePaint(viewPainter);
+    if (source == PaintSource::Nothing) {
         return;
     }
     painting::drawCameraImage(viewPainter, m_image);
@@ -224,7 +169,7 @@ void View::paintEvent(QPaintEvent*)
     } else if (state == LensPattern) {
         drawLensPattern(viewPainter);
     }
-    if (recorded) {
+    if (source == PaintSource::Record) {
         painting::drawFrameRect(viewPainter);
     }
 }

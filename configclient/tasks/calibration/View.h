@@ -2,17 +2,16 @@
 
 #include <QMutex>
 #include <QPointF>
-#include <QWidget>
+#include <QRectF>
 #include <atomic>
 #include <cstdint>
 #include <memory>
 
 #include "client/Client.h"
 #include "client/UpdateEvent.h"
-#include "client/gui/ImageViewTransform.h"
+#include "configclient/tasks/StreamingImageView.h"
 #include "vision/analysis/Frame.h"
 #include "vision/image/Image.h"
-#include "vision/util/Listener.h"
 
 namespace dolvane::recorder {
 class FrameRecorder;
@@ -36,10 +35,11 @@ class Task;
 //
 // Threads: onEvent runs on the notifying thread; a new frame is copied and searched there (the
 // client's dataLock is held by the notifier, so the order is dataLock, then the view's mutex;
-// the view never takes dataLock while it holds its mutex). The paint holds the mutex throughout
-// and runs on the GUI thread, as do the display options and the calibration's transform that it
-// reads. patternFound reaches the controller on the GUI thread by Qt's queued delivery.
-class View : public QWidget, public quorva::util::Listener<quorva::com::client::UpdateEvent> {
+// the view never takes dataLock while it holds its mutex; the mapping, m_transform, is guarded by
+// the mutex). The paint holds the mutex throughout and runs on the GUI thread, as do the display
+// options and the calibration's transform that it reads. patternFound reaches the controller on the
+// GUI thread by Qt's queued delivery.
+class View : public StreamingImageView {
     Q_OBJECT
 
 public:
@@ -49,15 +49,13 @@ public:
     static constexpr int CoordinateSystemPattern = 1;
     static constexpr int LensPattern = 2;
 
+    // While the recorder (if any) records, it keeps the view's streaming request for when
+    // recording stops.
     View(Calibration& calibration, LensCorrection& lensCorrection, Task& task,
          quorva::com::client::Client& client, recorder::FrameRecorder* recorder);
     // Stops listening, waiting for a notice another thread is delivering, and for a paint or a
     // frame search in progress.
     ~View() override;
-
-    // While connected: asks for the binarized image and the frame, or, while the recorder
-    // records, leaves the request with it for when recording stops.
-    void requestStreaming();
 
     int patternState() const { return m_patternState.load(); }
     // Image rectangle of the mapping (image units); follows the binarized image's aspect.
@@ -74,14 +72,10 @@ signals:
 protected:
     void customEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
+    std::int32_t streamingMask() const override { return StreamingMask; }
 
 private:
-    bool connected() const;
-    bool showingRecord() const;
     void takeFrame();
-    void fitTransform();
     void drawImageAxes(painting::ViewPainter& viewPainter);
     void drawCoordinateSystemPattern(painting::ViewPainter& viewPainter);
     void drawLensPattern(painting::ViewPainter& viewPainter);
@@ -89,16 +83,11 @@ private:
     Calibration& m_calibration;
     LensCorrection& m_lensCorrection;
     Task& m_task;
-    quorva::com::client::Client& m_client;
-    recorder::FrameRecorder* m_recorder;
 
     mutable QMutex m_mutex;
-    quorva::gui::ImageViewTransform m_transform;      // m_mutex
     quorva::image::Image m_image;                     // m_mutex
     std::unique_ptr<quorva::analysis::Frame> m_frame; // m_mutex
     std::atomic<int> m_patternState{NoPattern};
-    std::atomic<bool> m_visible{false};
-    std::atomic<bool> m_repaintPosted{false};
 };
 
 } // namespace dolvane::tasks::calibration

@@ -1,6 +1,5 @@
 #include "configclient/tasks/camera/View.h"
 
-#include <QCoreApplication>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -33,7 +32,6 @@ using quorva::image::Image;
 
 namespace {
 
-const QRectF DefaultImageRect(-1.0, -0.75, 2.0, 1.5);
 const QColor Blue(0, 160, 200, 255);
 
 bool hasSize(const Image& image)
@@ -44,8 +42,7 @@ bool hasSize(const Image& image)
 } // namespace
 
 View::View(Client& client, QUndoStack& undoStack, QWidget* parent)
-    : QWidget(parent), m_client(client), m_undoStack(undoStack),
-      m_transform(DefaultImageRect, QRectF(0, 0, 640, 480), true), m_roiToolbar(new ROIToolbar),
+    : StreamingImageView(client, parent), m_undoStack(undoStack), m_roiToolbar(new ROIToolbar),
       m_imageToolbar(new ImageToolbar)
 {
     m_roiToolbar->hide();
@@ -85,21 +82,6 @@ View::~View()
     m_client.removeListenerAndWait(this);
 }
 
-bool View::connected() const
-{
-    return m_client.state() == Client::Connected;
-}
-
-bool View::showingRecord() const
-{
-    return m_client.showingRecordedFrame.load() != 0;
-}
-
-void View::post(int type)
-{
-    QCoreApplication::postEvent(this, new QEvent(static_cast<QEvent::Type>(type)));
-}
-
 void View::onEvent(const UpdateEvent& event)
 {
     switch (event.kind) {
@@ -123,7 +105,7 @@ void View::onEvent(const UpdateEvent& event)
 
 void View::takeImages()
 {
-    if (!m_visible.load() && !showingRecord()) {
+    if (!shown() && !recorded()) {
         return;
     }
     {
@@ -139,9 +121,7 @@ void View::takeImages()
                                  ? &m_client.binarizedImage
                                  : nullptr;
         if (sized != nullptr) {
-            const double w = sized->width();
-            const double h = sized->height();
-            const QRectF rect(-1.0, -h / w, 2.0, 2.0 * h / w);
+            const QRectF rect = imageRectOf(sized->width(), sized->height());
             if (rect != m_transform.imageRect) {
                 m_transform.imageRect = rect;
                 m_transform.update();
@@ -156,17 +136,14 @@ void View::takeImages()
         m_bothImagesPresent = original && binarized;
     }
     // One repaint request in the queue is enough however fast frames arrive.
-    if (!m_repaintPosted.exchange(true)) {
-        post(NewDataEvent);
-    }
+    postRepaint(NewDataEvent);
 }
 
-void View::sendStreamingConfig()
+std::int32_t View::streamingMask() const
 {
     const int mode = m_displayMode.load();
-    const std::int32_t mask = ((mode == OriginalImage || mode == BothImages) ? 1 : 0) |
-                              ((mode == BinarizedImage || mode == BothImages) ? 2 : 0);
-    dolvane::tasks::requestStreaming(m_client, m_recordingMaskSink, mask);
+    return ((mode == OriginalImage || mode == BothImages) ? 1 : 0) |
+           ((mode == BinarizedImage || mode == BothImages) ? 2 : 0);
 }
 
 void View::setDisplayMode(int mode)
@@ -195,21 +172,6 @@ void View::onShowBothImgsClicked(bool)
     setDisplayMode(BothImages);
 }
 
-void View::showEvent(QShowEvent* event)
-{
-    m_visible.store(true);
-    QWidget::showEvent(event);
-    if (connected()) {
-        sendStreamingConfig();
-    }
-}
-
-void View::hideEvent(QHideEvent* event)
-{
-    m_visible.store(false);
-    QWidget::hideEvent(event);
-}
-
 void View::customEvent(QEvent* event)
 {
     switch (static_cast<int>(event->type())) {
@@ -222,13 +184,13 @@ void View::customEvent(QEvent* event)
         m_edgeDragActive = false;
         m_edgeHovered = false;
         // Asked here on the GUI thread rather than on the connecting thread.
-        if (on && m_visible.load()) {
+        if (on && shown()) {
             sendStreamingConfig();
         }
         break;
     }
     case NewDataEvent:
-        m_repaintPosted.store(false);
+        repaintHandled();
         break;
     case DatabaseEvent: {
         const auto& matrix = m_client.databaseConfig().transform.CombinedMatrix;
@@ -285,11 +247,6 @@ bool View::insideImageArea(const QPoint& p) const
 {
     const QRectF area = imageArea();
     return p.x() >= 0 && p.y() >= 0 && p.x() <= area.width() && p.y() <= area.height();
-}
-
-void View::layoutTransform()
-{
-    m_transform = quorva::gui::ImageViewTransform(m_transform.imageRect, QRectF(rect()), true);
 }
 
 // --- region of interest --------------------------------------------------------------------
@@ -530,13 +487,9 @@ void View::keyPressEvent(QKeyEvent* event)
 void View::paintEvent(QPaintEvent*)
 {
     QMutexLocker images(&m_imageMutex);
-    layoutTransform();
     painting::ViewPainter viewPainter;
-    painting::beginPainter(viewPainter, this, &m_transform);
-
-    const bool record = showingRecord();
-    if (!connected() && !record) {
-        painting::drawNotConnected(viewPainter);
+    const PaintSource source = beginImagePaint(viewPainter);
+    if (source == PaintSource::Nothing) {
         return;
     }
     const int mode = m_displayMode.load();
@@ -568,7 +521,7 @@ void View::paintEvent(QPaintEvent*)
     } else if (m_interactionState != Idle) {
         drawPointerBox(viewPainter);
     }
-    if (record) {
+    if (source == PaintSource::Record) {
         painting::drawFrameRect(viewPainter);
     }
 }

@@ -2,19 +2,16 @@
 
 #include <QMutex>
 #include <QPoint>
-#include <QWidget>
+#include <QRectF>
 #include <atomic>
 #include <cstdint>
-#include <functional>
 
 #include "client/Client.h"
 #include "client/UpdateEvent.h"
-#include "client/gui/ImageViewTransform.h"
-#include "configclient/tasks/RecordingMaskSink.h"
+#include "configclient/tasks/StreamingImageView.h"
 #include "vision/analysis/AnalyzerConfig.h"
 #include "vision/analysis/RegionOfInterest.h"
 #include "vision/image/Image.h"
-#include "vision/util/Listener.h"
 
 class QUndoStack;
 
@@ -34,8 +31,9 @@ class ROIToolbar;
 // Threads: onEvent runs on the notifying thread. Only a new-data notice does work there: it
 // copies the client's images into the view's buffers under imageMutex (the client's dataLock is
 // already held by the notifier, so the order is dataLock, then imageMutex; the view never takes
-// dataLock while it holds imageMutex). Everything else is posted to the GUI thread.
-class View : public QWidget, public quorva::util::Listener<quorva::com::client::UpdateEvent> {
+// dataLock while it holds imageMutex; the mapping, m_transform, is guarded by imageMutex).
+// Everything else is posted to the GUI thread.
+class View : public StreamingImageView {
     Q_OBJECT
 
 public:
@@ -57,22 +55,16 @@ public:
     static constexpr int DatabaseEvent = 1002;
     static constexpr int AnalyzerEvent = 1003;
 
-    using RecordingMaskSink = dolvane::tasks::RecordingMaskSink;
-
     // Listens to the client (unless its listener table is full) and pushes region changes on
     // the undo stack; both outlive the view.
     View(quorva::com::client::Client& client, QUndoStack& undoStack, QWidget* parent = nullptr);
     // Stops listening, waiting for a notice another thread is delivering.
     ~View() override;
 
-    void setRecordingMaskSink(RecordingMaskSink sink) { m_recordingMaskSink = std::move(sink); }
-
     void onEvent(const quorva::com::client::UpdateEvent& event) override;
 
     void setDisplayMode(int mode);
     int displayMode() const { return m_displayMode.load(); }
-    // Asks the server for the images the display mode shows (1, 2 or 3) while connected.
-    void sendStreamingConfig();
 
     int interactionState() const { return m_interactionState; }
     quorva::analysis::RegionOfInterest roi() const { return m_roi; }
@@ -112,14 +104,11 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
+    // The images the display mode shows: 1, 2 or 3.
+    std::int32_t streamingMask() const override;
 
 private:
     void takeImages();
-    void post(int type);
-    bool connected() const;
-    bool showingRecord() const;
     bool insideImageArea(const QPoint& p) const;
     // The width the pixel scale and the millimetre texts use (0 when unknown); the Locked forms
     // expect imageMutex to be held.
@@ -129,18 +118,14 @@ private:
     void updateClearButton();
     void pushRoi(const quorva::analysis::RegionOfInterest& roi, const QString& text);
     void finishColourRange();
-    void layoutTransform();
 
     void drawRoi(painting::ViewPainter& viewPainter, bool highlighted);
     void drawRubberBand(painting::ViewPainter& viewPainter);
     void drawRegionBox(painting::ViewPainter& viewPainter);
     void drawPointerBox(painting::ViewPainter& viewPainter);
 
-    quorva::com::client::Client& m_client;
     QUndoStack& m_undoStack;
-    RecordingMaskSink m_recordingMaskSink;
 
-    quorva::gui::ImageViewTransform m_transform; // imageMutex
     mutable QMutex m_imageMutex;
     quorva::image::Image m_originalImage;  // imageMutex
     quorva::image::Image m_binarizedImage; // imageMutex
@@ -158,9 +143,6 @@ private:
     int m_hoveredEdges = 0;
     bool m_edgeDragActive = false;
     bool m_edgeHovered = false;
-
-    std::atomic<bool> m_visible{false};
-    std::atomic<bool> m_repaintPosted{false};
 };
 
 } // namespace dolvane::tasks::camera

@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
-#include <QCoreApplication>
 #include <QCursor>
 #include <QHelpEvent>
 #include <QMenu>
@@ -10,13 +9,11 @@
 #include <QPaintEvent>
 #include <QToolTip>
 #include <algorithm>
-#include <cmath>
 
 #include "client/analysis/FrameHelpers.h"
 #include "configclient/tasks/database/Task.h"
 #include "configclient/tasks/painting/Painting.h"
 #include "vision/concurrent/Lock.h"
-#include "vision/util/FixedPoint.h"
 
 namespace dolvane::tasks::database {
 
@@ -25,32 +22,10 @@ using quorva::com::client::UpdateEvent;
 namespace {
 // The view's own posted event: the frame or the connection changed.
 constexpr QEvent::Type RefreshEvent = QEvent::User;
-
-std::int16_t toQ14(double value)
-{
-    const double scaled = std::trunc(value * 16384.0 + 0.5);
-    return static_cast<std::int16_t>(std::clamp(scaled, -32768.0, 32767.0));
-}
 } // namespace
 
-std::optional<quorva::analysis::PackedPoint>
-mapToImagePoint(const QPointF& widgetPoint, const quorva::gui::ImageViewTransform& transform)
+View::View(Task& task, quorva::com::client::Client& client) : FrameObjectsView(client), m_task(task)
 {
-    const QRectF& area = transform.widgetRect;
-    if (!(widgetPoint.x() >= area.left() && widgetPoint.x() < area.right() &&
-          widgetPoint.y() >= area.top() && widgetPoint.y() < area.bottom())) {
-        return std::nullopt;
-    }
-    const QPointF image = transform.widgetToImage.map(widgetPoint);
-    return quorva::util::packPoint(toQ14(image.x()), toQ14(image.y()));
-}
-
-View::View(Task& task, quorva::com::client::Client& client)
-    : m_task(task), m_client(client), m_frame(std::make_unique<quorva::analysis::Frame>())
-{
-    m_transform.widgetRect = QRectF(0, 0, 640, 480);
-    setAttribute(Qt::WA_MouseTracking);
-    setImageSize(640, 480);
     m_client.addListener(this);
 }
 
@@ -59,49 +34,19 @@ View::~View()
     m_client.removeListenerAndWait(this);
 }
 
-bool View::connected() const
-{
-    return m_client.state() == quorva::com::client::Client::Connected;
-}
-
-bool View::recorded() const
-{
-    return m_client.showingRecordedFrame.load() != 0;
-}
-
-void View::sendStreamingConfig()
-{
-    dolvane::tasks::requestStreaming(m_client, m_recordingMaskSink, StreamingMask);
-}
-
-void View::setImageSize(int width, int height)
-{
-    m_imageWidth = width;
-    m_imageHeight = height;
-    const double ratio = static_cast<double>(height) / width;
-    m_transform.imageRect = QRectF(-1.0, -ratio, 2.0, 2.0 * ratio);
-    fitTransform();
-}
-
-void View::fitTransform()
-{
-    m_transform = quorva::gui::ImageViewTransform(m_transform.imageRect, QRectF(rect()), true);
-}
-
 void View::onEvent(const UpdateEvent& event)
 {
-    if (!m_visible.load() && !recorded()) {
+    if (!shown() && !recorded()) {
         return;
     }
     if (event.kind == UpdateEvent::ConnectionChanged) {
-        if (event.source != nullptr &&
-            event.source->state() == quorva::com::client::Client::Connected) {
+        if (isConnectedNotice(event)) {
             sendStreamingConfig();
         } else {
-            QCoreApplication::postEvent(this, new QEvent(RefreshEvent));
+            post(RefreshEvent);
         }
     } else if (event.kind == UpdateEvent::NewData) {
-        QCoreApplication::postEvent(this, new QEvent(RefreshEvent));
+        post(RefreshEvent);
     }
 }
 
@@ -111,31 +56,19 @@ void View::customEvent(QEvent* event)
         QWidget::customEvent(event);
         return;
     }
-    const int width = m_client.imageWidth.load() & 0xFFFF;
-    const int height = m_client.imageHeight.load() & 0xFFFF;
-    if (width != 0 && height != 0 && (width != m_imageWidth || height != m_imageHeight)) {
-        setImageSize(width, height);
-    }
+    followAnnouncedImageSize();
     update();
 }
 
 void View::showEvent(QShowEvent* event)
 {
-    m_visible.store(true);
-    QWidget::showEvent(event);
-    sendStreamingConfig();
+    FrameObjectsView::showEvent(event);
     setSelection(-1);
-}
-
-void View::hideEvent(QHideEvent* event)
-{
-    m_visible.store(false);
-    QWidget::hideEvent(event);
 }
 
 std::int32_t View::objectIdAt(const QPointF& widgetPoint)
 {
-    const auto point = mapToImagePoint(widgetPoint, m_transform);
+    const auto point = imagePoint(widgetPoint);
     if (!point) {
         return -1;
     }
@@ -197,12 +130,9 @@ bool View::event(QEvent* event)
 
 void View::paintEvent(QPaintEvent*)
 {
-    fitTransform();
     painting::ViewPainter viewPainter;
-    painting::beginPainter(viewPainter, this, &m_transform);
-    const bool isRecorded = recorded();
-    if (!isRecorded && !connected()) {
-        painting::drawNotConnected(viewPainter);
+    const PaintSource source = beginImagePaint(viewPainter);
+    if (source == PaintSource::Nothing) {
         return;
     }
     quorva::database::Transform::Matrix matrix = quorva::database::Transform::Identity;
@@ -218,7 +148,7 @@ void View::paintEvent(QPaintEvent*)
     m_hoveredObjectId = -1;
     const QPoint cursor = mapFromGlobal(QCursor::pos());
     if (contentsRect().contains(cursor)) {
-        if (const auto point = mapToImagePoint(QPointF(cursor), m_transform)) {
+        if (const auto point = imagePoint(QPointF(cursor))) {
             const auto* object = quorva::analysis::objectAt(frame, *point);
             m_hoveredObjectId = object != nullptr ? object->ID : -1;
         }
@@ -251,7 +181,7 @@ void View::paintEvent(QPaintEvent*)
     painter.drawText(QPointF(20, 20),
                      QStringLiteral("Number of objects: ") + QString::number(frame.ObjectCount));
     painter.restore();
-    if (isRecorded) {
+    if (source == PaintSource::Record) {
         painting::drawFrameRect(viewPainter);
     }
 }

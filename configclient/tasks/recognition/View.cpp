@@ -1,6 +1,5 @@
 #include "configclient/tasks/recognition/View.h"
 
-#include <QCoreApplication>
 #include <QCursor>
 #include <QFontMetrics>
 #include <QMouseEvent>
@@ -14,7 +13,6 @@
 #include "configclient/tasks/painting/Painting.h"
 #include "configclient/tasks/recognition/ClippingFrameEditor.h"
 #include "configclient/tasks/recognition/Task.h"
-#include "configclient/windows/settings/LengthScale.h"
 #include "configclient/windows/settings/analyzer/ModifyAnalyzerConfigCmd.h"
 #include "vision/concurrent/Lock.h"
 #include "vision/util/FixedPoint.h"
@@ -23,22 +21,11 @@ namespace dolvane::tasks::recognition {
 
 using quorva::analysis::PackedPoint;
 using quorva::com::client::UpdateEvent;
-using Saturate = dolvane::windows::settings::LengthScale;
 
 namespace {
 const QEvent::Type FrameEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 const QEvent::Type AnalyzerEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 const QEvent::Type ConnectionEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
-
-void post(QObject* target, QEvent::Type type)
-{
-    QCoreApplication::postEvent(target, new QEvent(type));
-}
-
-std::int16_t toQ14(double value)
-{
-    return ClippingFrameEditor::saturate16(Saturate::saturate(value * 16384.0 + 0.5));
-}
 
 QRect inclusiveRect(double x1, double y1, double x2, double y2)
 {
@@ -48,12 +35,8 @@ QRect inclusiveRect(double x1, double y1, double x2, double y2)
 } // namespace
 
 View::View(Task& task, quorva::com::client::Client& client, QUndoStack& undoStack)
-    : m_task(task), m_client(client), m_undoStack(undoStack),
-      m_frame(std::make_unique<quorva::analysis::Frame>())
+    : FrameObjectsView(client), m_task(task), m_undoStack(undoStack)
 {
-    setAttribute(Qt::WA_MouseTracking);
-    m_transform.widgetRect = QRectF(0, 0, 640, 480);
-    setImageSize(640, 480);
     m_clippingFrame = m_client.analyzerConfig().ClippingFrame;
     m_client.addListener(this);
 }
@@ -61,48 +44,6 @@ View::View(Task& task, quorva::com::client::Client& client, QUndoStack& undoStac
 View::~View()
 {
     m_client.removeListenerAndWait(this);
-}
-
-bool View::connected() const
-{
-    return m_client.state() == quorva::com::client::Client::Connected;
-}
-
-bool View::recorded() const
-{
-    return m_client.showingRecordedFrame.load() != 0;
-}
-
-void View::sendStreamingConfig()
-{
-    dolvane::tasks::requestStreaming(m_client, m_recordingMaskSink, StreamingMask);
-}
-
-void View::setImageSize(int width, int height)
-{
-    m_imageWidth = width;
-    m_imageHeight = height;
-    const double ratio = static_cast<double>(height) / width;
-    m_transform.imageRect = QRectF(-1.0, -ratio, 2.0, 2.0 * ratio);
-    fitTransform();
-}
-
-void View::fitTransform()
-{
-    m_transform = quorva::gui::ImageViewTransform(m_transform.imageRect, QRectF(rect()), true);
-}
-
-std::optional<PackedPoint> View::imagePoint(const QPointF& widgetPoint) const
-{
-    // Outside the fitted picture a point has no image coordinates: mapped and cut to 16 bits
-    // it would land on some unrelated pixel.
-    const QRectF& area = m_transform.widgetRect;
-    if (!(widgetPoint.x() >= area.left() && widgetPoint.x() < area.right() &&
-          widgetPoint.y() >= area.top() && widgetPoint.y() < area.bottom())) {
-        return std::nullopt;
-    }
-    const QPointF image = m_transform.widgetToImage.map(widgetPoint);
-    return quorva::util::packPoint(toQ14(image.x()), toQ14(image.y()));
 }
 
 QStringList View::statisticsLines(const quorva::analysis::Frame& frame,
@@ -125,20 +66,19 @@ QStringList View::statisticsLines(const quorva::analysis::Frame& frame,
 void View::onEvent(const UpdateEvent& event)
 {
     if (event.kind == UpdateEvent::AnalyzerConfigChanged) {
-        post(this, AnalyzerEvent);
+        post(AnalyzerEvent);
         return;
     }
-    if (!m_visible.load() && !recorded()) {
+    if (!shown() && !recorded()) {
         return;
     }
     if (event.kind == UpdateEvent::ConnectionChanged) {
-        if (event.source != nullptr &&
-            event.source->state() == quorva::com::client::Client::Connected) {
+        if (isConnectedNotice(event)) {
             sendStreamingConfig();
         }
-        post(this, ConnectionEvent);
+        post(ConnectionEvent);
     } else if (event.kind == UpdateEvent::NewData) {
-        post(this, FrameEvent);
+        post(FrameEvent);
     }
 }
 
@@ -153,11 +93,7 @@ void View::customEvent(QEvent* event)
     } else if (type == AnalyzerEvent) {
         m_clippingFrame = m_client.analyzerConfig().ClippingFrame;
     } else if (type == FrameEvent) {
-        const int width = m_client.imageWidth.load() & 0xFFFF;
-        const int height = m_client.imageHeight.load() & 0xFFFF;
-        if (width != 0 && height != 0 && (width != m_imageWidth || height != m_imageHeight)) {
-            setImageSize(width, height);
-        }
+        followAnnouncedImageSize();
     } else {
         QWidget::customEvent(event);
         return;
@@ -167,16 +103,8 @@ void View::customEvent(QEvent* event)
 
 void View::showEvent(QShowEvent* event)
 {
-    m_visible.store(true);
-    QWidget::showEvent(event);
-    sendStreamingConfig();
+    FrameObjectsView::showEvent(event);
     m_task.selectedObjectId = -1;
-}
-
-void View::hideEvent(QHideEvent* event)
-{
-    m_visible.store(false);
-    QWidget::hideEvent(event);
 }
 
 void View::mousePressEvent(QMouseEvent* event)
@@ -281,14 +209,12 @@ void View::updateClippingHover(PackedPoint point)
 
 void View::paintEvent(QPaintEvent*)
 {
-    fitTransform();
     painting::ViewPainter viewPainter;
-    painting::beginPainter(viewPainter, this, &m_transform);
-    const bool isRecorded = recorded();
-    if (!isRecorded && !connected()) {
-        painting::drawNotConnected(viewPainter);
+    const PaintSource source = beginImagePaint(viewPainter);
+    if (source == PaintSource::Nothing) {
         return;
     }
+    const bool isRecorded = source == PaintSource::Record;
     {
         quorva::concurrent::Lock lock(m_client.dataLock);
         *m_frame = m_client.frame;
@@ -313,10 +239,10 @@ void View::paintEvent(QPaintEvent*)
         painting::drawCoordinateAxes(viewPainter, m_matrix, Qt::black);
     }
     const auto matchingOf = [this](int i) -> const quorva::database::Matching* {
-        return i < m_matchings.count ? &m_matchings.Matching[static_cast<std::size_t>(i)]
-                                     : nullptr;
+        return i < m_matchings.count ? &m_matchings.Matching[static_cast<std::size_t>(i)] : nullptr;
     };
-    const std::int16_t fourierSize = ViewSettings::limitFourierSize(settings.fourierDescriptorsSize);
+    const std::int16_t fourierSize =
+        ViewSettings::limitFourierSize(settings.fourierDescriptorsSize);
     for (int i = 0; i < count; ++i) {
         const auto& object = frame.Objects[static_cast<std::size_t>(i)];
         const auto* matching = matchingOf(i);
@@ -419,9 +345,11 @@ double View::worldDistance(const QPointF& a, const QPointF& b) const
         const std::int64_t x = q28(image.x());
         const std::int64_t y = q28(image.y());
         const std::int64_t wx = (std::int64_t{m_matrix[0]} * x + std::int64_t{m_matrix[1]} * y +
-                                 (std::int64_t{m_matrix[4]} << 28)) >> 23;
+                                 (std::int64_t{m_matrix[4]} << 28)) >>
+                                23;
         const std::int64_t wy = (std::int64_t{m_matrix[2]} * x + std::int64_t{m_matrix[3]} * y +
-                                 (std::int64_t{m_matrix[5]} << 28)) >> 23;
+                                 (std::int64_t{m_matrix[5]} << 28)) >>
+                                23;
         return QPointF(static_cast<double>(static_cast<std::int32_t>(wx)),
                        static_cast<double>(static_cast<std::int32_t>(wy)));
     };
@@ -469,8 +397,7 @@ void View::drawClippingFrame(painting::ViewPainter& viewPainter)
     painter.setClipRegion(active);
     painter.setBrush(QBrush(QColor(210, 0, 0), Qt::Dense6Pattern));
     painter.drawRect(whole);
-    painter.setClipRegion(
-        QRegion(whole).subtracted(inclusiveRect(L, T, R, B)).subtracted(active));
+    painter.setClipRegion(QRegion(whole).subtracted(inclusiveRect(L, T, R, B)).subtracted(active));
     painter.setBrush(QBrush(QColor(0, 150, 0), Qt::Dense6Pattern));
     painter.drawRect(whole);
 
@@ -485,8 +412,7 @@ void View::drawClippingFrame(painting::ViewPainter& viewPainter)
         const double x2 = s.Active ? (f.Right.Active ? wr : R) : wr;
         band = inclusiveRect(x1, y1, x2, y2);
     };
-    const auto vertical = [&](const quorva::analysis::ClippingFrameSide& s, double x1,
-                              double x2) {
+    const auto vertical = [&](const quorva::analysis::ClippingFrameSide& s, double x1, double x2) {
         bandColour = s.Active ? activeHover : inactiveHover;
         const double y1 = s.Active ? (f.Top.Active ? 0.0 : T) : 0.0;
         const double y2 = s.Active ? (f.Bottom.Active ? wb : B) : wb;

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QRectF>
+#include <QWidget>
+#include <atomic>
+#include <cstdint>
+#include <utility>
+
+#include "client/Client.h"
+#include "client/UpdateEvent.h"
+#include "client/gui/ImageViewTransform.h"
+#include "configclient/tasks/RecordingMaskSink.h"
+#include "vision/util/Listener.h"
+
+class QHideEvent;
+class QShowEvent;
+
+namespace dolvane::tasks::painting {
+struct ViewPainter;
+}
+
+namespace dolvane::tasks {
+
+// What the task views that show the server's stream share: the client they watch, whether they
+// are shown, the stream parts they ask for when shown, and the mapping of their picture into the
+// widget.
+//
+// Threads: shown(), connected(), recorded() and sendStreamingConfig() may run on the notifying
+// thread. A view that changes the mapping there guards m_transform with a mutex of its own. Each
+// view joins the client's listeners at the end of its own constructor and leaves them (waiting)
+// in its own destructor: done here, a notice could reach a view whose members are gone.
+class StreamingImageView : public QWidget,
+                           public quorva::util::Listener<quorva::com::client::UpdateEvent> {
+public:
+    using RecordingMaskSink = dolvane::tasks::RecordingMaskSink;
+
+    // While the frame recorder records, the streaming selection goes to the sink instead.
+    void setRecordingMaskSink(RecordingMaskSink sink) { m_recordingMaskSink = std::move(sink); }
+
+    // Asks a connected server for the stream parts the view shows (through the sink while the
+    // frame recorder records); nothing while not connected.
+    void sendStreamingConfig();
+
+protected:
+    // What a paint shows, read once at its start.
+    enum class PaintSource { Nothing, Live, Record };
+
+    // The mapping starts as a 4:3 picture in a 640 x 480 area.
+    explicit StreamingImageView(quorva::com::client::Client& client, QWidget* parent = nullptr);
+
+    // The stream parts the view asks for now.
+    virtual std::int32_t streamingMask() const = 0;
+
+    bool connected() const;
+    // A replayed record stands in for the live stream.
+    bool recorded() const;
+    // Unlike isVisible(), readable on the notifying thread.
+    bool shown() const { return m_visible.load(); }
+
+    // The image rectangle of a picture of that size: x from -1 to 1, y by the aspect ratio.
+    static QRectF imageRectOf(int width, int height);
+    // Fits the mapping's image rectangle into the widget, keeping its aspect, at the top left.
+    void fitTransform();
+    // Fits the mapping and opens the painter on the view. Nothing to show (the notice drawn)
+    // while neither connected nor replaying a record.
+    PaintSource beginImagePaint(painting::ViewPainter& viewPainter);
+
+    // Posts an event of that type to the view (from any thread).
+    void post(int type);
+    // The same, unless the event posted so before is not handled yet: frames that come faster
+    // than the view paints cost one event. Its handler calls repaintHandled() first.
+    void postRepaint(int type);
+    void repaintHandled() { m_repaintPosted.store(false); }
+
+    // Marks the view shown, then asks for its stream parts.
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+    quorva::com::client::Client& m_client;
+    quorva::gui::ImageViewTransform m_transform;
+
+private:
+    RecordingMaskSink m_recordingMaskSink;
+    std::atomic<bool> m_visible{false};
+    std::atomic<bool> m_repaintPosted{false};
+};
+
+} // namespace dolvane::tasks
