@@ -8,9 +8,7 @@
 namespace dolvane {
 
 Actions::Actions()
-    : newProjectAction(new QAction(this)), openAction(new QAction(this)),
-      saveAction(new QAction(this)), saveAsAction(new QAction(this)), exitAction(new QAction(this)),
-      undoAction(new QAction(this)), redoAction(new QAction(this)),
+    : ProjectActions(this), undoAction(new QAction(this)), redoAction(new QAction(this)),
       showToolbarAction(new QAction(this)), showHelpContentsAction(new QAction(this)),
       showGermanHelpContentsAction(new QAction(this)), showAboutDialogAction(new QAction(this)),
       showTasksAction(new QAction(this)), showSettingsAction(new QAction(this)),

@@ -4,23 +4,21 @@
 #include <QObject>
 
 #include "client/gui/ExplicitSingleton.h"
+#include "client/gui/ProjectActions.h"
 
 namespace dolvane {
 
 // The commands of the menus as one set of shared actions, so that the menu bar, the tool bar,
 // the docks and the tray icon show and trigger the same objects. What each does is wired by
 // the main window, the docks and the tool bar. Texts follow the translation manager.
-class Actions : public QObject, public quorva::gui::ExplicitSingleton<Actions> {
+class Actions : public QObject,
+                public quorva::gui::ProjectActions,
+                public quorva::gui::ExplicitSingleton<Actions> {
     Q_OBJECT
 
 public:
     ~Actions() override;
 
-    QAction* newProjectAction;
-    QAction* openAction;
-    QAction* saveAction;
-    QAction* saveAsAction;
-    QAction* exitAction;
     QAction* undoAction;
     QAction* redoAction;
     QAction* showToolbarAction;

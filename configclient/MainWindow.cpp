@@ -30,7 +30,7 @@ namespace dolvane {
 
 using quorva::gui::prompter;
 
-MainWindow::MainWindow() : ProgramWindow(QStringLiteral("Dolvane"))
+MainWindow::MainWindow() : ProgramWindow(QStringLiteral("Dolvane"), Actions::singleton())
 {
     Actions& actions = Actions::singleton();
     project::Project& project = project::Project::singleton();
@@ -44,14 +44,6 @@ MainWindow::MainWindow() : ProgramWindow(QStringLiteral("Dolvane"))
 
     m_toolBar = new toolbar::Bar(root, this);
     addToolBar(m_toolBar);
-
-    connect(actions.newProjectAction, &QAction::triggered, this,
-            &MainWindow::on_newProjectAction_triggered);
-    connect(actions.openAction, &QAction::triggered, this, &MainWindow::on_openAction_triggered);
-    connect(actions.saveAction, &QAction::triggered, this, &MainWindow::on_saveAction_triggered);
-    connect(actions.saveAsAction, &QAction::triggered, this,
-            &MainWindow::on_saveAsAction_triggered);
-    connect(actions.exitAction, &QAction::triggered, this, &MainWindow::on_exitAction_triggered);
 
     QUndoStack& undoStack = project.undoStack();
     connect(actions.undoAction, &QAction::triggered, &undoStack, &QUndoStack::undo);
@@ -209,11 +201,6 @@ bool MainWindow::on_saveAsAction_triggered()
     return on_saveAction_triggered();
 }
 
-void MainWindow::on_exitAction_triggered()
-{
-    close();
-}
-
 void MainWindow::on_update_triggered()
 {
     on_update_triggered(true);
@@ -292,8 +279,7 @@ void MainWindow::on_showGermanHelpContents_triggered()
 
 bool MainWindow::maybeSave()
 {
-    return askToSaveProject(project::Project::singleton().isModified(),
-                            [this] { return on_saveAction_triggered(); });
+    return askToSaveProject(project::Project::singleton().isModified());
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

@@ -42,16 +42,12 @@ class MainWindow : public quorva::gui::ProgramWindow,
     Q_OBJECT
 
 public:
-    static constexpr int MinimumWidth = 700;
-    static constexpr int MinimumHeight = 500;
     // How long a failed update check stays in the status bar.
     static constexpr int UpdateFailureMillis = 30000;
 
     MainWindow();
     // Destroys the task tree first, before the window's own widgets.
     ~MainWindow() override;
-
-    QSize sizeHint() const override { return QSize(980, 600); }
 
     // Title "Dolvane <version> - <file or project name> [*]" with the modified mark; Save and
     // Save As enabled only while the project is modified.
@@ -70,11 +66,10 @@ public:
 
 public slots:
     void onModifiedStatusChanged();
-    void on_newProjectAction_triggered();
-    bool on_openAction_triggered();
-    bool on_saveAction_triggered();
-    bool on_saveAsAction_triggered();
-    void on_exitAction_triggered();
+    void on_newProjectAction_triggered() override;
+    bool on_openAction_triggered() override;
+    bool on_saveAction_triggered() override;
+    bool on_saveAsAction_triggered() override;
     void on_undoText_changed(const QString& text);
     void on_redoText_changed(const QString& text);
     void on_recentFilesTriggered(const QString& fileName);

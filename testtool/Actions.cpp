@@ -18,9 +18,7 @@ QString iconPrefix(const QString& icon)
 } // namespace
 
 Actions::Actions()
-    : newProjectAction(new QAction(this)), openAction(new QAction(this)),
-      saveAction(new QAction(this)), saveAsAction(new QAction(this)), exitAction(new QAction(this)),
-      connectAction(new QAction(this)), helpContentsAction(new QAction(this)),
+    : ProjectActions(this), connectAction(new QAction(this)), helpContentsAction(new QAction(this)),
       aboutAction(new QAction(this)), whatsThisAction(new QAction(this)),
       showProjectAction(new QAction(this)), showLogAction(new QAction(this)),
       showServerLogsAction(new QAction(this)),

@@ -6,6 +6,7 @@
 
 #include "client/UpdateEvent.h"
 #include "client/gui/ExplicitSingleton.h"
+#include "client/gui/ProjectActions.h"
 #include "client/gui/UpdateNoticePoster.h"
 
 namespace tirsel {
@@ -14,17 +15,14 @@ namespace tirsel {
 // project tree and the tray icon show and trigger the same objects; the main window wires what
 // they do. The connect action's check mark follows the project client's connection (notices are
 // re-read on the GUI thread); its texts follow the connection only when translate() runs.
-class Actions : public QObject, public quorva::gui::ExplicitSingleton<Actions> {
+class Actions : public QObject,
+                public quorva::gui::ProjectActions,
+                public quorva::gui::ExplicitSingleton<Actions> {
     Q_OBJECT
 
 public:
     ~Actions() override;
 
-    QAction* newProjectAction;
-    QAction* openAction;
-    QAction* saveAction;
-    QAction* saveAsAction;
-    QAction* exitAction;
     QAction* connectAction;
     QAction* helpContentsAction;
     QAction* aboutAction;

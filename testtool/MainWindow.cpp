@@ -43,7 +43,7 @@ bool isConnected()
 
 } // namespace
 
-MainWindow::MainWindow() : ProgramWindow(QStringLiteral("Tirsel"))
+MainWindow::MainWindow() : ProgramWindow(QStringLiteral("Tirsel"), Actions::singleton())
 {
     const Actions& actions = Actions::singleton();
     project::Project& project = theProject();
@@ -73,13 +73,6 @@ MainWindow::MainWindow() : ProgramWindow(QStringLiteral("Tirsel"))
 
     connect(&kelm::qt::FileHistory2::singleton(), &kelm::qt::FileHistory2::triggered, this,
             &MainWindow::on_recentFilesTriggered);
-    connect(actions.newProjectAction, &QAction::triggered, this,
-            &MainWindow::on_newProjectAction_triggered);
-    connect(actions.openAction, &QAction::triggered, this, &MainWindow::on_openAction_triggered);
-    connect(actions.saveAction, &QAction::triggered, this, &MainWindow::on_saveAction_triggered);
-    connect(actions.saveAsAction, &QAction::triggered, this,
-            &MainWindow::on_saveAsAction_triggered);
-    connect(actions.exitAction, &QAction::triggered, this, &MainWindow::on_exitAction_triggered);
     connect(actions.helpContentsAction, &QAction::triggered, this,
             &MainWindow::on_showHelpContents_triggered);
     connect(actions.aboutAction, &QAction::triggered, this,
@@ -118,8 +111,7 @@ QString MainWindow::saveAsSuggestion()
 
 bool MainWindow::maybeSaveProject()
 {
-    return askToSaveProject(theProject().isModified(),
-                            [this] { return on_saveAction_triggered(); });
+    return askToSaveProject(theProject().isModified());
 }
 
 bool MainWindow::maybeAbortConnection()
@@ -229,11 +221,6 @@ bool MainWindow::on_saveAsAction_triggered()
     QSettings().setValue(LoadDirectoryKey, file.absolutePath());
     onModifiedStatusChanged();
     return true;
-}
-
-void MainWindow::on_exitAction_triggered()
-{
-    close();
 }
 
 void MainWindow::on_connectToServer_triggered(bool checked)

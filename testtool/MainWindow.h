@@ -35,21 +35,17 @@ class DockWindow;
 // (or a DockWindow subclass put in place of the shell in the constructor, with the same object
 // name and action; the saved layout refers to the docks by object name).
 //
-// Commands: the slots below carry out the actions of Actions (new, open, recent file, save,
-// save as, exit, connect toggle, about, what's-this, help). Every box and file dialog goes
-// through quorva::gui::prompter(). Project errors are shown in "Error - Opening project" /
-// "Error - Saving project" boxes; a failed open leaves the project and its file as they were.
+// Commands: the slots below and ProgramWindow's carry out the actions of Actions (new, open,
+// recent file, save, save as, exit, connect toggle, about, what's-this, help). Every box and
+// file dialog goes through quorva::gui::prompter(). Project errors are shown in "Error - Opening
+// project" / "Error - Saving project" boxes; a failed open leaves the project and its file as
+// they were.
 class MainWindow : public quorva::gui::ProgramWindow,
                    public quorva::gui::ExplicitSingleton<MainWindow> {
     Q_OBJECT
 
 public:
-    static constexpr int MinimumWidth = 700;
-    static constexpr int MinimumHeight = 500;
-
     ~MainWindow() override;
-
-    QSize sizeHint() const override { return QSize(980, 600); }
 
     // The path the save-as dialog suggests: the project file, else "<loadDirectory>/<name>.kzr"
     // ("./<name>.kzr" without a stored folder).
@@ -70,12 +66,11 @@ public:
 public slots:
     // Title and modified mark from the project.
     void onModifiedStatusChanged();
-    void on_newProjectAction_triggered();
-    bool on_openAction_triggered();
-    bool on_saveAction_triggered();
-    bool on_saveAsAction_triggered();
+    void on_newProjectAction_triggered() override;
+    bool on_openAction_triggered() override;
+    bool on_saveAction_triggered() override;
+    bool on_saveAsAction_triggered() override;
     void on_recentFilesTriggered(const QString& fileName);
-    void on_exitAction_triggered();
     // Checked: the modal connect dialog; unchecked: disconnect. The action is then checked
     // exactly when the client is connected.
     void on_connectToServer_triggered(bool checked);

@@ -7,6 +7,7 @@
 #include <QSettings>
 #include <QSystemTrayIcon>
 
+#include "client/gui/ProjectActions.h"
 #include "client/gui/Prompter.h"
 #include "platform/htmlhelp/HtmlHelp.h"
 #include "vision/Version.h"
@@ -19,7 +20,22 @@ const QString GeometryKey = QStringLiteral("geometry");
 const QString StateKey = QStringLiteral("state");
 } // namespace
 
-ProgramWindow::ProgramWindow(const QString& program) : m_program(program) {}
+ProgramWindow::ProgramWindow(const QString& program, const ProjectActions& actions)
+    : m_program(program)
+{
+    connect(actions.newProjectAction, &QAction::triggered, this,
+            &ProgramWindow::on_newProjectAction_triggered);
+    connect(actions.openAction, &QAction::triggered, this, &ProgramWindow::on_openAction_triggered);
+    connect(actions.saveAction, &QAction::triggered, this, &ProgramWindow::on_saveAction_triggered);
+    connect(actions.saveAsAction, &QAction::triggered, this,
+            &ProgramWindow::on_saveAsAction_triggered);
+    connect(actions.exitAction, &QAction::triggered, this, &ProgramWindow::on_exitAction_triggered);
+}
+
+void ProgramWindow::on_exitAction_triggered()
+{
+    close();
+}
 
 QString ProgramWindow::versionText()
 {
@@ -97,7 +113,7 @@ void ProgramWindow::showHelpFile(const QString& fileName)
     }
 }
 
-bool ProgramWindow::askToSaveProject(bool modified, const std::function<bool()>& save)
+bool ProgramWindow::askToSaveProject(bool modified)
 {
     if (!modified) {
         return true;
@@ -108,7 +124,7 @@ bool ProgramWindow::askToSaveProject(bool modified, const std::function<bool()>&
         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save,
         QMessageBox::Warning);
     if (answer == QMessageBox::Save) {
-        return save();
+        return on_saveAction_triggered();
     }
     return answer == QMessageBox::Discard;
 }

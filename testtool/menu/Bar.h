@@ -2,9 +2,12 @@
 
 #include <QMenuBar>
 
+namespace quorva::gui {
+class FileMenu;
+}
+
 namespace tirsel::menu {
 
-class File;
 class View;
 class Help;
 
@@ -15,12 +18,12 @@ class Bar : public QMenuBar {
 public:
     explicit Bar(QWidget* parent = nullptr);
 
-    File* fileMenu() const { return m_file; }
+    quorva::gui::FileMenu* fileMenu() const { return m_file; }
     View* viewMenu() const { return m_view; }
     Help* helpMenu() const { return m_help; }
 
 private:
-    File* m_file;
+    quorva::gui::FileMenu* m_file;
     View* m_view;
     Help* m_help;
 };
