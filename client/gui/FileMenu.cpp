@@ -5,22 +5,11 @@
 namespace quorva::gui {
 
 FileMenu::FileMenu(QWidget* parent, const ProjectActions& actions, QMenu* recentFiles)
-    : QMenu(parent)
+    : ActionMenu(parent, QT_TRANSLATE_NOOP("quorva::gui::ActionMenu", "&File"),
+                 {actions.newProjectAction, actions.openAction, actions.saveAction,
+                  actions.saveAsAction, nullptr, recentFiles->menuAction(), nullptr,
+                  actions.exitAction})
 {
-    addAction(actions.newProjectAction);
-    addAction(actions.openAction);
-    addAction(actions.saveAction);
-    addAction(actions.saveAsAction);
-    addSeparator();
-    addMenu(recentFiles);
-    addSeparator();
-    addAction(actions.exitAction);
-    translate();
-}
-
-void FileMenu::translate()
-{
-    setTitle(tr("&File"));
 }
 
 } // namespace quorva::gui
