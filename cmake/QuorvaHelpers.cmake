@@ -57,10 +57,10 @@ endfunction()
 # Leaks the desktop's own libraries keep until exit, read by every Qt test under the leak checker.
 set(QUORVA_LSAN_SUPPRESSIONS ${PROJECT_SOURCE_DIR}/tests/support/desktop-libraries.lsan.supp)
 
-# quorva_add_qt_test(name SOURCES ... [DEPS ...]) runs offscreen, with a home folder of its own so
-# that Qt Tests run side by side never share a settings file or key file.
+# quorva_add_qt_test(name SOURCES ... [DEPS ...] [LABELS ...] [TIMEOUT s]) runs offscreen, with a
+# home folder of its own so that Qt Tests run side by side never share a settings file or key file.
 function(quorva_add_qt_test name)
-    cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
     find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Test)
     add_executable(${name} ${ARG_SOURCES})
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
@@ -75,6 +75,50 @@ function(quorva_add_qt_test name)
     set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
                          ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HOME=${CMAKE_CURRENT_BINARY_DIR}/${name}.home;LSAN_OPTIONS=suppressions=${QUORVA_LSAN_SUPPRESSIONS}"
                          WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    if(ARG_LABELS)
+        set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
+    endif()
+endfunction()
+
+# The server program's child-process helper, for tests that start quorva_server themselves.
+set(QUORVA_SERVER_PROCESS_SOURCE ${PROJECT_SOURCE_DIR}/tests/integration/ServerProcess.cpp)
+
+# quorva_add_server_program_test(name SOURCES ... [DEPS ...] [TIMEOUT s] [XVFB_SCREEN WxHxD])
+# A Qt Test against the real server program on its fixed ports (QUORVA_SERVER_PROGRAM names it):
+# in a network namespace of its own where permitted, else behind the ports' lock. Offscreen, or
+# with XVFB_SCREEN on a virtual X display of that size (left out where xvfb-run is missing);
+# screenshots go to SCREENSHOT_DIR, the build folder. A home folder of its own.
+function(quorva_add_server_program_test name)
+    cmake_parse_arguments(ARG "" "TIMEOUT;XVFB_SCREEN" "SOURCES;DEPS" ${ARGN})
+    set(command ${PROJECT_SOURCE_DIR}/tests/integration/run-in-netns.sh)
+    set(platform offscreen)
+    if(ARG_XVFB_SCREEN)
+        find_program(QUORVA_XVFB_RUN xvfb-run)
+        if(NOT QUORVA_XVFB_RUN)
+            return()
+        endif()
+        list(APPEND command ${QUORVA_XVFB_RUN} -a -s "-screen 0 ${ARG_XVFB_SCREEN}")
+        set(platform xcb)
+    endif()
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 240)
+    endif()
+    find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Test)
+    add_executable(${name} ${ARG_SOURCES})
+    set_target_properties(${name} PROPERTIES AUTOMOC ON)
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+    target_compile_options(${name} PRIVATE ${QUORVA_WARNINGS})
+    target_compile_definitions(${name} PRIVATE
+        QUORVA_SERVER_PROGRAM="$<TARGET_FILE:quorva_server>"
+        SCREENSHOT_DIR="${CMAKE_CURRENT_BINARY_DIR}")
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS} Qt6::Test Threads::Threads)
+    add_dependencies(${name} quorva_server)
+    file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/${name}.home)
+    add_test(NAME ${name} COMMAND ${command} $<TARGET_FILE:${name}>)
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS threads
+        RESOURCE_LOCK quorva_fixed_ports
+        ENVIRONMENT "QT_QPA_PLATFORM=${platform};HOME=${CMAKE_CURRENT_BINARY_DIR}/${name}.home;LSAN_OPTIONS=suppressions=${QUORVA_LSAN_SUPPRESSIONS}"
+        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()
 
 # quorva_add_benchmark(name SOURCES ... [DEPS ...])

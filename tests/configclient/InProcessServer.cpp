@@ -4,40 +4,19 @@
 #include <chrono>
 #include <string>
 #include <thread>
-#include <unistd.h>
 
 #include "client/ClientException.h"
-#include "vision/io/net/TCPSocket.h"
+#include "tests/server/ServerHarness.h"
 
 namespace dolvane::test {
-
-namespace {
-std::uint16_t freeTcpPort()
-{
-    quorva::io::net::TCPSocket socket;
-    socket.open();
-    socket.bind(0);
-    return socket.localPort();
-}
-} // namespace
 
 InProcessServer::InProcessServer()
 {
     static int count = 0;
-    m_dir = std::filesystem::temp_directory_path() /
-            ("dolvane_server_" + std::to_string(::getpid()) + "_" + std::to_string(++count));
-    std::filesystem::remove_all(m_dir);
-    std::filesystem::create_directories(m_dir);
-    quorva::com::server::ServerOptions options;
-    options.configPort = freeTcpPort();
-    options.tirselPort = freeTcpPort();
-    options.telnetPort = freeTcpPort();
-    options.udpDestinationPort = freeTcpPort();
-    options.udpLocalPort = freeTcpPort();
-    options.workingDirectory = m_dir.string();
-    m_port = options.configPort;
-    m_tirselPort = options.tirselPort;
-    m_server = std::make_unique<quorva::com::server::Server>(options);
+    m_dir =
+        quorva::test::freshFolder(std::string("dolvane_server_").append(std::to_string(++count)));
+    m_options = quorva::test::freeOptions(m_dir);
+    m_server = std::make_unique<quorva::com::server::Server>(m_options);
     m_server->start();
 }
 
@@ -67,7 +46,7 @@ void InProcessServer::connect(quorva::com::client::Client& client)
     std::thread connecting([&] {
         for (int attempt = 0;; ++attempt) {
             try {
-                client.connect("127.0.0.1", m_port);
+                client.connect("127.0.0.1", port());
                 return;
             } catch (const quorva::com::client::ClientException& e) {
                 const bool refused =

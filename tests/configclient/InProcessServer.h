@@ -19,9 +19,11 @@ public:
     ~InProcessServer();
 
     quorva::com::server::Server& server() { return *m_server; }
-    std::uint16_t port() const { return m_port; }
+    // Its ports, among them the configuration port and the test-tool channel's.
+    const quorva::com::server::ServerOptions& options() const { return m_options; }
+    std::uint16_t port() const { return m_options.configPort; }
     // The test-tool channel's port.
-    std::uint16_t tirselPort() const { return m_tirselPort; }
+    std::uint16_t tirselPort() const { return m_options.tirselPort; }
     const std::filesystem::path& folder() const { return m_dir; }
     // config.xml as the server last wrote it.
     QString configXml() const;
@@ -34,8 +36,7 @@ public:
 
 private:
     std::filesystem::path m_dir;
-    std::uint16_t m_port = 0;
-    std::uint16_t m_tirselPort = 0;
+    quorva::com::server::ServerOptions m_options;
     std::unique_ptr<quorva::com::server::Server> m_server;
 };
 

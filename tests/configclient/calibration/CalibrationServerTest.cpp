@@ -26,6 +26,7 @@
 #include "server/Server.h"
 #include "tests/configclient/ConnectClient.h"
 #include "tests/configclient/DolvaneTestMain.h"
+#include "tests/configclient/InProcessServer.h"
 #include "tests/configclient/calibration/CalibrationScene.h"
 #include "tests/server/ServerHarness.h"
 #include "tests/support/gui/ScriptedPrompter.h"
@@ -125,9 +126,7 @@ private:
     // "RV O1" on the robot port: the reported position.
     QPointF robotPosition();
 
-    std::filesystem::path m_dir;
-    quorva::com::server::ServerOptions m_options;
-    std::unique_ptr<quorva::com::server::Server> m_server;
+    std::unique_ptr<dolvane::test::InProcessServer> m_server;
     std::unique_ptr<quorva::test::ChannelClient> m_tool;
     std::unique_ptr<Client> m_client;
     FrameCounter m_counter;
@@ -140,11 +139,8 @@ private:
 
 void CalibrationServerTest::initTestCase()
 {
-    m_dir = quorva::test::freshFolder("calibration_server");
-    m_options = quorva::test::freeOptions(m_dir);
-    m_server = std::make_unique<quorva::com::server::Server>(m_options);
-    m_server->start();
-    m_tool = std::make_unique<quorva::test::ChannelClient>(m_options.tirselPort);
+    m_server = std::make_unique<dolvane::test::InProcessServer>();
+    m_tool = std::make_unique<quorva::test::ChannelClient>(m_server->tirselPort());
     QVERIFY(m_tool->hello());
     m_client = std::make_unique<Client>();
     m_client->addListener(&m_counter);
@@ -166,12 +162,11 @@ void CalibrationServerTest::cleanupTestCase()
     m_client.reset();
     m_tool.reset();
     m_server.reset();
-    std::filesystem::remove_all(m_dir);
 }
 
 bool CalibrationServerTest::connectClient()
 {
-    return dolvane::test::connectClient(*m_client, m_options.configPort);
+    return dolvane::test::connectClient(*m_client, m_server->port());
 }
 
 void CalibrationServerTest::init()
@@ -293,7 +288,7 @@ double CalibrationServerTest::residual(const RobotFrame& robot, bool invertY)
 
 QPointF CalibrationServerTest::robotPosition()
 {
-    quorva::test::WireClient telnet(m_options.telnetPort);
+    quorva::test::WireClient telnet(m_server->options().telnetPort);
     if (!telnet.connected()) {
         return {qQNaN(), qQNaN()};
     }
@@ -357,13 +352,13 @@ void CalibrationServerTest::calibrationMapsMarksAndPartsToRobotCoordinates()
         const QPointF o(points.origin.x() * 320 + 320, points.origin.y() * 320 + 240);
         return distance(o, expectedO) < 3.0;
     }));
-    const auto before = m_server->database().getConfig().transform;
+    const auto before = m_server->server().database().getConfig().transform;
 
     calibrate(robot, invertY);
     QCOMPARE((*m_prompter)->lines(),
              QStringList{"information: Calibration successful: Calibration successful."});
     const auto calibrated = Calibration::toCameraTransform(m_calibration->transform());
-    QTRY_COMPARE(m_server->database().getConfig().transform, calibrated);
+    QTRY_COMPARE(m_server->server().database().getConfig().transform, calibrated);
     QVERIFY2(residual(robot, invertY) < ToleranceMm,
              qPrintable(QString::number(residual(robot, invertY))));
 
@@ -381,10 +376,10 @@ void CalibrationServerTest::calibrationMapsMarksAndPartsToRobotCoordinates()
 
     // Undo gives the server the previous transform back, redo the calibrated one.
     m_undo->undo();
-    QTRY_COMPARE(m_server->database().getConfig().transform, before);
+    QTRY_COMPARE(m_server->server().database().getConfig().transform, before);
     QCOMPARE(Calibration::toCameraTransform(m_calibration->transform()), before);
     m_undo->redo();
-    QTRY_COMPARE(m_server->database().getConfig().transform, calibrated);
+    QTRY_COMPARE(m_server->server().database().getConfig().transform, calibrated);
 }
 
 void CalibrationServerTest::lensEstimateReducesTheResidual()
@@ -426,7 +421,7 @@ void CalibrationServerTest::lensEstimateReducesTheResidual()
         QVERIFY2(std::abs(quorva::util::fromQ30(k) - Kappa) < 0.3 * Kappa,
                  qPrintable(QString::number(quorva::util::fromQ30(k))));
     }
-    QTRY_COMPARE(m_server->analyzer().getConfig().LensCorrectionParams.K1, estimate);
+    QTRY_COMPARE(m_server->server().analyzer().getConfig().LensCorrectionParams.K1, estimate);
 
     // The same pattern once the analyzer corrects the lens.
     show(scene);
@@ -464,11 +459,11 @@ void CalibrationServerTest::lensEstimateReducesTheResidual()
     // redo sends the estimate again.
     m_undo->undo();
     m_undo->undo();
-    QTRY_COMPARE(m_server->analyzer().getConfig().LensCorrectionParams.K1,
+    QTRY_COMPARE(m_server->server().analyzer().getConfig().LensCorrectionParams.K1,
                  LensCorrection::Coefficients{});
     QCOMPARE(m_lens->coefficients(), LensCorrection::Coefficients{});
     m_undo->redo();
-    QTRY_COMPARE(m_server->analyzer().getConfig().LensCorrectionParams.K1, estimate);
+    QTRY_COMPARE(m_server->server().analyzer().getConfig().LensCorrectionParams.K1, estimate);
 }
 
 void CalibrationServerTest::lensEstimateOutOfRangeIsRefusedAndTheConnectionStays()
@@ -499,7 +494,7 @@ void CalibrationServerTest::lensEstimateOutOfRangeIsRefusedAndTheConnectionStays
     // Past a keep-alive tick the connection is still there and the server still analyses.
     QVERIFY(waitForFrames(25));
     QCOMPARE(m_client->state(), Client::Connected);
-    QCOMPARE(m_server->analyzer().getConfig().LensCorrectionParams.K1,
+    QCOMPARE(m_server->server().analyzer().getConfig().LensCorrectionParams.K1,
              LensCorrection::Coefficients{});
 }
 

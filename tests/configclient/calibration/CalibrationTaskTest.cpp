@@ -36,6 +36,7 @@
 #include "server/Server.h"
 #include "tests/configclient/ConnectClient.h"
 #include "tests/configclient/DolvaneTestMain.h"
+#include "tests/configclient/InProcessServer.h"
 #include "tests/configclient/calibration/PatternScenes.h"
 #include "tests/configclient/recognition/PartsScene.h"
 #include "tests/server/ServerHarness.h"
@@ -140,9 +141,7 @@ private:
     bool waitForState(int state);
     QImage grabView();
 
-    std::filesystem::path m_dir;
-    quorva::com::server::ServerOptions m_options;
-    std::unique_ptr<quorva::com::server::Server> m_server;
+    std::unique_ptr<dolvane::test::InProcessServer> m_server;
     std::unique_ptr<quorva::test::ChannelClient> m_tool;
     std::unique_ptr<Client> m_client;
     std::unique_ptr<QUndoStack> m_undo;
@@ -153,11 +152,8 @@ private:
 
 void CalibrationTaskTest::initTestCase()
 {
-    m_dir = quorva::test::freshFolder("calibration_task");
-    m_options = quorva::test::freeOptions(m_dir);
-    m_server = std::make_unique<quorva::com::server::Server>(m_options);
-    m_server->start();
-    m_tool = std::make_unique<quorva::test::ChannelClient>(m_options.tirselPort);
+    m_server = std::make_unique<dolvane::test::InProcessServer>();
+    m_tool = std::make_unique<quorva::test::ChannelClient>(m_server->tirselPort());
     QVERIFY(m_tool->hello());
     m_client = std::make_unique<Client>();
     QVERIFY(connectClient());
@@ -168,12 +164,11 @@ void CalibrationTaskTest::cleanupTestCase()
     m_client.reset();
     m_tool.reset();
     m_server.reset();
-    std::filesystem::remove_all(m_dir);
 }
 
 bool CalibrationTaskTest::connectClient()
 {
-    return dolvane::test::connectClient(*m_client, m_options.configPort);
+    return dolvane::test::connectClient(*m_client, m_server->port());
 }
 
 void CalibrationTaskTest::init()
@@ -381,7 +376,7 @@ void CalibrationTaskTest::lensActionsAreUndoStepsThatReachTheServer()
 {
     quorva::test::ScopedPrompter prompter;
     const auto serverCoefficients = [this] {
-        return m_server->analyzer().getConfig().LensCorrectionParams.K1;
+        return m_server->server().analyzer().getConfig().LensCorrectionParams.K1;
     };
     auto config = m_client->analyzerConfig();
     config.LensCorrectionParams.K1 = {1000, -2000, 3000, -4000};
@@ -545,7 +540,7 @@ void CalibrationTaskTest::calibrateActionReachesServerWithUndoAndRedo()
     QVERIFY(QTest::qWaitForWindowExposed(m_view));
     sendScene(dolvane::test::coordinatePatternScene(QPointF(270, 300), 100, &m_marks));
     QVERIFY(waitForState(View::CoordinateSystemPattern));
-    const auto before = m_server->database().getConfig().transform;
+    const auto before = m_server->server().database().getConfig().transform;
 
     // The "Transformation Setup" dialog with its defaults (manual, L = 100 mm) is accepted.
     bool accepted = false;
@@ -570,13 +565,13 @@ void CalibrationTaskTest::calibrateActionReachesServerWithUndoAndRedo()
 
     // The server maps the marks to the robot coordinates the dialog gave them.
     const auto mapped = [this](const QPointF& pixel) {
-        const auto m = m_server->database().getConfig().transform.CombinedMatrix;
+        const auto m = m_server->server().database().getConfig().transform.CombinedMatrix;
         const QPointF p = dolvane::test::toImageUnits(pixel);
         return QPointF((m[0] * p.x() + m[1] * p.y() + m[4]) / 32768.0,
                        (m[2] * p.x() + m[3] * p.y() + m[5]) / 32768.0);
     };
-    QTRY_VERIFY(m_server->database().getConfig().transform != before);
-    const auto after = m_server->database().getConfig().transform;
+    QTRY_VERIFY(m_server->server().database().getConfig().transform != before);
+    const auto after = m_server->server().database().getConfig().transform;
     for (const auto& [pixel, robot] :
          {std::pair{m_marks.origin, QPointF(0, 0)}, std::pair{m_marks.xAxisPoint, QPointF(100, 0)},
           std::pair{m_marks.yAxisPoint, QPointF(0, 75)}}) {
@@ -586,10 +581,10 @@ void CalibrationTaskTest::calibrateActionReachesServerWithUndoAndRedo()
     }
 
     m_undo->undo();
-    QTRY_VERIFY(m_server->database().getConfig().transform == before);
+    QTRY_VERIFY(m_server->server().database().getConfig().transform == before);
     QCOMPARE(m_client->databaseConfig().transform, before);
     m_undo->redo();
-    QTRY_VERIFY(m_server->database().getConfig().transform == after);
+    QTRY_VERIFY(m_server->server().database().getConfig().transform == after);
 }
 
 void CalibrationTaskTest::calibrateWithoutPatternSaysSoAndPushesNothing()

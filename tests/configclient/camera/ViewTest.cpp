@@ -16,6 +16,7 @@
 #include "configclient/tasks/camera/View.h"
 #include "server/Server.h"
 #include "tests/configclient/ConnectClient.h"
+#include "tests/configclient/InProcessServer.h"
 #include "tests/configclient/camera/CameraViewChecks.h"
 #include "tests/configclient/camera/SceneBody.h"
 #include "tests/server/ServerHarness.h"
@@ -74,9 +75,7 @@ private:
     // Connects the client, retrying while the server still closes the previous connection.
     bool connectClient();
 
-    std::filesystem::path m_dir;
-    quorva::com::server::ServerOptions m_options;
-    std::unique_ptr<quorva::com::server::Server> m_server;
+    std::unique_ptr<dolvane::test::InProcessServer> m_server;
     std::unique_ptr<quorva::test::ChannelClient> m_tool;
     std::unique_ptr<Client> m_client;
     std::unique_ptr<QUndoStack> m_undo;
@@ -86,11 +85,8 @@ private:
 void ViewTest::initTestCase()
 {
     qRegisterMetaType<quorva::image::Image*>();
-    m_dir = quorva::test::freshFolder("camera_view");
-    m_options = quorva::test::freeOptions(m_dir);
-    m_server = std::make_unique<quorva::com::server::Server>(m_options);
-    m_server->start();
-    m_tool = std::make_unique<quorva::test::ChannelClient>(m_options.tirselPort);
+    m_server = std::make_unique<dolvane::test::InProcessServer>();
+    m_tool = std::make_unique<quorva::test::ChannelClient>(m_server->tirselPort());
     QVERIFY(m_tool->hello());
     // A fresh server's camera is black: every image check works on this scene.
     QVERIFY(m_tool->send("SetCameraSource", quorva::test::sceneBody(250, 180, 350, 260)));
@@ -102,7 +98,6 @@ void ViewTest::cleanupTestCase()
     m_client.reset();
     m_tool.reset();
     m_server.reset();
-    std::filesystem::remove_all(m_dir);
 }
 
 void ViewTest::init()
@@ -131,7 +126,7 @@ void ViewTest::cleanup()
 
 bool ViewTest::connectClient()
 {
-    return dolvane::test::connectClient(*m_client, m_options.configPort);
+    return dolvane::test::connectClient(*m_client, m_server->port());
 }
 
 bool ViewTest::waitForPixel(const QPoint& p, const QColor& colour, int millis)
@@ -431,7 +426,7 @@ void ViewTest::viewDiesWhileConnectionsComeAndGo()
     std::thread churn([&] {
         while (running) {
             try {
-                m_client->connect("127.0.0.1", m_options.configPort);
+                m_client->connect("127.0.0.1", m_server->port());
             } catch (const std::exception&) {
                 // a refused attempt is part of the churn
             }

@@ -19,7 +19,9 @@
 #include "configclient/windows/settings/LengthScale.h"
 #include "configclient/windows/settings/analyzer/ModifyAnalyzerConfigCmd.h"
 #include "server/Server.h"
+#include "tests/configclient/ConnectClient.h"
 #include "tests/configclient/DolvaneTestMain.h"
+#include "tests/configclient/InProcessServer.h"
 #include "tests/configclient/recognition/PartsScene.h"
 #include "tests/server/ServerHarness.h"
 #include "vision/concurrent/Lock.h"
@@ -81,20 +83,15 @@ private:
     std::unique_ptr<Client> m_client; // offline: setters store and notify only
     std::unique_ptr<QUndoStack> m_undo;
     std::unique_ptr<AnalyzerConfigView> m_page;
-    std::filesystem::path m_dir;
-    quorva::com::server::ServerOptions m_options;
-    std::unique_ptr<quorva::com::server::Server> m_server;
+    std::unique_ptr<dolvane::test::InProcessServer> m_server;
     std::unique_ptr<quorva::test::ChannelClient> m_tool;
 };
 
 void AnalyzerPageTest::initTestCase()
 {
     qRegisterMetaType<Matrix>();
-    m_dir = quorva::test::freshFolder("analyzer_page");
-    m_options = quorva::test::freeOptions(m_dir);
-    m_server = std::make_unique<quorva::com::server::Server>(m_options);
-    m_server->start();
-    m_tool = std::make_unique<quorva::test::ChannelClient>(m_options.tirselPort);
+    m_server = std::make_unique<dolvane::test::InProcessServer>();
+    m_tool = std::make_unique<quorva::test::ChannelClient>(m_server->tirselPort());
     QVERIFY(m_tool->hello());
     QVERIFY(m_tool->send("SetCameraSource", dolvane::test::partsScene({Part})));
 }
@@ -103,7 +100,6 @@ void AnalyzerPageTest::cleanupTestCase()
 {
     m_tool.reset();
     m_server.reset();
-    std::filesystem::remove_all(m_dir);
 }
 
 void AnalyzerPageTest::init()
@@ -322,14 +318,7 @@ void AnalyzerPageTest::emptyTextNamesTheStep()
 
 void AnalyzerPageTest::editsWithUndoAndRedoReachServer()
 {
-    for (int attempt = 0; m_client->state() != Client::Connected && attempt < 50; ++attempt) {
-        try {
-            m_client->connect("127.0.0.1", m_options.configPort);
-        } catch (const std::exception& e) {
-            qWarning() << "connect:" << e.what();
-            QTest::qWait(200);
-        }
-    }
+    QVERIFY(dolvane::test::connectClient(*m_client, m_server->port()));
     QCOMPARE(m_client->state(), Client::Connected);
     m_client->setStreamingConfig(4);
     QTRY_COMPARE_WITH_TIMEOUT(objectCount(*m_client), 1, 15000);
@@ -360,7 +349,7 @@ void AnalyzerPageTest::editsWithUndoAndRedoReachServer()
     m_page->findChildren<QCheckBox*>().at(1)->setChecked(false);
     QCOMPARE(m_undo->count(), 1);
     QCOMPARE(m_undo->text(0), QStringLiteral("Toggle lens correction"));
-    QTRY_VERIFY(!m_server->analyzer().getConfig().PerformLensCorrection);
+    QTRY_VERIFY(!m_server->server().analyzer().getConfig().PerformLensCorrection);
     QTRY_COMPARE_WITH_TIMEOUT(objectCount(*m_client), 1, 15000);
     m_client->disconnect();
 }

@@ -16,6 +16,7 @@
 #include "server/Server.h"
 #include "tests/configclient/ConnectClient.h"
 #include "tests/configclient/DolvaneTestMain.h"
+#include "tests/configclient/InProcessServer.h"
 #include "tests/configclient/recognition/PartsScene.h"
 #include "tests/server/ServerHarness.h"
 #include "vision/concurrent/Lock.h"
@@ -81,9 +82,7 @@ private:
     void hoverAt(const QPoint& point);
     bool connectClient();
 
-    std::filesystem::path m_dir;
-    quorva::com::server::ServerOptions m_options;
-    std::unique_ptr<quorva::com::server::Server> m_server;
+    std::unique_ptr<dolvane::test::InProcessServer> m_server;
     std::unique_ptr<quorva::test::ChannelClient> m_tool;
     std::unique_ptr<Client> m_client;
     std::unique_ptr<QUndoStack> m_undo;
@@ -93,11 +92,8 @@ private:
 
 void RecognitionViewTest::initTestCase()
 {
-    m_dir = quorva::test::freshFolder("recognition_view");
-    m_options = quorva::test::freeOptions(m_dir);
-    m_server = std::make_unique<quorva::com::server::Server>(m_options);
-    m_server->start();
-    m_tool = std::make_unique<quorva::test::ChannelClient>(m_options.tirselPort);
+    m_server = std::make_unique<dolvane::test::InProcessServer>();
+    m_tool = std::make_unique<quorva::test::ChannelClient>(m_server->tirselPort());
     QVERIFY(m_tool->hello());
     QVERIFY(m_tool->send("SetCameraSource", dolvane::test::partsScene({PartA, PartB, PartC})));
     m_client = std::make_unique<Client>();
@@ -109,12 +105,11 @@ void RecognitionViewTest::cleanupTestCase()
     m_client.reset();
     m_tool.reset();
     m_server.reset();
-    std::filesystem::remove_all(m_dir);
 }
 
 bool RecognitionViewTest::connectClient()
 {
-    return dolvane::test::connectClient(*m_client, m_options.configPort);
+    return dolvane::test::connectClient(*m_client, m_server->port());
 }
 
 void RecognitionViewTest::init()

@@ -12,14 +12,13 @@
 #include <memory>
 #include <string>
 #include <thread>
-#include <unistd.h>
 
 #include "client/Client.h"
 #include "client/ClientException.h"
 #include "configclient/windows/serverlog/LogLine.h"
 #include "server/Server.h"
+#include "tests/configclient/InProcessServer.h"
 #include "vision/com/ConnectionTester.h"
-#include "vision/io/net/TCPSocket.h"
 #include "vision/logging/Logger.h"
 #include "vision/logging/Logging.h"
 
@@ -28,14 +27,6 @@ using quorva::com::client::Client;
 using namespace std::chrono_literals;
 
 namespace {
-
-std::uint16_t freeTcpPort()
-{
-    quorva::io::net::TCPSocket socket;
-    socket.open();
-    socket.bind(0);
-    return socket.localPort();
-}
 
 QStringList shownLines(const View& view)
 {
@@ -79,9 +70,7 @@ private:
     void showLogger(View& view, const QString& name);
     void changeAnalyzerConfig();
 
-    std::filesystem::path m_dir;
-    std::uint16_t m_port = 0;
-    std::unique_ptr<quorva::com::server::Server> m_server;
+    std::unique_ptr<dolvane::test::InProcessServer> m_server;
     std::unique_ptr<quorva::com::ConnectionTester> m_tester;
     std::unique_ptr<Client> m_client;
     int m_minPolygonSize = 100;
@@ -94,20 +83,7 @@ void ServerLogViewTest::initTestCase()
 
 void ServerLogViewTest::init()
 {
-    m_dir = std::filesystem::temp_directory_path() /
-            ("dolvane_serverlog_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(m_dir);
-    std::filesystem::create_directories(m_dir);
-    quorva::com::server::ServerOptions options;
-    options.configPort = freeTcpPort();
-    options.tirselPort = freeTcpPort();
-    options.telnetPort = freeTcpPort();
-    options.udpDestinationPort = freeTcpPort();
-    options.udpLocalPort = freeTcpPort();
-    options.workingDirectory = m_dir.string();
-    m_port = options.configPort;
-    m_server = std::make_unique<quorva::com::server::Server>(options);
-    m_server->start();
+    m_server = std::make_unique<dolvane::test::InProcessServer>();
     m_tester = std::make_unique<quorva::com::ConnectionTester>(std::chrono::milliseconds(500));
     m_client = std::make_unique<Client>(m_tester.get());
 }
@@ -116,10 +92,8 @@ void ServerLogViewTest::cleanup()
 {
     m_client->disconnect();
     m_client.reset();
-    m_server->stop();
     m_server.reset();
     m_tester.reset();
-    std::filesystem::remove_all(m_dir);
 }
 
 void ServerLogViewTest::connectClient()
@@ -127,7 +101,7 @@ void ServerLogViewTest::connectClient()
     // The server listens on its own thread: a refused connect right after start is tried again.
     for (int attempt = 0;; ++attempt) {
         try {
-            m_client->connect("127.0.0.1", m_port);
+            m_client->connect("127.0.0.1", m_server->port());
             return;
         } catch (const quorva::com::client::ClientException& e) {
             if (attempt == 100) {
