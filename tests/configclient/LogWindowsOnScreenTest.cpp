@@ -12,14 +12,11 @@
 #include <QTest>
 #include <QTextEdit>
 
-#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
-#include <thread>
 #include <unistd.h>
 
-#include "client/ClientException.h"
 #include "configclient/Actions.h"
 #include "configclient/project/Project.h"
 #include "configclient/windows/log/View.h"
@@ -28,11 +25,11 @@
 #include "configclient/windows/serverlog/Window.h"
 #include "tests/configclient/DolvaneTestMain.h"
 #include "tests/integration/ServerProcess.h"
+#include "tests/support/gui/ConnectInBackground.h"
 #include "tests/support/gui/ScriptedPrompter.h"
 
 using dolvane::MainWindow;
 using dolvane::project::Project;
-using namespace std::chrono_literals;
 
 class LogWindowsOnScreenTest : public QObject {
     Q_OBJECT
@@ -60,24 +57,8 @@ private slots:
 
         // Connecting blocks its thread; the window keeps painting meanwhile.
         auto& client = Project::singleton().client();
-        std::atomic<bool> connected{false};
-        std::atomic<bool> done{false};
-        std::thread connecting([&] {
-            for (int attempt = 0; attempt < 100 && !connected; ++attempt) {
-                try {
-                    client.connect("127.0.0.1");
-                    connected = true;
-                } catch (const quorva::com::client::ClientException&) {
-                    std::this_thread::sleep_for(50ms);
-                }
-            }
-            done = true;
-        });
-        while (!done) {
-            QTest::qWait(50);
-        }
-        connecting.join();
-        QVERIFY(connected);
+        QVERIFY(
+            quorva::test::connectInBackground(client, quorva::com::client::Client::DefaultPort));
 
         auto* logView = window.logWindow()->view();
         QTRY_VERIFY(logView->loggerBox()->findText("Client") >= 0);

@@ -10,7 +10,6 @@
 #include <QTest>
 #include <QUndoStack>
 
-#include "client/gui/RecordCommand.h"
 #include "configclient/Actions.h"
 #include "configclient/DolvaneConfig.h"
 #include "configclient/option/Dialog.h"
@@ -25,8 +24,10 @@
 #include "platform/kelm_qt/gui/widgets/LabeledSpinBox.h"
 #include "platform/kelm_qt/translation/Manager.h"
 #include "tests/configclient/DolvaneTestMain.h"
+#include "tests/configclient/PushGainChange.h"
 #include "tests/configclient/WithoutPermissionOverride.h"
 #include "tests/support/gui/ScriptedPrompter.h"
+#include "tests/support/gui/UrlCatcher.h"
 #include "vision/Version.h"
 #include <QCheckBox>
 #include <QDesktopServices>
@@ -38,17 +39,6 @@
 using dolvane::Actions;
 using dolvane::MainWindow;
 using dolvane::project::Project;
-
-// Takes the URLs the program hands to the desktop.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-
-public:
-    QList<QUrl> urls;
-
-public slots:
-    void open(const QUrl& url) { urls << url; }
-};
 
 class MainWindowTest : public QObject {
     Q_OBJECT
@@ -63,19 +53,6 @@ private:
     {
         return QStringLiteral("Dolvane %1 - %2 [*]")
             .arg(QString::fromStdString(quorva::Version::singleton().text()), shown);
-    }
-
-    // Changes the camera configuration through the undo stack, as a settings page does.
-    static void pushGainChange(const QString& text, std::int32_t gain)
-    {
-        auto& client = Project::singleton().client();
-        quorva::camera::CameraConfig before = client.cameraConfig();
-        quorva::camera::CameraConfig after = before;
-        after.Gain = gain;
-        Project::singleton().undoStack().push(
-            new quorva::gui::RecordCommand<quorva::camera::CameraConfig>(
-                text, before, after,
-                [&client](const quorva::camera::CameraConfig& c) { client.setCameraConfig(c); }));
     }
 
 private slots:
@@ -184,7 +161,7 @@ private slots:
         MainWindow& window = MainWindow::singleton();
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        pushGainChange("Change gain", 11);
+        dolvane::test::pushGainChange("Change gain", 11);
         (*m_prompter)->answers << QMessageBox::StandardButton(answer);
         (*m_prompter)->fileNames << saveAs;
 
@@ -227,7 +204,7 @@ private slots:
     void saveWithoutFileAsksForOneAndCancelGivesFalse()
     {
         MainWindow& window = MainWindow::singleton();
-        pushGainChange("Change gain", 4);
+        dolvane::test::pushGainChange("Change gain", 4);
         QVERIFY(!window.on_saveAction_triggered());
         QCOMPARE((*m_prompter)->lines(),
                  QStringList("save: Save File: Quorva Project Files (*.quorva)"));
@@ -237,11 +214,11 @@ private slots:
     void openReplacesTheProjectAndShowsFailures()
     {
         MainWindow& window = MainWindow::singleton();
-        pushGainChange("Change gain", 21);
+        dolvane::test::pushGainChange("Change gain", 21);
         (*m_prompter)->fileNames << "first.quorva";
         QVERIFY(window.on_saveAsAction_triggered());
         QCOMPARE(window.windowTitle(), title("first.quorva"));
-        pushGainChange("Change gain", 22);
+        dolvane::test::pushGainChange("Change gain", 22);
 
         (*m_prompter)->fileNames << "first.quorva";
         QVERIFY(window.on_openAction_triggered());
@@ -329,7 +306,7 @@ private slots:
         QFile page(m_dir.path() + "/help/Dolvane_de/index.html");
         QVERIFY(page.open(QIODevice::WriteOnly));
         page.close();
-        UrlCatcher catcher;
+        quorva::test::UrlCatcher catcher;
         QDesktopServices::setUrlHandler("file", &catcher, "open");
         Actions::singleton().showGermanHelpContentsAction->trigger();
         QDesktopServices::unsetUrlHandler("file");
@@ -406,14 +383,14 @@ private slots:
         QVERIFY(m_dir.mkpath(folder));
         const QString file = m_dir.filePath(folder + "/" + name);
         MainWindow& window = MainWindow::singleton();
-        pushGainChange("Change gain", 31);
+        dolvane::test::pushGainChange("Change gain", 31);
         (*m_prompter)->fileNames << file;
         QVERIFY(window.on_saveAsAction_triggered());
         QCOMPARE(window.windowTitle(), title(name));
         QVERIFY(!window.isWindowModified());
         QCOMPARE(QDir(m_dir.filePath(folder)).entryList(QDir::Files), QStringList(name));
 
-        pushGainChange("Change gain", 32);
+        dolvane::test::pushGainChange("Change gain", 32);
         Actions::singleton().newProjectAction->trigger();
         (*m_prompter)->fileNames << file;
         QVERIFY(window.on_openAction_triggered());
@@ -428,7 +405,7 @@ private slots:
         QVERIFY(m_dir.mkpath("locked"));
         const QString file = m_dir.filePath("locked/kept.quorva");
         MainWindow& window = MainWindow::singleton();
-        pushGainChange("Change gain", 41);
+        dolvane::test::pushGainChange("Change gain", 41);
         (*m_prompter)->fileNames << file;
         QVERIFY(window.on_saveAsAction_triggered());
         QFile saved(file);
@@ -436,7 +413,7 @@ private slots:
         const QByteArray before = saved.readAll();
         saved.close();
 
-        pushGainChange("Change gain", 42);
+        dolvane::test::pushGainChange("Change gain", 42);
         QFile::setPermissions(m_dir.filePath("locked"), QFile::ReadOwner | QFile::ExeOwner);
         bool result = true;
         {
@@ -465,7 +442,7 @@ private slots:
         QVERIFY(!Actions::singleton().saveAction->isEnabled());
         QVERIFY(!Actions::singleton().saveAsAction->isEnabled());
 
-        pushGainChange("Change gain", 7);
+        dolvane::test::pushGainChange("Change gain", 7);
         QVERIFY(window.isWindowModified());
         QVERIFY(Actions::singleton().saveAction->isEnabled());
         QVERIFY(Actions::singleton().saveAsAction->isEnabled());
@@ -481,7 +458,7 @@ private slots:
         QAction* undo = Actions::singleton().undoAction;
         QAction* redo = Actions::singleton().redoAction;
         QVERIFY(!undo->isEnabled());
-        pushGainChange("Change gain", 5);
+        dolvane::test::pushGainChange("Change gain", 5);
         QCOMPARE(undo->text(), QString("Undo 'Change gain'"));
         QVERIFY(undo->isEnabled());
         undo->trigger();
@@ -493,7 +470,7 @@ private slots:
         QCOMPARE(undo->text(), QString("Undo"));
         QCOMPARE(redo->text(), QString("Redo"));
 
-        pushGainChange("Change gain again", 6);
+        dolvane::test::pushGainChange("Change gain again", 6);
         QCOMPARE(undo->text(), QString("Undo 'Change gain again'"));
     }
 

@@ -19,9 +19,9 @@
 #include "configclient/update/Server.h"
 #include "configclient/update/UpdateServerInstance.h"
 #include "tests/configclient/DolvaneTestMain.h"
-#include "tests/support/gui/ScriptedPrompter.h"
+#include "tests/configclient/ProgramSession.h"
+#include "tests/support/ClosedPort.h"
 #include "tests/updateclient/FakeUpdateService.h"
-#include "vision/io/net/TCPSocket.h"
 #include "vision/logging/Logging.h"
 
 using dolvane::Actions;
@@ -30,14 +30,6 @@ using kelm::test::FakeUpdateService;
 using kelm::test::HttpRequest;
 
 namespace {
-
-std::uint16_t closedPort()
-{
-    quorva::io::net::TCPSocket socket;
-    socket.open();
-    socket.bind(0);
-    return socket.localPort();
-}
 
 void useService(std::uint16_t port)
 {
@@ -101,17 +93,8 @@ private slots:
             unsetenv(name);
         }
     }
-    void init()
-    {
-        QSettings().clear();
-        m_prompter = std::make_unique<quorva::test::ScopedPrompter>();
-    }
-    void cleanup()
-    {
-        dolvane::Program::tearDown();
-        m_prompter.reset();
-        QSettings().clear();
-    }
+    void init() { m_session.start(); }
+    void cleanup() { m_session.end(); }
 
     void failedCheckIsReported_data()
     {
@@ -123,7 +106,7 @@ private slots:
     void failedCheckIsReported()
     {
         QFETCH(bool, askedByUser);
-        useService(closedPort());
+        useService(quorva::test::closedPort());
         dolvane::createUpdateServer();
         MainWindow& window = MainWindow::singleton();
         if (askedByUser) {
@@ -135,7 +118,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(window.mainStatusBar()->currentMessage(), text, 20000);
         const QStringList expected =
             askedByUser ? QStringList{"information: Software update: " + text} : QStringList{};
-        QCOMPARE((*m_prompter)->lines(), expected);
+        QCOMPARE(m_session.prompter()->lines(), expected);
     }
 
     void foundVersionIsReported_data()
@@ -178,9 +161,9 @@ private slots:
         const QStringList expected = boxText.isEmpty()
                                          ? QStringList{}
                                          : QStringList{"information: Software update: " + boxText};
-        QCOMPARE((*m_prompter)->lines(), expected);
+        QCOMPARE(m_session.prompter()->lines(), expected);
         // The download's password is never shown.
-        QVERIFY(!(*m_prompter)->lines().join('\n').contains("zip-secret"));
+        QVERIFY(!m_session.prompter()->lines().join('\n').contains("zip-secret"));
     }
 
     void closingTheProgramDuringAStalledCheck()
@@ -207,7 +190,7 @@ private slots:
             logged("The update check did not end within 300 ms; it is left to end on its own."));
         gate->open();
         QTRY_VERIFY_WITH_TIMEOUT(thread.isNull(), 20000);
-        QCOMPARE((*m_prompter)->lines(), QStringList{});
+        QCOMPARE(m_session.prompter()->lines(), QStringList{});
     }
 
     void exitActionClosesTheWindow()
@@ -220,7 +203,7 @@ private slots:
     }
 
 private:
-    std::unique_ptr<quorva::test::ScopedPrompter> m_prompter;
+    dolvane::test::ProgramSession m_session;
 };
 
 DOLVANE_TEST_MAIN(MainWindowUpdateTest)

@@ -12,26 +12,16 @@
 #include "configclient/project/ProjectException.h"
 #include "tests/configclient/DolvaneTestMain.h"
 #include "tests/configclient/WithoutPermissionOverride.h"
+#include "tests/support/gui/FileContents.h"
 #include "vision/database/Database.h"
 
 using dolvane::project::Project;
 using dolvane::project::ProjectException;
 using quorva::com::client::UpdateEvent;
+using quorva::test::contents;
+using quorva::test::writeFile;
 
 namespace {
-
-QByteArray contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& data)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(data);
-}
 
 struct Settings {
     std::int32_t gain;

@@ -17,15 +17,13 @@
 #include <QTest>
 #include <QTreeWidgetItem>
 
-#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <span>
-#include <thread>
 
-#include "client/ClientException.h"
 #include "client/database/TemplateLearning.h"
 #include "tests/integration/ServerProcess.h"
+#include "tests/support/gui/ConnectInBackground.h"
 #include "tests/support/gui/ScriptedPrompter.h"
 #include "tests/testtool/TirselTestMain.h"
 #include "testtool/Actions.h"
@@ -45,7 +43,6 @@ using tirsel::project::Project;
 using tirsel::tasks::core::Result;
 using tirsel::tasks::core::TestRecord;
 using tirsel::windows::project::treeitems::ProjectItem;
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -103,29 +100,6 @@ int count(const QImage& picture, const QRect& area, int minimumGreen)
     return n;
 }
 
-bool connectSoon(quorva::com::client::Client& client, std::uint16_t port)
-{
-    // Connecting blocks its thread; the window keeps painting meanwhile.
-    std::atomic<bool> connected{false};
-    std::atomic<bool> done{false};
-    std::thread connecting([&] {
-        for (int attempt = 0; attempt < 100 && !connected; ++attempt) {
-            try {
-                client.connect("127.0.0.1", port);
-                connected = true;
-            } catch (const quorva::com::client::ClientException&) {
-                std::this_thread::sleep_for(100ms);
-            }
-        }
-        done = true;
-    });
-    while (!done) {
-        QTest::qWait(50);
-    }
-    connecting.join();
-    return connected;
-}
-
 } // namespace
 
 class VisualizerOnScreenTest : public QObject {
@@ -172,7 +146,8 @@ private slots:
         TestRecord* scene = project.testRecords()[1];
 
         tirsel::Actions::singleton().showServerLogsAction->trigger();
-        QVERIFY(connectSoon(project.client, quorva::com::client::Client::TestToolPort));
+        QVERIFY(quorva::test::connectInBackground(project.client,
+                                                  quorva::com::client::Client::TestToolPort));
         tirsel::Actions::singleton().connectAction->setChecked(true);
 
         // The L alone becomes the server's only template, through the configuration channel.
@@ -180,7 +155,8 @@ private slots:
         QVERIFY(project.analyzeTestRecord(alone));
         QCOMPARE(int(alone->dataFrame(Result)->ObjectCount), 1);
         quorva::com::client::Client configuration;
-        QVERIFY(connectSoon(configuration, quorva::com::client::Client::DefaultPort));
+        QVERIFY(quorva::test::connectInBackground(configuration,
+                                                  quorva::com::client::Client::DefaultPort));
         quorva::database::Template templ;
         quorva::database::learnTemplate(templ, TemplateId, alone->dataFrame(Result)->Objects[0]);
         quorva::database::Database database(configuration.database);

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "tests/server/WireClient.h"
+#include "tests/configclient/camera/SceneBody.h"
 
 namespace dolvane::test {
 
@@ -135,13 +135,6 @@ bool CalibrationScene::brightAt(const QPointF& ideal) const
 
 std::string CalibrationScene::body() const
 {
-    std::string body;
-    body.push_back(1); // channels
-    body.push_back(0); // format grey
-    body.push_back(0); // colour space grey
-    body += quorva::test::le16(Width);
-    body += quorva::test::le16(Height);
-    body += quorva::test::le32(Width * Height);
     std::string pixels(static_cast<std::size_t>(Width * Height), static_cast<char>(30));
     for (int y = 0; y < Height; ++y) {
         for (int x = 0; x < Width; ++x) {
@@ -152,7 +145,7 @@ std::string CalibrationScene::body() const
             }
         }
     }
-    return body + pixels;
+    return quorva::test::greyImageBody(Width, Height, pixels);
 }
 
 } // namespace dolvane::test

@@ -34,6 +34,7 @@
 #include "configclient/tasks/calibration/View.h"
 #include "configclient/tasks/calibration/modify/Task.h"
 #include "server/Server.h"
+#include "tests/configclient/ClientReaders.h"
 #include "tests/configclient/ConnectClient.h"
 #include "tests/configclient/DolvaneTestMain.h"
 #include "tests/configclient/InProcessServer.h"
@@ -41,11 +42,11 @@
 #include "tests/configclient/recognition/PartsScene.h"
 #include "tests/server/ServerHarness.h"
 #include "tests/support/gui/ScriptedPrompter.h"
-#include "vision/concurrent/Lock.h"
 
 using dolvane::tasks::calibration::Controller;
 using dolvane::tasks::calibration::Task;
 using dolvane::tasks::calibration::View;
+using dolvane::test::streamingMask;
 using quorva::com::client::Client;
 
 namespace {
@@ -77,12 +78,6 @@ int countPixels(const QImage& image, const QPoint& centre, int half,
         }
     }
     return count;
-}
-
-std::int32_t streamingMask(Client& client)
-{
-    quorva::concurrent::Lock lock(client.dataLock);
-    return client.streamingMask;
 }
 
 bool greenish(const QColor& c)

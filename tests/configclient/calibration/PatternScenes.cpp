@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "tests/server/WireClient.h"
+#include "tests/configclient/camera/SceneBody.h"
 
 namespace dolvane::test {
 
@@ -28,18 +28,6 @@ void disc(std::string& pixels, const QPointF& centre, double radius, char value)
             }
         }
     }
-}
-
-std::string body(const std::string& pixels)
-{
-    std::string body;
-    body.push_back(1); // channels
-    body.push_back(0); // format grey
-    body.push_back(0); // colour space grey
-    body += quorva::test::le16(Width);
-    body += quorva::test::le16(Height);
-    body += quorva::test::le32(Width * Height);
-    return body + pixels;
 }
 
 } // namespace
@@ -80,7 +68,7 @@ std::string coordinatePatternScene(const QPointF& origin, double length, Coordin
     if (marks != nullptr) {
         *marks = CoordinatePattern{origin, x, y};
     }
-    return body(pixels);
+    return quorva::test::greyImageBody(Width, Height, pixels);
 }
 
 std::string lensPatternScene(int marksPerArm, int spacing)
@@ -95,7 +83,7 @@ std::string lensPatternScene(int marksPerArm, int spacing)
             disc(pixels, centre + direction * (j * spacing), radius, Bright);
         }
     }
-    return body(pixels);
+    return quorva::test::greyImageBody(Width, Height, pixels);
 }
 
 } // namespace dolvane::test

@@ -9,25 +9,12 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "client/Client.h"
-#include "vision/concurrent/Lock.h"
+#include "tests/configclient/ClientReaders.h"
 
 namespace dolvane::test {
 
 // The part of the scene: pixels [250, 350) x [180, 260) of grey 200 on grey 30.
 inline const QRect Part(250, 180, 100, 80);
-
-inline std::int32_t streamingMask(quorva::com::client::Client& client)
-{
-    quorva::concurrent::Lock lock(client.dataLock);
-    return client.streamingMask;
-}
-
-inline std::int32_t objectCount(quorva::com::client::Client& client)
-{
-    quorva::concurrent::Lock lock(client.dataLock);
-    return client.frame.ObjectCount;
-}
 
 // Equal but for rounding.
 inline bool near(const QColor& a, const QColor& b)

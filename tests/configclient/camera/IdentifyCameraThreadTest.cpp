@@ -3,10 +3,9 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
+#include "tests/support/ClosedPort.h"
 #include "tests/support/camera/SimulatedCamera.h"
 
 using dolvane::tasks::camera::CameraAccess;
@@ -14,19 +13,6 @@ using dolvane::tasks::camera::IdentifyCameraThread;
 using quorva::test::SimulatedCamera;
 
 namespace {
-
-std::uint16_t closedPort()
-{
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(s);
-    return ntohs(address.sin_port);
-}
 
 CameraAccess accessTo(const SimulatedCamera& camera, const QString& password = "secret")
 {
@@ -180,7 +166,7 @@ void IdentifyCameraThreadTest::failuresEndTheRunWithTheirText()
     camera.setFile("/proc/config/serialnumber", std::string(5000, 'x'));
     CameraAccess access = accessTo(camera, fault == "password" ? "wrong" : "secret");
     if (fault == "telnet refused") {
-        access.telnetPort = closedPort();
+        access.telnetPort = quorva::test::closedPort();
     }
     camera.setFtpRefusesLogin(fault == "ftp login");
     camera.setFtpDisabled(fault == "ftp silent");

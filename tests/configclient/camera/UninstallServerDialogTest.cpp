@@ -5,11 +5,10 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <chrono>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include "tests/configclient/DolvaneTestMain.h"
+#include "tests/support/ClosedPort.h"
 #include "tests/support/camera/SimulatedCamera.h"
 #include "tests/support/gui/ScriptedPrompter.h"
 
@@ -21,19 +20,6 @@ using quorva::test::SimulatedCamera;
 namespace {
 
 const char* const OldScript = "mount -a\ncd /ffx/quorva && ./quorva_server\nifup eth0\n";
-
-std::uint16_t closedPort()
-{
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(s);
-    return ntohs(address.sin_port);
-}
 
 CameraAccess accessTo(const SimulatedCamera& camera)
 {
@@ -145,7 +131,7 @@ void UninstallServerDialogTest::failureIsShownAndRemovalCanRunAgain()
     installOn(camera);
     CameraAccess access = accessTo(camera);
     if (fault == "refused") {
-        access.telnetPort = closedPort();
+        access.telnetPort = quorva::test::closedPort();
     } else {
         camera.setPassword("changed");
     }

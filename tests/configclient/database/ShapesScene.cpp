@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QTransform>
 
-#include "tests/server/WireClient.h"
+#include "tests/configclient/camera/SceneBody.h"
 
 namespace dolvane::test {
 
@@ -47,18 +47,12 @@ std::string shapesScene(const QVector<Shape>& shapes)
             }
         }
     }
-    std::string body;
-    body.push_back(1); // channels
-    body.push_back(0); // format grey
-    body.push_back(0); // colour space grey
-    body += quorva::test::le16(width);
-    body += quorva::test::le16(height);
-    body += quorva::test::le32(width * height);
+    std::string pixels;
     for (int y = 0; y < height; ++y) {
-        body.append(reinterpret_cast<const char*>(image.constScanLine(y)),
-                    static_cast<std::size_t>(width));
+        pixels.append(reinterpret_cast<const char*>(image.constScanLine(y)),
+                      static_cast<std::size_t>(width));
     }
-    return body;
+    return quorva::test::greyImageBody(width, height, pixels);
 }
 
 } // namespace dolvane::test

@@ -6,11 +6,10 @@
 #include <chrono>
 #include <future>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include "platform/ftp/FtpException.h"
+#include "tests/support/ClosedPort.h"
 #include "tests/support/camera/SimulatedCamera.h"
 
 namespace {
@@ -18,20 +17,6 @@ namespace {
 using quorva::ftp::Ftp;
 using quorva::ftp::FtpException;
 using quorva::test::SimulatedCamera;
-
-// A loopback port on which nothing listens.
-std::uint16_t closedPort()
-{
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(s);
-    return ntohs(address.sin_port);
-}
 
 class FtpTest : public ::testing::Test {
 protected:
@@ -147,7 +132,7 @@ TEST_F(FtpTest, RefusalsAndStallsEndWithAnError)
     const std::vector<Row> rows = {
         {"login refused", [&] { camera.setFtpRefusesLogin(true); }},
         {"wrong password", [&] { ftp.login("root", "wrong"); }},
-        {"connection refused", [&] { ftp.connectToHost("127.0.0.1", closedPort()); }},
+        {"connection refused", [&] { ftp.connectToHost("127.0.0.1", quorva::test::closedPort()); }},
         {"server silent", [&] { camera.setFtpStarted(false); }},
         {"stalled transfer", [&] { camera.setStallTransfers(true); }},
     };

@@ -18,6 +18,7 @@
 #include "platform/kelm_qt/gui/widgets/BalloonToolTip.h"
 #include "platform/kelm_qt/gui/widgets/HyperLabel.h"
 #include "platform/kelm_qt/translation/Manager.h"
+#include "tests/support/gui/UrlCatcher.h"
 
 using kelm::qt::FileHistory2;
 using kelm::qt::gui::option::Dialog;
@@ -51,16 +52,6 @@ QStringList menuTexts(QMenu* menu)
 }
 
 } // namespace
-
-class UrlCatcher : public QObject {
-    Q_OBJECT
-
-public:
-    QList<QUrl> urls;
-
-public slots:
-    void open(const QUrl& url) { urls << url; }
-};
 
 class KelmQtTest : public QObject {
     Q_OBJECT
@@ -175,7 +166,7 @@ private slots:
 
     void hyperLabelOpensItsLinkOnClick()
     {
-        UrlCatcher catcher;
+        quorva::test::UrlCatcher catcher;
         QDesktopServices::setUrlHandler("https", &catcher, "open");
         kelm::qt::gui::widgets::HyperLabel label;
         label.setText("maker");

@@ -19,16 +19,17 @@
 #include "configclient/windows/settings/LengthScale.h"
 #include "configclient/windows/settings/analyzer/ModifyAnalyzerConfigCmd.h"
 #include "server/Server.h"
+#include "tests/configclient/ClientReaders.h"
 #include "tests/configclient/ConnectClient.h"
 #include "tests/configclient/DolvaneTestMain.h"
 #include "tests/configclient/InProcessServer.h"
 #include "tests/configclient/recognition/PartsScene.h"
 #include "tests/server/ServerHarness.h"
-#include "vision/concurrent/Lock.h"
 
 using dolvane::windows::settings::analyzer::AnalyzerConfigView;
 using dolvane::windows::settings::LengthScale;
 using dolvane::windows::settings::analyzer::ModifyAnalyzerConfigCmd;
+using dolvane::test::objectCount;
 using quorva::com::client::Client;
 using Matrix = quorva::database::Transform::Matrix;
 
@@ -38,12 +39,6 @@ namespace {
 
 const QRect Part(250, 180, 100, 80);
 constexpr std::int32_t Int32Max = std::numeric_limits<std::int32_t>::max();
-
-int objectCount(Client& client)
-{
-    quorva::concurrent::Lock lock(client.dataLock);
-    return client.frame.ObjectCount;
-}
 
 quorva::database::Transform transformOf(const Matrix& matrix)
 {

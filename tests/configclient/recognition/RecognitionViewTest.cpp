@@ -14,6 +14,7 @@
 #include "configclient/tasks/recognition/Task.h"
 #include "configclient/tasks/recognition/View.h"
 #include "server/Server.h"
+#include "tests/configclient/ClientReaders.h"
 #include "tests/configclient/ConnectClient.h"
 #include "tests/configclient/DolvaneTestMain.h"
 #include "tests/configclient/InProcessServer.h"
@@ -25,6 +26,7 @@
 using dolvane::tasks::recognition::ClippingFrameEditor;
 using dolvane::tasks::recognition::Task;
 using dolvane::tasks::recognition::View;
+using dolvane::test::objectCount;
 using quorva::com::client::Client;
 
 namespace {
@@ -52,12 +54,6 @@ Found objectAt(Client& client, const QPoint& pixel)
     quorva::concurrent::Lock lock(client.dataLock);
     const auto* object = quorva::analysis::objectAt(client.frame, q14(pixel));
     return object != nullptr ? Found{object->ID, object->Clipped} : Found{};
-}
-
-int objectCount(Client& client)
-{
-    quorva::concurrent::Lock lock(client.dataLock);
-    return client.frame.ObjectCount;
 }
 
 } // namespace

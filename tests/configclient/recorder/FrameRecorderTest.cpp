@@ -17,6 +17,7 @@
 #include "tests/configclient/DolvaneTestMain.h"
 #include "tests/configclient/WithoutPermissionOverride.h"
 #include "tests/configclient/recorder/RecorderFixtures.h"
+#include "tests/support/gui/FileContents.h"
 
 using dolvane::DolvaneConfig;
 using dolvane::recorder::FrameRecordData;
@@ -28,23 +29,12 @@ using dolvane::test::Positions;
 using dolvane::test::recordData;
 using dolvane::test::streamFrame;
 using dolvane::test::xmlOf;
+using quorva::test::contents;
+using quorva::test::writeFile;
 
 Q_DECLARE_METATYPE(Positions)
 
 namespace {
-
-QByteArray contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& data)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(data);
-}
 
 // The four XML entries of one record, as the recorder writes them.
 std::vector<std::pair<std::string, std::string>> entriesOf(const std::string& id,

@@ -11,12 +11,13 @@
 #include "client/Client.h"
 #include "configclient/windows/settings/breakup/BreakupConfigView.h"
 #include "configclient/windows/settings/breakup/ModifyBreakupConfigCmd.h"
+#include "tests/configclient/ClientReaders.h"
 #include "tests/configclient/DolvaneTestMain.h"
 #include "tests/configclient/InProcessServer.h"
 #include "tests/configclient/recognition/PartsScene.h"
 #include "tests/server/ServerHarness.h"
-#include "vision/concurrent/Lock.h"
 
+using dolvane::test::objectCount;
 using dolvane::windows::settings::breakup::BreakupConfigView;
 using dolvane::windows::settings::breakup::ModifyBreakupConfigCmd;
 using quorva::com::client::Client;
@@ -25,12 +26,6 @@ using Matrix = quorva::database::Transform::Matrix;
 Q_DECLARE_METATYPE(Matrix)
 
 namespace {
-
-int objectCount(Client& client)
-{
-    quorva::concurrent::Lock lock(client.dataLock);
-    return client.frame.ObjectCount;
-}
 
 void setTransform(Client& client, const Matrix& matrix)
 {

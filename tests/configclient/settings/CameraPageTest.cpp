@@ -18,26 +18,17 @@
 #include "configclient/windows/settings/camera/ColoredBox.h"
 #include "configclient/windows/settings/camera/GrayscaleThresholdConfigBox.h"
 #include "configclient/windows/settings/camera/ModifyCameraConfigCmd.h"
+#include "tests/configclient/ClientReaders.h"
 #include "tests/configclient/DolvaneTestMain.h"
 #include "tests/configclient/InProcessServer.h"
 #include "tests/configclient/camera/SceneBody.h"
 #include "tests/server/ServerHarness.h"
-#include "vision/concurrent/Lock.h"
 
+using dolvane::test::objectCount;
 using dolvane::windows::settings::camera::CameraConfigView;
 using dolvane::windows::settings::camera::GrayscaleThresholdConfigBox;
 using dolvane::windows::settings::camera::ModifyCameraConfigCmd;
 using quorva::com::client::Client;
-
-namespace {
-
-int objectCount(Client& client)
-{
-    quorva::concurrent::Lock lock(client.dataLock);
-    return client.frame.ObjectCount;
-}
-
-} // namespace
 
 class CameraPageTest : public QObject {
     Q_OBJECT

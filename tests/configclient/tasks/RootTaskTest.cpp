@@ -17,6 +17,7 @@
 #include "configclient/tasks/ControllerWidget.h"
 #include "tests/configclient/DolvaneTestMain.h"
 #include "tests/support/gui/ScriptedPrompter.h"
+#include "tests/support/gui/UrlCatcher.h"
 
 using dolvane::tasks::RootTask;
 using dolvane::tasks::Task;
@@ -72,16 +73,6 @@ std::vector<TaskFactory> programShape(Made& made)
     return {leaf("Camera", 310), calibration, leaf("Database", 330),
             leaf("Object Recognition", 340)};
 }
-
-class UrlCatcher : public QObject {
-    Q_OBJECT
-
-public:
-    QList<QUrl> urls;
-
-public slots:
-    void open(const QUrl& url) { urls << url; }
-};
 
 QStringList names(const QTreeWidget& tree)
 {
@@ -219,7 +210,7 @@ private slots:
         QVERIFY(page.open(QIODevice::WriteOnly));
         page.close();
         quorva::test::ScopedPrompter prompter;
-        UrlCatcher catcher;
+        quorva::test::UrlCatcher catcher;
         QDesktopServices::setUrlHandler("file", &catcher, "open");
 
         clickItem("Modify");

@@ -13,7 +13,7 @@
 #include "platform/kelm_qt/gui/widgets/HyperLabel.h"
 #include "platform/kelm_qt/translation/Manager.h"
 #include "tests/configclient/DolvaneTestMain.h"
-#include "tests/support/gui/ScriptedPrompter.h"
+#include "tests/configclient/ProgramSession.h"
 
 using dolvane::Actions;
 using dolvane::MainWindow;
@@ -21,17 +21,8 @@ using dolvane::MainWindow;
 class ToolbarTest : public QObject {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        QSettings().clear();
-        m_prompter = std::make_unique<quorva::test::ScopedPrompter>();
-    }
-    void cleanup()
-    {
-        dolvane::Program::tearDown();
-        m_prompter.reset();
-        QSettings().clear();
-    }
+    void init() { m_session.start(); }
+    void cleanup() { m_session.end(); }
 
     void holdsTheActionsInOrderAndTheLogoAtTheEnd()
     {
@@ -109,7 +100,7 @@ private slots:
     }
 
 private:
-    std::unique_ptr<quorva::test::ScopedPrompter> m_prompter;
+    dolvane::test::ProgramSession m_session;
 };
 
 DOLVANE_TEST_MAIN(ToolbarTest)

@@ -15,8 +15,8 @@
 #include <string>
 
 #include "platform/kelm_qt/StringCipher.h"
+#include "tests/support/ClosedPort.h"
 #include "tests/updateclient/FakeUpdateService.h"
-#include "vision/io/net/TCPSocket.h"
 #include "vision/logging/Logger.h"
 #include "vision/logging/Logging.h"
 
@@ -30,15 +30,6 @@ Q_DECLARE_METATYPE(std::shared_ptr<FakeUpdateService>)
 namespace {
 
 constexpr const char* VersionOperation = "zentu:getVersionInfo2";
-
-// A loopback port nobody listens on.
-std::uint16_t closedPort()
-{
-    quorva::io::net::TCPSocket socket;
-    socket.open();
-    socket.bind(0);
-    return socket.localPort();
-}
 
 void useService(std::uint16_t port, const QString& address = QStringLiteral("127.0.0.1"))
 {
@@ -175,7 +166,7 @@ void UpdateServerTest::checkReportsItsOutcome()
                                                   "Fixes");
         });
     }
-    useService(serviceRuns ? service.port() : closedPort());
+    useService(serviceRuns ? service.port() : quorva::test::closedPort());
 
     Server server;
     QSignalSpy finished(&server, &Server::updateCheckFinished);
@@ -234,7 +225,7 @@ void UpdateServerTest::endpointFromTheSettings()
     QFETCH(int, port);
     QFETCH(bool, ssl);
     QFETCH(QString, endpoint);
-    const int usedPort = port < 0 ? closedPort() : port;
+    const int usedPort = port < 0 ? quorva::test::closedPort() : port;
     useService(static_cast<std::uint16_t>(usedPort), address);
     QSettings().setValue("braksoserver/ssl", ssl);
 
@@ -293,7 +284,7 @@ void UpdateServerTest::proxyFromTheSettings()
     QFETCH(QString, authorization);
 
     FakeUpdateService proxy;
-    const std::uint16_t direct = closedPort();
+    const std::uint16_t direct = quorva::test::closedPort();
     useService(direct);
     QSettings settings;
     if (proxyUsed) {
@@ -348,7 +339,7 @@ void UpdateServerTest::proxyFromTheSettings()
 void UpdateServerTest::failedChecksAreCountedUntilASuccess()
 {
     FakeUpdateService service;
-    useService(closedPort());
+    useService(quorva::test::closedPort());
     {
         Server server;
         QVERIFY(server.autocheck());
@@ -369,7 +360,7 @@ void UpdateServerTest::failedChecksAreCountedUntilASuccess()
 
 void UpdateServerTest::failuresAreNotCountedWithoutAutocheck()
 {
-    useService(closedPort());
+    useService(quorva::test::closedPort());
     QSettings().setValue("braksoserver/autocheck", false);
     QSettings().setValue("braksoserver/autocheckErrorCount", 2u);
     Server server;

@@ -7,31 +7,19 @@
 #include <QUndoStack>
 #include <QUndoView>
 
-#include "client/gui/RecordCommand.h"
 #include "configclient/Actions.h"
 #include "configclient/MainWindow.h"
 #include "configclient/project/Project.h"
 #include "configclient/windows/undo/View.h"
 #include "platform/kelm_qt/translation/Manager.h"
 #include "tests/configclient/DolvaneTestMain.h"
-#include "tests/support/gui/ScriptedPrompter.h"
+#include "tests/configclient/ProgramSession.h"
+#include "tests/configclient/PushGainChange.h"
 
 using dolvane::MainWindow;
 using dolvane::project::Project;
 
 namespace {
-
-void pushGain(const QString& text, std::int32_t gain)
-{
-    auto& client = Project::singleton().client();
-    quorva::camera::CameraConfig before = client.cameraConfig();
-    quorva::camera::CameraConfig after = before;
-    after.Gain = gain;
-    Project::singleton().undoStack().push(
-        new quorva::gui::RecordCommand<quorva::camera::CameraConfig>(
-            text, before, after,
-            [&client](const quorva::camera::CameraConfig& c) { client.setCameraConfig(c); }));
-}
 
 std::int32_t gain()
 {
@@ -53,17 +41,8 @@ QStringList listed(QUndoView* view)
 class UndoWindowTest : public QObject {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        QSettings().clear();
-        m_prompter = std::make_unique<quorva::test::ScopedPrompter>();
-    }
-    void cleanup()
-    {
-        dolvane::Program::tearDown();
-        m_prompter.reset();
-        QSettings().clear();
-    }
+    void init() { m_session.start(); }
+    void cleanup() { m_session.end(); }
 
     void listFollowsTheStackAndAClickReturnsToAnEarlierState()
     {
@@ -77,9 +56,9 @@ private slots:
         QCOMPARE(listed(view), QStringList{"<empty>"});
 
         const std::int32_t original = gain();
-        pushGain("Change gain to 3", 3);
-        pushGain("Change gain to 5", 5);
-        pushGain("Change gain to 8", 8);
+        dolvane::test::pushGainChange("Change gain to 3", 3);
+        dolvane::test::pushGainChange("Change gain to 5", 5);
+        dolvane::test::pushGainChange("Change gain to 8", 8);
         QCOMPARE(listed(view), (QStringList{"<empty>", "Change gain to 3", "Change gain to 5",
                                             "Change gain to 8"}));
         QCOMPARE(view->currentIndex().row(), 3);
@@ -110,7 +89,7 @@ private slots:
     }
 
 private:
-    std::unique_ptr<quorva::test::ScopedPrompter> m_prompter;
+    dolvane::test::ProgramSession m_session;
 };
 
 DOLVANE_TEST_MAIN(UndoWindowTest)
