@@ -1,23 +1,12 @@
 #pragma once
 
-// main() of the configuration client's Qt Tests: the program's own application object (which
-// shows exceptions from event handlers in the "Error" box), its settings names, and settings in
-// Qt's test location so the user's own are never touched.
+// main() of the configuration client's Qt Tests.
 
-#include <QStandardPaths>
-#include <QTest>
-
-#include "client/gui/Application.h"
 #include "configclient/Program.h"
+#include "tests/support/gui/ProgramTestMain.h"
 
 #define DOLVANE_TEST_MAIN(TestClass)                                                               \
     int main(int argc, char** argv)                                                                \
     {                                                                                              \
-        QStandardPaths::setTestModeEnabled(true);                                                  \
-        quorva::gui::Application application(argc, argv);                                          \
-        dolvane::Program::setApplicationNames();                                                   \
-        TestClass test;                                                                            \
-        const int result = QTest::qExec(&test, argc, argv);                                        \
-        dolvane::Program::tearDown();                                                              \
-        return result;                                                                             \
+        return quorva::test::runProgramTest<TestClass, dolvane::Program>(argc, argv);              \
     }

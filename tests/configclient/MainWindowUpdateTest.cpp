@@ -9,10 +9,8 @@
 #include <QTest>
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdlib>
 #include <memory>
-#include <mutex>
 
 #include "configclient/Actions.h"
 #include "configclient/statusbar/StatusBar.h"
@@ -20,6 +18,7 @@
 #include "configclient/update/UpdateServerInstance.h"
 #include "tests/configclient/DolvaneTestMain.h"
 #include "tests/configclient/ProgramSession.h"
+#include "tests/configclient/update/VersionQueryGate.h"
 #include "tests/support/ClosedPort.h"
 #include "tests/updateclient/FakeUpdateService.h"
 #include "vision/logging/Logging.h"
@@ -38,36 +37,6 @@ void useService(std::uint16_t port)
     settings.setValue("braksoserver/port", port);
     settings.setValue("ProxyServer/useIEConnectionSettings", false);
 }
-
-// Holds the service's answer to the version query until opened.
-class Gate {
-public:
-    kelm::test::SoapAnswer wait()
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_entered = true;
-        m_changed.notify_all();
-        m_changed.wait_for(lock, std::chrono::seconds(30), [&] { return m_open; });
-        return FakeUpdateService::versionInfo("BRAKSO-SUCCESS");
-    }
-    bool waitForQuery()
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        return m_changed.wait_for(lock, std::chrono::seconds(20), [&] { return m_entered; });
-    }
-    void open()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_open = true;
-        m_changed.notify_all();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_entered = false;
-    bool m_open = false;
-};
 
 bool logged(const std::string& text)
 {
@@ -169,7 +138,7 @@ private slots:
     void closingTheProgramDuringAStalledCheck()
     {
         FakeUpdateService service;
-        auto gate = std::make_shared<Gate>();
+        auto gate = std::make_shared<dolvane::test::VersionQueryGate>();
         service.setHandler("zentu:getVersionInfo2",
                            [gate](const HttpRequest&) { return gate->wait(); });
         useService(service.port());

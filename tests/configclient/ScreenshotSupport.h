@@ -21,6 +21,7 @@
 #include "configclient/project/Project.h"
 #include "configclient/tasks/RootTask.h"
 #include "configclient/tasks/camera/Task.h"
+#include "tests/support/gui/ProgramTestMain.h"
 
 namespace dolvane::test {
 
@@ -135,12 +136,6 @@ private:
 #define DOLVANE_SCREENSHOT_TEST_MAIN(TestClass)                                                    \
     int main(int argc, char** argv)                                                                \
     {                                                                                              \
-        QStandardPaths::setTestModeEnabled(true);                                                  \
-        quorva::gui::Application application(argc, argv);                                          \
-        std::setlocale(LC_NUMERIC, "C");                                                           \
-        dolvane::Program::setApplicationNames();                                                   \
-        TestClass test;                                                                            \
-        const int result = QTest::qExec(&test, argc, argv);                                        \
-        dolvane::Program::tearDown();                                                              \
-        return result;                                                                             \
+        return quorva::test::runProgramTest<TestClass, dolvane::Program>(                          \
+            argc, argv, [] { std::setlocale(LC_NUMERIC, "C"); });                                  \
     }

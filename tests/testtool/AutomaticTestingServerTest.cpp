@@ -23,6 +23,7 @@
 #include "client/ClientException.h"
 #include "client/database/TemplateLearning.h"
 #include "tests/integration/ServerProcess.h"
+#include "tests/support/ConnectWithRetries.h"
 #include "tests/support/Scene.h"
 #include "tests/support/gui/ScriptedPrompter.h"
 #include "tests/testtool/TirselTestMain.h"
@@ -307,16 +308,8 @@ private slots:
         QCOMPARE(int(r->dataFrame(Result)->ObjectCount), 1);
 
         m_configuration = std::make_unique<quorva::com::client::Client>();
-        bool connected = false;
-        for (int attempt = 0; attempt < 100 && !connected; ++attempt) {
-            try {
-                m_configuration->connect("127.0.0.1");
-                connected = true;
-            } catch (const quorva::com::client::ClientException&) {
-                std::this_thread::sleep_for(100ms);
-            }
-        }
-        QVERIFY(connected);
+        QVERIFY(quorva::test::connectWithRetries(*m_configuration,
+                                                 quorva::com::client::Client::DefaultPort));
         quorva::database::Template templ;
         quorva::database::learnTemplate(templ, TemplateId, r->dataFrame(Result)->Objects[0]);
         quorva::database::Database database(m_configuration->database);

@@ -15,10 +15,9 @@
 #include <csignal>
 #include <memory>
 #include <mutex>
-#include <thread>
 
-#include "client/ClientException.h"
 #include "tests/integration/ServerProcess.h"
+#include "tests/support/ConnectWithRetries.h"
 #include "tests/testtool/RecordingPrompter.h"
 #include "testtool/project/Project.h"
 #include "testtool/windows/project/ProjectTreeWidget.h"
@@ -30,8 +29,6 @@ using tirsel::tasks::core::TestRecord;
 using tirsel::windows::project::ProjectTreeWidget;
 
 namespace {
-
-using namespace std::chrono_literals;
 
 Project& project()
 {
@@ -122,13 +119,8 @@ private:
 
     void connectTool()
     {
-        for (int attempt = 0; attempt < 100 && project().client.state() != 2; ++attempt) {
-            try {
-                project().client.connect("127.0.0.1");
-            } catch (const quorva::com::client::ClientException&) {
-                std::this_thread::sleep_for(100ms);
-            }
-        }
+        QVERIFY(quorva::test::connectWithRetries(project().client,
+                                                 quorva::com::client::Client::TestToolPort));
         QCOMPARE(project().client.state(), quorva::com::client::Client::Connected);
     }
 

@@ -16,11 +16,10 @@
 #include <csignal>
 #include <functional>
 #include <memory>
-#include <thread>
 
 #include "client/Client.h"
-#include "client/ClientException.h"
 #include "tests/integration/ServerProcess.h"
+#include "tests/support/ConnectWithRetries.h"
 #include "tests/testtool/RecordingPrompter.h"
 #include "tests/testtool/TirselTestMain.h"
 #include "testtool/client/Client.h"
@@ -30,7 +29,6 @@
 
 using quorva::image::Image;
 using tirsel::windows::serverlog::View;
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -97,21 +95,6 @@ private:
     QTemporaryDir m_dir;
     std::unique_ptr<quorva::test::ServerProcess> m_server;
 
-    // The server listens again only after the last peer has gone, so a connect right after a
-    // disconnect may be refused for a moment.
-    static bool connectSoon(quorva::com::client::Client& client)
-    {
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            try {
-                client.connect("127.0.0.1", quorva::com::client::Client::TestToolPort);
-                return true;
-            } catch (const quorva::com::client::ClientException&) {
-                std::this_thread::sleep_for(100ms);
-            }
-        }
-        return false;
-    }
-
     static void endConnection(tirsel::client::Client& client)
     {
         client.quorva::com::client::Client::disconnect();
@@ -177,7 +160,8 @@ private slots:
         QVERIFY(!view.selector()->isEnabled());
         QVERIFY(view.streamingButton()->isChecked());
 
-        QVERIFY(connectSoon(client));
+        QVERIFY(
+            quorva::test::connectWithRetries(client, quorva::com::client::Client::TestToolPort));
         QVERIFY(streamingWithLoggers(view));
         QVERIFY(view.streamingButton()->isEnabled());
         QVERIFY(view.selector()->isEnabled());
@@ -211,7 +195,8 @@ private slots:
         tirsel::test::PrompterScope prompter;
         tirsel::client::Client client;
         View view(nullptr, &client);
-        QVERIFY(connectSoon(client));
+        QVERIFY(
+            quorva::test::connectWithRetries(client, quorva::com::client::Client::TestToolPort));
         QVERIFY(streamingWithLoggers(view));
         QVERIFY(selectLogger(view, QStringLiteral("Camera")) > 0);
         const int before = rowsWith(view, Override);
@@ -262,7 +247,8 @@ private slots:
         tirsel::test::PrompterScope prompter;
         tirsel::client::Client client;
         View view(nullptr, &client);
-        QVERIFY(connectSoon(client));
+        QVERIFY(
+            quorva::test::connectWithRetries(client, quorva::com::client::Client::TestToolPort));
         QVERIFY(streamingWithLoggers(view));
         const int camera = selectLogger(view, QStringLiteral("Camera"));
         QVERIFY(camera > 0);
@@ -286,7 +272,8 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return !view.streamingButton()->isEnabled(); }, 2000));
         QVERIFY(!view.isStreaming());
         QCOMPARE(view.list()->topLevelItemCount(), shown);
-        QVERIFY(connectSoon(client));
+        QVERIFY(
+            quorva::test::connectWithRetries(client, quorva::com::client::Client::TestToolPort));
         QVERIFY(streamingWithLoggers(view));
         QVERIFY(view.streamingButton()->isEnabled());
         endConnection(client);
@@ -296,7 +283,8 @@ private slots:
         QSettings().setValue("serverlogs/update", false);
         View idle(nullptr, &client);
         QVERIFY(!idle.streamingButton()->isChecked());
-        QVERIFY(connectSoon(client));
+        QVERIFY(
+            quorva::test::connectWithRetries(client, quorva::com::client::Client::TestToolPort));
         QVERIFY(QTest::qWaitFor([&] { return idle.streamingButton()->isEnabled(); }, 2000));
         QTest::qWait(300);
         QCOMPARE(idle.selector()->count(), 0);

@@ -24,6 +24,7 @@
 #include "client/Client.h"
 #include "client/ClientException.h"
 #include "tests/integration/ServerProcess.h"
+#include "tests/support/ConnectWithRetries.h"
 #include "tests/testtool/RecordingPrompter.h"
 #include "testtool/client/Client.h"
 #include "vision/concurrent/Lock.h"
@@ -252,24 +253,10 @@ private:
     QTemporaryDir m_dir;
     std::unique_ptr<quorva::test::ServerProcess> m_server;
 
-    // The server takes one peer per channel and listens again only after the last one has gone, so
-    // a connect right after a disconnect may be refused for a moment.
-    static bool connectSoon(quorva::com::client::Client& client, std::uint16_t port)
-    {
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            try {
-                client.connect("127.0.0.1", port);
-                return true;
-            } catch (const quorva::com::client::ClientException&) {
-                std::this_thread::sleep_for(100ms);
-            }
-        }
-        return false;
-    }
-
     static void connectTool(tirsel::client::Client& client)
     {
-        QVERIFY(connectSoon(client, quorva::com::client::Client::TestToolPort));
+        QVERIFY(
+            quorva::test::connectWithRetries(client, quorva::com::client::Client::TestToolPort));
         QCOMPARE(client.state(), quorva::com::client::Client::Connected);
     }
 
@@ -344,7 +331,7 @@ private slots:
 
         quorva::com::client::Client configuration;
         StreamRecorder configurationStreams(configuration);
-        QVERIFY(connectSoon(configuration, 7453));
+        QVERIFY(quorva::test::connectWithRetries(configuration, 7453));
         QCOMPARE(configuration.state(), quorva::com::client::Client::Connected);
         configuration.setStreamingConfig(15);
         quorva::camera::CameraConfig camera = configuration.cameraConfig();
@@ -362,7 +349,7 @@ private slots:
 
         // Its setter reached the server: the next configuration client fetches the new value.
         quorva::com::client::Client second;
-        QVERIFY(connectSoon(second, 7453));
+        QVERIFY(quorva::test::connectWithRetries(second, 7453));
         QCOMPARE(second.cameraConfig().ShutterTime, 12345);
         second.disconnect();
 

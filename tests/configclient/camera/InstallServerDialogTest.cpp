@@ -13,6 +13,7 @@
 
 #include "tests/configclient/DolvaneTestMain.h"
 #include "tests/support/camera/SimulatedCamera.h"
+#include "tests/support/gui/FileContents.h"
 #include "tests/support/gui/ScriptedPrompter.h"
 
 using dolvane::tasks::camera::CameraAccess;
@@ -56,9 +57,7 @@ struct Setup {
 
     void write(const QString& name, const QByteArray& content)
     {
-        QFile file(dir.path() + "/" + name);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(content);
+        quorva::test::writeFile(dir.path() + "/" + name, content);
     }
 
     CameraAccess access() const

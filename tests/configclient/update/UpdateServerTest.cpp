@@ -8,13 +8,12 @@
 #include <QThread>
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdlib>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "platform/kelm_qt/StringCipher.h"
+#include "tests/configclient/update/VersionQueryGate.h"
 #include "tests/support/ClosedPort.h"
 #include "tests/updateclient/FakeUpdateService.h"
 #include "vision/logging/Logger.h"
@@ -22,7 +21,6 @@
 
 using kelm::test::FakeUpdateService;
 using kelm::test::HttpRequest;
-using kelm::test::SoapAnswer;
 using kelm::update::qt::Server;
 
 Q_DECLARE_METATYPE(std::shared_ptr<FakeUpdateService>)
@@ -53,37 +51,6 @@ QStringList loggedTexts()
     }
     return texts;
 }
-
-// Holds the service's answers to the version query until released.
-class Gate {
-public:
-    SoapAnswer wait()
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        ++m_entered;
-        m_changed.notify_all();
-        m_changed.wait_for(lock, std::chrono::seconds(30), [&] { return m_open; });
-        return FakeUpdateService::versionInfo("BRAKSO-SUCCESS");
-    }
-    // True once a query waits at the gate.
-    bool waitForQuery()
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        return m_changed.wait_for(lock, std::chrono::seconds(20), [&] { return m_entered > 0; });
-    }
-    void open()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_open = true;
-        m_changed.notify_all();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_open = false;
-    int m_entered = 0;
-};
 
 } // namespace
 
@@ -373,7 +340,7 @@ void UpdateServerTest::failuresAreNotCountedWithoutAutocheck()
 void UpdateServerTest::secondCheckFollowsTheRunningOne()
 {
     FakeUpdateService service;
-    auto gate = std::make_shared<Gate>();
+    auto gate = std::make_shared<dolvane::test::VersionQueryGate>();
     service.setHandler(VersionOperation, [gate](const HttpRequest&) { return gate->wait(); });
     useService(service.port());
     Server server;
@@ -399,7 +366,7 @@ void UpdateServerTest::secondCheckFollowsTheRunningOne()
 void UpdateServerTest::closingDuringAStalledCheckEndsWithinTheBound()
 {
     FakeUpdateService service;
-    auto gate = std::make_shared<Gate>();
+    auto gate = std::make_shared<dolvane::test::VersionQueryGate>();
     service.setHandler(VersionOperation, [gate](const HttpRequest&) { return gate->wait(); });
     useService(service.port());
     auto server = std::make_unique<Server>();

@@ -11,20 +11,18 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "client/Client.h"
-#include "client/ClientException.h"
 #include "configclient/windows/serverlog/LogLine.h"
 #include "server/Server.h"
 #include "tests/configclient/InProcessServer.h"
+#include "tests/support/ConnectWithRetries.h"
 #include "vision/com/ConnectionTester.h"
 #include "vision/logging/Logger.h"
 #include "vision/logging/Logging.h"
 
 using dolvane::windows::serverlog::View;
 using quorva::com::client::Client;
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -98,18 +96,7 @@ void ServerLogViewTest::cleanup()
 
 void ServerLogViewTest::connectClient()
 {
-    // The server listens on its own thread: a refused connect right after start is tried again.
-    for (int attempt = 0;; ++attempt) {
-        try {
-            m_client->connect("127.0.0.1", m_server->port());
-            return;
-        } catch (const quorva::com::client::ClientException& e) {
-            if (attempt == 100) {
-                QFAIL(e.what());
-            }
-            std::this_thread::sleep_for(20ms);
-        }
-    }
+    QVERIFY(quorva::test::connectWithRetries(*m_client, m_server->port()));
 }
 
 void ServerLogViewTest::showLogger(View& view, const QString& name)
