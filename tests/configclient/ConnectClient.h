@@ -6,24 +6,18 @@
 #include <exception>
 
 #include "client/Client.h"
+#include "tests/support/ConnectWithRetries.h"
 
 namespace dolvane::test {
 
-// Connects the client to a server of this process on the loopback address, trying again for up
-// to ten seconds while the server's listening thread is starting. Events are processed between
-// the tries.
+// Connects the client to a server of this process on the loopback address, trying again while
+// the server's listening thread is starting. Events are processed between the tries.
 inline bool connectClient(quorva::com::client::Client& client, std::uint16_t port)
 {
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        try {
-            client.connect("127.0.0.1", port);
-            return true;
-        } catch (const std::exception& e) {
-            qWarning() << "connect:" << e.what();
-            QTest::qWait(200);
-        }
-    }
-    return false;
+    return quorva::test::connectWithRetries(client, port, [](const std::exception& e) {
+        qWarning() << "connect:" << e.what();
+        QTest::qWait(200);
+    });
 }
 
 } // namespace dolvane::test

@@ -308,8 +308,7 @@ private slots:
         QCOMPARE(int(r->dataFrame(Result)->ObjectCount), 1);
 
         m_configuration = std::make_unique<quorva::com::client::Client>();
-        QVERIFY(quorva::test::connectWithRetries(*m_configuration,
-                                                 quorva::com::client::Client::DefaultPort));
+        QVERIFY(quorva::test::connectWithRetries(*m_configuration));
         quorva::database::Template templ;
         quorva::database::learnTemplate(templ, TemplateId, r->dataFrame(Result)->Objects[0]);
         quorva::database::Database database(m_configuration->database);

@@ -119,8 +119,7 @@ private:
 
     void connectTool()
     {
-        QVERIFY(quorva::test::connectWithRetries(project().client,
-                                                 quorva::com::client::Client::TestToolPort));
+        QVERIFY(quorva::test::connectWithRetries(project().client));
         QCOMPARE(project().client.state(), quorva::com::client::Client::Connected);
     }
 

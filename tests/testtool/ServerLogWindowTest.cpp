@@ -160,8 +160,7 @@ private slots:
         QVERIFY(!view.selector()->isEnabled());
         QVERIFY(view.streamingButton()->isChecked());
 
-        QVERIFY(
-            quorva::test::connectWithRetries(client, quorva::com::client::Client::TestToolPort));
+        QVERIFY(quorva::test::connectWithRetries(client));
         QVERIFY(streamingWithLoggers(view));
         QVERIFY(view.streamingButton()->isEnabled());
         QVERIFY(view.selector()->isEnabled());
@@ -195,8 +194,7 @@ private slots:
         tirsel::test::PrompterScope prompter;
         tirsel::client::Client client;
         View view(nullptr, &client);
-        QVERIFY(
-            quorva::test::connectWithRetries(client, quorva::com::client::Client::TestToolPort));
+        QVERIFY(quorva::test::connectWithRetries(client));
         QVERIFY(streamingWithLoggers(view));
         QVERIFY(selectLogger(view, QStringLiteral("Camera")) > 0);
         const int before = rowsWith(view, Override);
@@ -247,8 +245,7 @@ private slots:
         tirsel::test::PrompterScope prompter;
         tirsel::client::Client client;
         View view(nullptr, &client);
-        QVERIFY(
-            quorva::test::connectWithRetries(client, quorva::com::client::Client::TestToolPort));
+        QVERIFY(quorva::test::connectWithRetries(client));
         QVERIFY(streamingWithLoggers(view));
         const int camera = selectLogger(view, QStringLiteral("Camera"));
         QVERIFY(camera > 0);
@@ -272,8 +269,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return !view.streamingButton()->isEnabled(); }, 2000));
         QVERIFY(!view.isStreaming());
         QCOMPARE(view.list()->topLevelItemCount(), shown);
-        QVERIFY(
-            quorva::test::connectWithRetries(client, quorva::com::client::Client::TestToolPort));
+        QVERIFY(quorva::test::connectWithRetries(client));
         QVERIFY(streamingWithLoggers(view));
         QVERIFY(view.streamingButton()->isEnabled());
         endConnection(client);
@@ -283,8 +279,7 @@ private slots:
         QSettings().setValue("serverlogs/update", false);
         View idle(nullptr, &client);
         QVERIFY(!idle.streamingButton()->isChecked());
-        QVERIFY(
-            quorva::test::connectWithRetries(client, quorva::com::client::Client::TestToolPort));
+        QVERIFY(quorva::test::connectWithRetries(client));
         QVERIFY(QTest::qWaitFor([&] { return idle.streamingButton()->isEnabled(); }, 2000));
         QTest::qWait(300);
         QCOMPARE(idle.selector()->count(), 0);

@@ -255,8 +255,7 @@ private:
 
     static void connectTool(tirsel::client::Client& client)
     {
-        QVERIFY(
-            quorva::test::connectWithRetries(client, quorva::com::client::Client::TestToolPort));
+        QVERIFY(quorva::test::connectWithRetries(client));
         QCOMPARE(client.state(), quorva::com::client::Client::Connected);
     }
 
