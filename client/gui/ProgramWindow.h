@@ -31,7 +31,6 @@ public:
     // The version of the running build as the programs show it.
     static QString versionText();
 
-    const QString& program() const { return m_program; }
     // The tray icon, null where the desktop has no tray.
     QSystemTrayIcon* trayIcon() const { return m_trayIcon; }
 
