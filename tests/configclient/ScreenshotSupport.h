@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidget>
 #include <clocale>
 
 #include "client/Client.h"
@@ -113,6 +114,23 @@ public:
     quorva::com::client::Client& client()
     {
         return dolvane::project::Project::singleton().client();
+    }
+
+    // Chooses the task in the task tree as a user does, by a click on its item, so that the
+    // tree's selection matches the view shown. False when the item is missing or not chosen.
+    bool chooseTask(const QString& name)
+    {
+        QTreeWidget* tree = root().tree();
+        const QList<QTreeWidgetItem*> items =
+            tree->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
+        if (items.size() != 1) {
+            qWarning("the task tree has no single item of that name");
+            return false;
+        }
+        tree->scrollToItem(items.front());
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                          tree->visualItemRect(items.front()).center());
+        return tree->currentItem() == items.front();
     }
 
     template <class T> T* task(const QString& name)

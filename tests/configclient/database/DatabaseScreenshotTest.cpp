@@ -12,7 +12,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeWidget>
 
 #include "client/Client.h"
 #include "client/analysis/FrameHelpers.h"
@@ -74,7 +73,6 @@ void DatabaseScreenshotTest::learnedTemplateOnScreen()
     dolvane::test::ConnectedProgram program;
     QVERIFY(program.start());
     dolvane::MainWindow& window = program.window();
-    auto& root = program.root();
     auto* database = program.task<dolvane::tasks::database::Task>("Database");
     QVERIFY(database != nullptr);
     Client& client = program.client();
@@ -86,13 +84,7 @@ void DatabaseScreenshotTest::learnedTemplateOnScreen()
                                              {{dolvane::test::lShape(), {}, lAt, 0.0},
                                               {dolvane::test::plate(), dolvane::test::plateHole(),
                                                QPointF(450, 300), 30.0}})));
-    const QList<QTreeWidgetItem*> items =
-        root.tree()->findItems("Database", Qt::MatchExactly | Qt::MatchRecursive);
-    QCOMPARE(items.size(), 1);
-    root.tree()->scrollToItem(items.front());
-    QTest::mouseClick(root.tree()->viewport(), Qt::LeftButton, {},
-                      root.tree()->visualItemRect(items.front()).center());
-    QCOMPARE(root.tree()->currentItem(), items.front());
+    QVERIFY(program.chooseTask("Database"));
     auto* view = database->databaseView();
     QTRY_VERIFY_WITH_TIMEOUT(view->isVisible(), 10000);
     const QPoint inL(160, 170);

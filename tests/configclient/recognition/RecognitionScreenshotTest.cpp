@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeWidget>
 
 #include "client/Client.h"
 #include "configclient/MainWindow.h"
@@ -37,7 +36,6 @@ void RecognitionScreenshotTest::recognisedPartsOnScreen()
     dolvane::test::ConnectedProgram program;
     QVERIFY(program.start());
     dolvane::MainWindow& window = program.window();
-    auto& root = program.root();
     auto* recognition = program.task<dolvane::tasks::recognition::Task>("Object Recognition");
     QVERIFY(recognition != nullptr);
     Client& client = program.client();
@@ -47,14 +45,7 @@ void RecognitionScreenshotTest::recognisedPartsOnScreen()
     quorva::test::ChannelClient tool(7454);
     QVERIFY(tool.hello());
     QVERIFY(tool.send("SetCameraSource", dolvane::test::partsScene(parts)));
-    // Chosen in the tree as a user does, so the tree's selection matches the view shown.
-    const QList<QTreeWidgetItem*> items =
-        root.tree()->findItems("Object Recognition", Qt::MatchExactly | Qt::MatchRecursive);
-    QCOMPARE(items.size(), 1);
-    root.tree()->scrollToItem(items.front());
-    QTest::mouseClick(root.tree()->viewport(), Qt::LeftButton, {},
-                      root.tree()->visualItemRect(items.front()).center());
-    QCOMPARE(root.tree()->currentItem(), items.front());
+    QVERIFY(program.chooseTask("Object Recognition"));
     auto* view = recognition->recognitionView();
     QTRY_VERIFY_WITH_TIMEOUT(view->isVisible(), 10000);
     const auto count = [&client] {
