@@ -92,7 +92,7 @@ void View::onEvent(const UpdateEvent& event)
             post(RepaintEvent);
         } else if (shown()) {
             // The request reads the client's copies under dataLock: not under the view's mutex.
-            sendStreamingConfig();
+            requestStreaming();
         }
     } else if (event.kind == UpdateEvent::NewData) {
         if (shown() || recorded()) {

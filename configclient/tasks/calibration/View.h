@@ -65,6 +65,9 @@ public:
 
     void onEvent(const quorva::com::client::UpdateEvent& event) override;
 
+    // Asks for the binarized image and the frame (through the recorder while it records).
+    void requestStreaming() { sendStreamingConfig(); }
+
 signals:
     // The pattern kind changed (NoPattern, CoordinateSystemPattern, LensPattern).
     void patternFound(int status);
