@@ -25,11 +25,14 @@ DockWindow::DockWindow(QWidget* parent, const QString& objectName, const char* t
     : DockWindow(parent, objectName, viewAction)
 {
     m_title = title;
-    followLanguage(this, &DockWindow::translateTitle);
+    followLanguage(this, &DockWindow::translate);
 }
 
-void DockWindow::translateTitle()
+void DockWindow::translate()
 {
+    if (m_title == nullptr) {
+        return;
+    }
     setWindowTitle(QCoreApplication::translate("dolvane::windows::DockWindow", m_title));
 }
 

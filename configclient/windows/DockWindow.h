@@ -25,6 +25,10 @@ public:
 
     QAction* viewAction() const { return m_viewAction; }
 
+public slots:
+    // Sets the translated title (docks built with a title text).
+    void translate();
+
 protected:
     // Connects the translation manager's languageChanged() to the derived class's translate
     // slot and runs it once; called from the derived constructor.
@@ -36,8 +40,6 @@ protected:
     }
 
 private:
-    void translateTitle();
-
     const char* m_title = nullptr;
     QAction* m_viewAction;
 };
