@@ -1,8 +1,10 @@
 #include "configclient/menu/Bar.h"
 
-#include "client/gui/FileMenu.h"
-#include "configclient/Actions.h"
-#include "platform/kelm_qt/FileHistory.h"
+#include "configclient/menu/Edit.h"
+#include "configclient/menu/Extras.h"
+#include "configclient/menu/File.h"
+#include "configclient/menu/Help.h"
+#include "configclient/menu/View.h"
 #include "platform/kelm_qt/translation/Manager.h"
 
 namespace dolvane::menu {
@@ -11,19 +13,11 @@ using quorva::gui::ActionMenu;
 
 Bar::Bar(QWidget* parent) : QMenuBar(parent)
 {
-    const dolvane::Actions& actions = dolvane::Actions::singleton();
-    add(new quorva::gui::FileMenu(this, actions, kelm::qt::FileHistory::singleton().menu()));
-    add(new ActionMenu(this, QT_TRANSLATE_NOOP("quorva::gui::ActionMenu", "&Edit"),
-                       {actions.undoAction, actions.redoAction}));
-    add(new ActionMenu(this, QT_TRANSLATE_NOOP("quorva::gui::ActionMenu", "&View"),
-                       {actions.showToolbarAction, actions.showTasksAction, actions.showLogAction,
-                        actions.showServerLogAction, actions.showRecorderAction,
-                        actions.showSettingsAction, actions.showUndoAction}));
-    add(new ActionMenu(this, QT_TRANSLATE_NOOP("quorva::gui::ActionMenu", "&Extras"),
-                       {actions.optionsAction}));
-    add(new ActionMenu(this, QT_TRANSLATE_NOOP("quorva::gui::ActionMenu", "&Help"),
-                       {actions.showHelpContentsAction, actions.showGermanHelpContentsAction,
-                        nullptr, actions.updateAction, actions.showAboutDialogAction}));
+    add(new File(this));
+    add(new Edit(this));
+    add(new View(this));
+    add(new Extras(this));
+    add(new Help(this));
 }
 
 void Bar::add(ActionMenu* menu)

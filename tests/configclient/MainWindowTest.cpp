@@ -327,17 +327,23 @@ private slots:
     void menusHoldTheirEntries_data()
     {
         QTest::addColumn<int>("menu");
+        QTest::addColumn<QString>("className");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QStringList>("entries");
-        QTest::newRow("File") << 0 << "&File"
+        QTest::newRow("File") << 0 << "dolvane::menu::File"
+                              << "&File"
                               << QStringList{"&New", "&Open...",     "&Save", "Save &As...",
                                              "-",    "Recent Files", "-",     "E&xit"};
-        QTest::newRow("Edit") << 1 << "&Edit" << QStringList{"Undo", "Redo"};
-        QTest::newRow("View") << 2 << "&View"
+        QTest::newRow("Edit") << 1 << "dolvane::menu::Edit"
+                              << "&Edit" << QStringList{"Undo", "Redo"};
+        QTest::newRow("View") << 2 << "dolvane::menu::View"
+                              << "&View"
                               << QStringList{"Toolbar",   "&Tasks",    "&Log", "Se&rver Log",
                                              "&Recorder", "&Settings", "&Undo"};
-        QTest::newRow("Extras") << 3 << "&Extras" << QStringList{"Options"};
-        QTest::newRow("Help") << 4 << "&Help"
+        QTest::newRow("Extras") << 3 << "dolvane::menu::Extras"
+                                << "&Extras" << QStringList{"Options"};
+        QTest::newRow("Help") << 4 << "dolvane::menu::Help"
+                              << "&Help"
                               << QStringList{"Contents (English)", "Contents (German)", "-",
                                              "About"};
     }
@@ -345,6 +351,7 @@ private slots:
     void menusHoldTheirEntries()
     {
         QFETCH(int, menu);
+        QFETCH(QString, className);
         QFETCH(QString, title);
         QFETCH(QStringList, entries);
         MainWindow& window = MainWindow::singleton();
@@ -352,6 +359,7 @@ private slots:
         QVERIFY(bar != nullptr);
         QCOMPARE(bar->actions().size(), 5);
         QAction* menuAction = bar->actions().at(menu);
+        QCOMPARE(QString::fromLatin1(menuAction->menu()->metaObject()->className()), className);
         QCOMPARE(menuAction->text(), title);
         QStringList shown;
         for (QAction* entry : menuAction->menu()->actions()) {

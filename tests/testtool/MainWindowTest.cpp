@@ -3,19 +3,23 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
-#include <thread>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <thread>
 
+#include "platform/kelm_qt/FileHistory2.h"
+#include "platform/kelm_qt/translation/Manager.h"
 #include "tests/support/gui/ScriptedPrompter.h"
 #include "tests/testtool/TirselTestMain.h"
-#include "platform/kelm_qt/FileHistory2.h"
 #include "testtool/Actions.h"
 #include "testtool/MainWindow.h"
+#include "testtool/menu/Bar.h"
 #include "testtool/project/Project.h"
 #include "testtool/statusbar/ConnectionStatus.h"
 #include "testtool/statusbar/ProgressBar.h"
@@ -118,13 +122,64 @@ private slots:
         QTRY_VERIFY(!showLog->isChecked());
     }
 
+    void menusHoldTheirEntries_data()
+    {
+        const tirsel::Actions& actions = tirsel::Actions::singleton();
+        QTest::addColumn<int>("menu");
+        QTest::addColumn<QString>("className");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QStringList>("entries");
+        QTest::newRow("File") << 0 << "tirsel::menu::File"
+                              << "&File"
+                              << QStringList{actions.newProjectAction->text(),
+                                             actions.openAction->text(),
+                                             actions.saveAction->text(),
+                                             actions.saveAsAction->text(),
+                                             "-",
+                                             kelm::qt::FileHistory2::singleton().menu()->title(),
+                                             "-",
+                                             actions.exitAction->text()};
+        QTest::newRow("View") << 1 << "tirsel::menu::View"
+                              << "&View"
+                              << QStringList{actions.showProjectAction->text(),
+                                             actions.showLogAction->text(),
+                                             actions.showServerLogsAction->text()};
+        QTest::newRow("Help") << 2 << "tirsel::menu::Help"
+                              << "&Help"
+                              << QStringList{actions.helpContentsAction->text(), "-",
+                                             actions.aboutAction->text()};
+    }
+
+    void menusHoldTheirEntries()
+    {
+        QFETCH(int, menu);
+        QFETCH(QString, className);
+        QFETCH(QString, title);
+        QFETCH(QStringList, entries);
+        QMenuBar* bar = MainWindow::singleton().menuBarWidget();
+        QCOMPARE(bar->actions().size(), 3);
+        QAction* menuAction = bar->actions().at(menu);
+        QCOMPARE(QString::fromLatin1(menuAction->menu()->metaObject()->className()), className);
+        QCOMPARE(menuAction->text(), title);
+        QStringList shown;
+        for (QAction* entry : menuAction->menu()->actions()) {
+            shown << (entry->isSeparator() ? QStringLiteral("-") : entry->text());
+        }
+        QCOMPARE(shown, entries);
+        // A language switch sets the title again.
+        menuAction->menu()->setTitle(QStringLiteral("x"));
+        kelm::qt::translation::Manager::singleton().setLanguage(QStringLiteral("en"));
+        QCOMPARE(menuAction->text(), title);
+    }
+
     void title_data()
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<bool>("modified");
         QTest::addColumn<QString>("shown");
         QTest::newRow("new project") << QString() << false << QStringLiteral("New project");
-        QTest::newRow("new project, modified") << QString() << true << QStringLiteral("New project");
+        QTest::newRow("new project, modified")
+            << QString() << true << QStringLiteral("New project");
         QTest::newRow("file name without its folder")
             << QStringLiteral("/some/folder/parts.kzr") << false << QStringLiteral("parts.kzr");
         QTest::newRow("file, modified")
@@ -141,9 +196,8 @@ private slots:
         }
         project.setModified(modified);
         MainWindow& window = MainWindow::singleton();
-        QCOMPARE(window.windowTitle(),
-                 QStringLiteral("Tirsel ") + version() + QStringLiteral(" - ") + shown +
-                     QStringLiteral(" [*]"));
+        QCOMPARE(window.windowTitle(), QStringLiteral("Tirsel ") + version() +
+                                           QStringLiteral(" - ") + shown + QStringLiteral(" [*]"));
         QCOMPARE(window.isWindowModified(), modified);
         // The status bar's saved mark follows the same flag.
         QCOMPARE(window.mainStatusBar()->projectStatus()->toolTip(),

@@ -1,25 +1,16 @@
 #include "testtool/menu/Bar.h"
 
-#include "client/gui/FileMenu.h"
-#include "platform/kelm_qt/FileHistory2.h"
 #include "platform/kelm_qt/translation/Manager.h"
-#include "testtool/Actions.h"
+#include "testtool/menu/File.h"
+#include "testtool/menu/Help.h"
+#include "testtool/menu/View.h"
 
 namespace tirsel::menu {
 
 using quorva::gui::ActionMenu;
 
 Bar::Bar(QWidget* parent)
-    : QMenuBar(parent),
-      m_file(new quorva::gui::FileMenu(this, Actions::singleton(),
-                                       kelm::qt::FileHistory2::singleton().menu())),
-      m_view(new ActionMenu(this, QT_TRANSLATE_NOOP("quorva::gui::ActionMenu", "&View"),
-                            {Actions::singleton().showProjectAction,
-                             Actions::singleton().showLogAction,
-                             Actions::singleton().showServerLogsAction})),
-      m_help(new ActionMenu(
-          this, QT_TRANSLATE_NOOP("quorva::gui::ActionMenu", "&Help"),
-          {Actions::singleton().helpContentsAction, nullptr, Actions::singleton().aboutAction}))
+    : QMenuBar(parent), m_file(new File(this)), m_view(new View(this)), m_help(new Help(this))
 {
     add(m_file);
     add(m_view);

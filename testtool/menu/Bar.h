@@ -4,10 +4,13 @@
 
 namespace quorva::gui {
 class ActionMenu;
-class FileMenu;
-} // namespace quorva::gui
+}
 
 namespace tirsel::menu {
+
+class File;
+class Help;
+class View;
 
 // The main window's menu bar: File, View (the docks' show actions) and Help (the help contents
 // and the about box), their titles following the language.
@@ -17,16 +20,16 @@ class Bar : public QMenuBar {
 public:
     explicit Bar(QWidget* parent = nullptr);
 
-    quorva::gui::FileMenu* fileMenu() const { return m_file; }
-    quorva::gui::ActionMenu* viewMenu() const { return m_view; }
-    quorva::gui::ActionMenu* helpMenu() const { return m_help; }
+    File* fileMenu() const { return m_file; }
+    View* viewMenu() const { return m_view; }
+    Help* helpMenu() const { return m_help; }
 
 private:
     void add(quorva::gui::ActionMenu* menu);
 
-    quorva::gui::FileMenu* m_file;
-    quorva::gui::ActionMenu* m_view;
-    quorva::gui::ActionMenu* m_help;
+    File* m_file;
+    View* m_view;
+    Help* m_help;
 };
 
 } // namespace tirsel::menu
