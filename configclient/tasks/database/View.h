@@ -42,4 +42,12 @@ private:
     Task& m_task;
 };
 
+// The widget point as a Q14 image point through the transform (see
+// FrameObjectsView::mapToImagePoint); nothing outside the fitted picture.
+inline std::optional<quorva::analysis::PackedPoint>
+mapToImagePoint(const QPointF& widgetPoint, const quorva::gui::ImageViewTransform& transform)
+{
+    return View::mapToImagePoint(widgetPoint, transform);
+}
+
 } // namespace dolvane::tasks::database

@@ -642,7 +642,7 @@ void DatabaseTaskTest::viewMapsClicksInsideTheImageOnly()
     QFETCH(int, y);
     const quorva::gui::ImageViewTransform transform(QRectF(-1.0, -0.75, 2.0, 1.5),
                                                     QRectF(0, 0, 800, 600), true);
-    const auto point = dolvane::tasks::database::View::mapToImagePoint(widget * 1.25, transform);
+    const auto point = dolvane::tasks::database::mapToImagePoint(widget * 1.25, transform);
     QCOMPARE(point.has_value(), inside);
     if (inside) {
         QVERIFY(std::abs(quorva::util::pointX(*point) - x) <= 1);
