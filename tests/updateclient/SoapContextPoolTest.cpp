@@ -5,14 +5,11 @@
 #include "updateclient/webservice/client/SoapCache.h"
 #include "updateclient/webservice/client/SoapItemLease.h"
 
+#include "tests/support/ClosedPort.h"
 #include "tests/updateclient/FakeUpdateService.h"
 #include "tests/updateclient/TestEnvironment.h"
 
 #include <gtest/gtest.h>
-
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <optional>
 #include <set>
@@ -33,19 +30,7 @@ struct Counted {
     int* copies;
 };
 
-// A loopback port that nothing listens on.
-std::uint16_t closedPort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
+using quorva::test::closedPort;
 
 DeviceManager plainManager(const std::string& endpoint)
 {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "client/TelnetClient.h"
+#include "tests/support/ClosedPort.h"
 #include "tests/vision/net/SilentPort.h"
 #include "vision/Exception.h"
 #include "vision/io/net/SocketException.h"
@@ -216,19 +217,9 @@ TEST(TelnetClientTest, SilentShellAfterLoginTimesOut)
 
 TEST(TelnetClientTest, RefusedConnectionIsASocketException)
 {
-    // A port that was just free and has no listener.
-    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(probe, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    ::getsockname(probe, reinterpret_cast<sockaddr*>(&addr), &len);
-    ::close(probe);
-
     TelnetClient client;
     try {
-        client.connect("127.0.0.1", "root", "pw", ntohs(addr.sin_port));
+        client.connect("127.0.0.1", "root", "pw", quorva::test::closedPort());
         ADD_FAILURE() << "connect to a closed port succeeded";
     } catch (const quorva::io::net::SocketException& e) {
         EXPECT_EQ(std::string(e.what()).rfind("Connecting to host failed.", 0), 0u) << e.what();
