@@ -68,6 +68,27 @@ void Task::clearTemplateSelection()
     editTemplateAction->setEnabled(false);
 }
 
+std::unique_ptr<quorva::database::Database> Task::databaseNow() const
+{
+    quorva::concurrent::Lock lock(m_client.dataLock);
+    return std::make_unique<quorva::database::Database>(m_client.database);
+}
+
+void Task::pushChange(const quorva::database::Database& before,
+                      const quorva::database::Database& after, const QString& text)
+{
+    m_undoStack.push(std::make_unique<ModifyDatabaseCmd>(m_client, before, after, text).release());
+}
+
+void Task::pushTemplates(const quorva::database::Database& before,
+                         const std::vector<quorva::database::Template>& templates,
+                         const QString& text)
+{
+    auto after = std::make_unique<quorva::database::Database>(before);
+    after->setTemplates(templates);
+    pushChange(before, *after, text);
+}
+
 void Task::createTemplate()
 {
     auto frame = std::make_unique<quorva::analysis::Frame>();
@@ -113,11 +134,7 @@ void Task::createTemplate()
     }
     // The database may have been replaced while the dialog was open (a connection fetches the
     // server's): the new step starts from the database as it is now.
-    std::unique_ptr<quorva::database::Database> before;
-    {
-        quorva::concurrent::Lock lock(m_client.dataLock);
-        before = std::make_unique<quorva::database::Database>(m_client.database);
-    }
+    const std::unique_ptr<quorva::database::Database> before = databaseNow();
     templates = before->templates();
     if (static_cast<std::int32_t>(templates.size()) >= MaxTemplates) {
         quorva::gui::prompter().warning(
@@ -128,11 +145,7 @@ void Task::createTemplate()
         return;
     }
     templates.push_back(dialog.editedTemplate());
-    auto after = std::make_unique<quorva::database::Database>(*before);
-    after->setTemplates(templates);
-    m_undoStack.push(std::make_unique<ModifyDatabaseCmd>(m_client, *before, *after,
-                                                         QStringLiteral("Add template"))
-                         .release());
+    pushTemplates(*before, templates, QStringLiteral("Add template"));
 }
 
 void Task::removeTemplate()
@@ -144,16 +157,10 @@ void Task::removeTemplate()
     if (answer != QMessageBox::Yes) {
         return;
     }
-    std::unique_ptr<quorva::database::Database> before;
-    {
-        quorva::concurrent::Lock lock(m_client.dataLock);
-        before = std::make_unique<quorva::database::Database>(m_client.database);
-    }
+    const std::unique_ptr<quorva::database::Database> before = databaseNow();
     auto after = std::make_unique<quorva::database::Database>(*before);
     if (after->removeTemplate(selectedTemplateIndex)) {
-        m_undoStack.push(std::make_unique<ModifyDatabaseCmd>(m_client, *before, *after,
-                                                             QStringLiteral("Remove template"))
-                             .release());
+        pushChange(*before, *after, QStringLiteral("Remove template"));
     }
     clearTemplateSelection();
 }
@@ -177,22 +184,14 @@ void Task::editTemplate()
     if (!runDialog(dialog)) {
         return;
     }
-    std::unique_ptr<quorva::database::Database> before;
-    {
-        quorva::concurrent::Lock lock(m_client.dataLock);
-        before = std::make_unique<quorva::database::Database>(m_client.database);
-    }
+    const std::unique_ptr<quorva::database::Database> before = databaseNow();
     std::vector<quorva::database::Template> templates = before->templates();
     // The list may have shrunk while the dialog was open.
     if (index >= static_cast<std::int32_t>(templates.size())) {
         throw quorva::Exception("Invalid template index.");
     }
     templates[static_cast<std::size_t>(index)] = dialog.editedTemplate();
-    auto after = std::make_unique<quorva::database::Database>(*before);
-    after->setTemplates(templates);
-    m_undoStack.push(std::make_unique<ModifyDatabaseCmd>(m_client, *before, *after,
-                                                         QStringLiteral("Edit template"))
-                         .release());
+    pushTemplates(*before, templates, QStringLiteral("Edit template"));
 }
 
 } // namespace dolvane::tasks::database

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "client/Client.h"
 #include "configclient/tasks/Task.h"
@@ -58,6 +60,16 @@ public slots:
     void editTemplate();
 
 private:
+    // A copy of the client's database as it is now (Database is large: on the heap).
+    std::unique_ptr<quorva::database::Database> databaseNow() const;
+    // One undo step from before to after, sent to the server as it is pushed.
+    void pushChange(const quorva::database::Database& before,
+                    const quorva::database::Database& after, const QString& text);
+    // The same with before's templates replaced by these.
+    void pushTemplates(const quorva::database::Database& before,
+                       const std::vector<quorva::database::Template>& templates,
+                       const QString& text);
+
     quorva::com::client::Client& m_client;
     QUndoStack& m_undoStack;
 };
