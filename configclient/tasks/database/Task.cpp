@@ -89,6 +89,19 @@ void Task::pushTemplates(const quorva::database::Database& before,
     pushChange(before, *after, text);
 }
 
+bool Task::refusedAsFull(std::size_t templateCount)
+{
+    if (templateCount < static_cast<std::size_t>(MaxTemplates)) {
+        return false;
+    }
+    quorva::gui::prompter().warning(
+        nullptr, tr("Database full"),
+        tr("The database holds %1 templates, as many as the server accepts. Remove a template "
+           "before you learn a new one.")
+            .arg(MaxTemplates));
+    return true;
+}
+
 void Task::createTemplate()
 {
     auto frame = std::make_unique<quorva::analysis::Frame>();
@@ -103,12 +116,7 @@ void Task::createTemplate()
     if (object == nullptr) {
         return;
     }
-    if (static_cast<std::int32_t>(templates.size()) >= MaxTemplates) {
-        quorva::gui::prompter().warning(
-            nullptr, tr("Database full"),
-            tr("The database holds %1 templates, as many as the server accepts. Remove a "
-               "template before you learn a new one.")
-                .arg(MaxTemplates));
+    if (refusedAsFull(templates.size())) {
         return;
     }
     std::int32_t highest = -1;
@@ -136,12 +144,7 @@ void Task::createTemplate()
     // server's): the new step starts from the database as it is now.
     const std::unique_ptr<quorva::database::Database> before = databaseNow();
     templates = before->templates();
-    if (static_cast<std::int32_t>(templates.size()) >= MaxTemplates) {
-        quorva::gui::prompter().warning(
-            nullptr, tr("Database full"),
-            tr("The database holds %1 templates, as many as the server accepts. Remove a "
-               "template before you learn a new one.")
-                .arg(MaxTemplates));
+    if (refusedAsFull(templates.size())) {
         return;
     }
     templates.push_back(dialog.editedTemplate());

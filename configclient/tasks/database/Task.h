@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -69,6 +70,8 @@ private:
     void pushTemplates(const quorva::database::Database& before,
                        const std::vector<quorva::database::Template>& templates,
                        const QString& text);
+    // True, after the "Database full" warning, when no template can be added to that many.
+    static bool refusedAsFull(std::size_t templateCount);
 
     quorva::com::client::Client& m_client;
     QUndoStack& m_undoStack;
