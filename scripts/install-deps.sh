@@ -16,7 +16,7 @@ PACKAGES=(
     libopencv-dev
     iproute2 util-linux procps
     locales
-    xvfb xauth xdotool imagemagick
+    xvfb xauth xdotool imagemagick openbox x11-utils
 )
 
 missing=()
