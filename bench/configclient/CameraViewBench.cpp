@@ -57,10 +57,12 @@ struct Fixture {
     std::unique_ptr<dolvane::tasks::camera::View> view;
 };
 
+// Owned by main(), so that the view goes before the application object does.
+Fixture* g_fixture = nullptr;
+
 Fixture& fixture()
 {
-    static Fixture f;
-    return f;
+    return *g_fixture;
 }
 
 void BM_PaintCameraView(benchmark::State& state)
@@ -109,6 +111,8 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    Fixture fixture;
+    g_fixture = &fixture;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
