@@ -297,7 +297,7 @@ std::string ConfigFile::toText(const Settings& settings, const Components& compo
 {
     XmlWriter writer;
     write(writer, settings, components);
-    return writer.toString();
+    return writer.fileText();
 }
 
 bool ConfigFile::save(const Settings& settings, const Components& components) const

@@ -338,6 +338,26 @@ private slots:
         QCOMPARE(lines, expected);
     }
 
+    // config.xml is the document as printed in memory: a tab per level.
+    void configDocumentIsIndentedByTabs()
+    {
+        const QString path = freshPath();
+        Project project;
+        fill(project, 2);
+        project.save(QFileInfo(path));
+        const Entries entries = readEntries(path);
+        const std::string& config = entries.front().second;
+        QCOMPARE(entries.front().first, std::string("config.xml"));
+        QVERIFY(config.rfind("<?xml version=\"1.0\" ?>\n<Data>\n\t<TirselProject>\n"
+                             "\t\t<Name>Round trip</Name>\n\t\t<CameraSettings>\n"
+                             "\t\t\t<Name>Camera 1</Name>\n",
+                             0) == 0);
+        QVERIFY(config.find("\n\t\t\t\t<Frame>\n\t\t\t\t\t<ElapsedTime1stRun>") !=
+                std::string::npos);
+        QVERIFY(config.find("\n ") == std::string::npos);
+        QCOMPARE(config.back(), '\n');
+    }
+
     void refusedArchivesLeaveTheOpenProject_data()
     {
         QTest::addColumn<QString>("damage");

@@ -289,6 +289,30 @@ private slots:
         QCOMPARE(archive.entryCount(), std::int64_t{13});
     }
 
+    // Each entry is the whole document as it is printed in memory, a tab per level and no NUL.
+    void entriesAreDocumentsIndentedByTabs()
+    {
+        record(1);
+        recorder().saveRecords(path("tabs.dlz"));
+        const FrameRecordPtr saved = recorder().records().front();
+        const FrameRecordData data{saved->originalImage(), saved->binarizedImage(), saved->frame(),
+                                   saved->matchings()};
+        const auto expected = entriesOf(saved->id().toStdString(), data);
+        kelm::zip::Unzip archive(QFile::encodeName(path("tabs.dlz")).toStdString());
+        for (const auto& [name, text] : expected) {
+            const auto bytes = archive.extract(name, 1u << 24);
+            QVERIFY2(std::string(bytes.constData(), bytes.size()) == text, name.c_str());
+        }
+        QVERIFY(expected[0].second.rfind("<?xml version=\"1.0\" ?>\n<Data>\n\t<Frame>\n"
+                                         "\t\t<ElapsedTime1stRun>0</ElapsedTime1stRun>\n",
+                                         0) == 0);
+        QVERIFY(expected[2].second.find("\n\t\t<data>\n\t\t\t<Size>144</Size>\n\t\t\t<e>") !=
+                std::string::npos);
+        for (const auto& [name, text] : expected) {
+            QVERIFY2(text.find("\n ") == std::string::npos, name.c_str());
+        }
+    }
+
     // Records loaded at one moment, or twice from one file, share their time stamp; their ids
     // must still differ, or their entries would collide in the next save.
     void idsStayUniqueWhenTimeStampsRepeat()

@@ -139,7 +139,17 @@ TEST(XmlWriter, DocumentShape)
     writer.beginElement("Quorva");
     writer.writePoint("GripPoint", quorva::util::packPoint(16384, -8192), 15);
     writer.endElement();
+    // In memory one tab per level; as a file four spaces, the bytes saved files have always had.
     EXPECT_EQ(writer.toString(), "<?xml version=\"1.0\" ?>\n"
+                                 "<Data>\n"
+                                 "\t<Quorva>\n"
+                                 "\t\t<GripPoint>\n"
+                                 "\t\t\t<x>0.500000</x>\n"
+                                 "\t\t\t<y>-0.250000</y>\n"
+                                 "\t\t</GripPoint>\n"
+                                 "\t</Quorva>\n"
+                                 "</Data>\n");
+    EXPECT_EQ(writer.fileText(), "<?xml version=\"1.0\" ?>\n"
                                  "<Data>\n"
                                  "    <Quorva>\n"
                                  "        <GripPoint>\n"
@@ -152,7 +162,8 @@ TEST(XmlWriter, DocumentShape)
 }
 
 // The writer produces text as it goes instead of building a tree; its bytes must stay those of
-// TinyXML's printer, in memory and streamed, for every shape a document can take.
+// TinyXML's printer, in memory (tab indent, and four spaces as a file) and streamed (either
+// indent), for every shape a document can take.
 TEST(XmlWriter, TextIsTinyXmlsPrintInMemoryAndStreamed)
 {
     struct Step {
@@ -166,6 +177,15 @@ TEST(XmlWriter, TextIsTinyXmlsPrintInMemoryAndStreamed)
         {{S::Begin, "A"}, {S::Text, "one"}, {S::End, ""}},
         {{S::Begin, "A"}, {S::Text, ""}, {S::End, ""}},
         {{S::Begin, "A"}, {S::Text, "a<b>&\"c\"'\x01\n&#x41;"}, {S::End, ""}},
+        // TinyXML passes "&#x...;" through unescaped, line breaks and tabs included: the file
+        // form must leave the tab after such a break as it is.
+        {{S::Begin, "A"},
+         {S::Text, "&#x\n\tB;"},
+         {S::Text, "&#x\n\t\tC;"},
+         {S::Begin, "B"},
+         {S::Text, "&#x\n\tD;"},
+         {S::End, ""},
+         {S::End, ""}},
         {{S::Begin, "A"}, {S::Text, "t1"}, {S::Text, "t2"}, {S::End, ""}},
         {{S::Begin, "A"},
          {S::Text, "t1"},
@@ -193,31 +213,43 @@ TEST(XmlWriter, TextIsTinyXmlsPrintInMemoryAndStreamed)
         XmlWriter memory;
         std::string streamed;
         XmlWriter stream([&streamed](std::string_view piece) { streamed += piece; });
+        std::string streamedTabs;
+        XmlWriter streamTabs([&streamedTabs](std::string_view piece) { streamedTabs += piece; },
+                             XmlWriter::Indent::Tab);
         for (const Step& step : documents[d]) {
             switch (step.kind) {
             case Step::Begin:
                 current = current->InsertEndChild(TiXmlElement(step.value));
                 memory.beginElement(step.value);
                 stream.beginElement(step.value);
+                streamTabs.beginElement(step.value);
                 break;
             case Step::Text:
                 current->InsertEndChild(TiXmlText(step.value));
                 memory.writeText(step.value);
                 stream.writeText(step.value);
+                streamTabs.writeText(step.value);
                 break;
             case Step::End:
                 current = current->Parent();
                 memory.endElement();
                 stream.endElement();
+                streamTabs.endElement();
                 break;
             }
         }
-        TiXmlPrinter printer;
-        printer.SetIndent("    ");
-        tree.Accept(&printer);
-        EXPECT_EQ(memory.toString(), printer.Str());
+        TiXmlPrinter spaces;
+        spaces.SetIndent("    ");
+        tree.Accept(&spaces);
+        TiXmlPrinter tabs;
+        tabs.SetIndent("\t");
+        tree.Accept(&tabs);
+        EXPECT_EQ(memory.toString(), tabs.Str());
+        EXPECT_EQ(memory.fileText(), spaces.Str());
         stream.finish();
-        EXPECT_EQ(streamed, printer.Str());
+        EXPECT_EQ(streamed, spaces.Str());
+        streamTabs.finish();
+        EXPECT_EQ(streamedTabs, tabs.Str());
     }
 }
 
@@ -238,7 +270,7 @@ TEST(XmlWriter, StreamedSaveWritesTheDocumentOrLeavesTheTargetAlone)
     XmlWriter::saveStreamed(target, produce);
     XmlWriter memory;
     produce(memory);
-    EXPECT_EQ(fileText(target), memory.toString());
+    EXPECT_EQ(fileText(target), memory.fileText());
 
     EXPECT_THROW(XmlWriter::saveStreamed(target,
                                          [&](XmlWriter& w) {
@@ -246,7 +278,7 @@ TEST(XmlWriter, StreamedSaveWritesTheDocumentOrLeavesTheTargetAlone)
                                              throw std::runtime_error("disk gone");
                                          }),
                  std::runtime_error);
-    EXPECT_EQ(fileText(target), memory.toString());
+    EXPECT_EQ(fileText(target), memory.fileText());
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir),
                             std::filesystem::directory_iterator()),
               1)

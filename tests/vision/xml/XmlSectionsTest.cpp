@@ -23,7 +23,7 @@ using quorva::util::packPoint;
 
 namespace {
 
-// A document "Data" > "Quorva" > <section> written by `write`.
+// A document "Data" > "Quorva" > <section> written by `write`, as the configuration file holds it.
 std::string document(const char* section, const std::function<void(XmlWriter&)>& write)
 {
     XmlWriter writer;
@@ -32,7 +32,7 @@ std::string document(const char* section, const std::function<void(XmlWriter&)>&
     write(writer);
     writer.endElement();
     writer.endElement();
-    return writer.toString();
+    return writer.fileText();
 }
 
 template <typename Read> auto readSection(const std::string& text, const char* section, Read read)

@@ -13,12 +13,44 @@ namespace {
 
 constexpr std::string_view Declaration = "<?xml version=\"1.0\" ?>\n";
 constexpr std::size_t FlushSize = 64 * 1024;
+constexpr std::string_view TabIndent = "\t";
+constexpr std::string_view FileIndent = "    ";
 
-void indent(std::string& out, std::size_t depth)
+// Appends an encoded text and notes where a line begins inside it.
+void appendText(std::string& out, std::string_view text, std::vector<std::size_t>& lines)
 {
-    for (std::size_t i = 0; i < depth; ++i) {
-        out += "    ";
+    const std::size_t start = out.size();
+    out += text;
+    for (std::size_t at = text.find('\n'); at != std::string_view::npos;
+         at = text.find('\n', at + 1)) {
+        lines.push_back(start + at + 1);
     }
+}
+
+// The tab-indented text with four spaces in place of each indenting tab; lines that begin inside
+// a text keep their bytes.
+std::string withFileIndent(std::string_view text, const std::vector<std::size_t>& linesInText)
+{
+    std::string out;
+    out.reserve(text.size() + text.size() / 4);
+    auto inText = linesInText.begin();
+    std::size_t line = 0;
+    while (line < text.size()) {
+        while (inText != linesInText.end() && *inText < line) {
+            ++inText;
+        }
+        std::size_t at = line;
+        if (inText == linesInText.end() || *inText != line) {
+            for (; at < text.size() && text[at] == '\t'; ++at) {
+                out += FileIndent;
+            }
+        }
+        const std::size_t end = text.find('\n', at);
+        const std::size_t next = end == std::string_view::npos ? text.size() : end + 1;
+        out.append(text.substr(at, next - at));
+        line = next;
+    }
+    return out;
 }
 
 // Text as TinyXML escapes it when it prints a document, so files keep their bytes.
@@ -31,22 +63,30 @@ std::string encoded(std::string_view text)
 
 } // namespace
 
-XmlWriter::XmlWriter()
+XmlWriter::XmlWriter() : m_indent(TabIndent)
 {
     m_out += Declaration;
     m_open.push_back(Element{"Data", State::Empty, {}});
 }
 
-XmlWriter::XmlWriter(Sink sink) : XmlWriter()
+XmlWriter::XmlWriter(Sink sink, Indent indent) : XmlWriter()
 {
     m_sink = std::move(sink);
+    m_indent = indent == Indent::Tab ? TabIndent : FileIndent;
 }
 
 XmlWriter::~XmlWriter() = default;
 
+void XmlWriter::indent(std::string& out, std::size_t depth) const
+{
+    for (std::size_t i = 0; i < depth; ++i) {
+        out += m_indent;
+    }
+}
+
 // The element on top of `open` gets a child: its start tag (and a text held back while it was
 // the only child) goes out now, as a printer does for an element with more than one text child.
-void XmlWriter::addChildTo(std::string& out, std::vector<Element>& open) const
+void XmlWriter::addChildTo(std::string& out, std::vector<Element>& open, LineStarts& lines) const
 {
     Element& parent = open.back();
     const std::size_t depth = open.size() - 1;
@@ -59,14 +99,14 @@ void XmlWriter::addChildTo(std::string& out, std::vector<Element>& open) const
     out += ">\n";
     if (parent.state == State::OneText) {
         indent(out, depth + 1);
-        out += parent.text;
+        appendText(out, parent.text, lines);
         out += '\n';
         parent.text.clear();
     }
     parent.state = State::Open;
 }
 
-void XmlWriter::close(std::string& out, std::vector<Element>& open) const
+void XmlWriter::close(std::string& out, std::vector<Element>& open, LineStarts& lines) const
 {
     Element& element = open.back();
     indent(out, open.size() - 1);
@@ -80,7 +120,7 @@ void XmlWriter::close(std::string& out, std::vector<Element>& open) const
         out += '<';
         out += element.name;
         out += '>';
-        out += element.text;
+        appendText(out, element.text, lines);
         out += "</";
         out += element.name;
         out += ">\n";
@@ -107,7 +147,7 @@ void XmlWriter::beginElement(std::string_view name)
     if (m_finished) {
         throw SerializationException("Couldn't create element: <" + std::string(name) + ">.");
     }
-    addChildTo(m_out, m_open);
+    addChildTo(m_out, m_open, m_linesInText);
     m_open.push_back(Element{std::string(name), State::Empty, {}});
     flushIfFull();
 }
@@ -123,9 +163,9 @@ void XmlWriter::writeText(std::string_view text)
         parent.state = State::OneText;
         return;
     }
-    addChildTo(m_out, m_open);
+    addChildTo(m_out, m_open, m_linesInText);
     indent(m_out, m_open.size());
-    m_out += encoded(text);
+    appendText(m_out, encoded(text), m_linesInText);
     m_out += '\n';
     flushIfFull();
 }
@@ -135,7 +175,7 @@ void XmlWriter::endElement()
     if (m_open.size() <= 1) {
         throw SerializationException("Tried to end the root element.");
     }
-    close(m_out, m_open);
+    close(m_out, m_open, m_linesInText);
     flushIfFull();
 }
 
@@ -210,19 +250,35 @@ void XmlWriter::writeString(std::string_view name, std::string_view text)
     writeValue(name, text);
 }
 
-std::string XmlWriter::toString() const
+std::string XmlWriter::closedText(LineStarts& lines) const
 {
     std::string out = m_out;
     std::vector<Element> open = m_open;
     while (!open.empty()) {
-        close(out, open);
+        close(out, open, lines);
     }
     return out;
 }
 
+std::string XmlWriter::toString() const
+{
+    LineStarts lines;
+    return closedText(lines);
+}
+
+std::string XmlWriter::fileText() const
+{
+    LineStarts lines = m_linesInText;
+    const std::string text = closedText(lines);
+    if (m_indent == FileIndent) {
+        return text;
+    }
+    return withFileIndent(text, lines);
+}
+
 void XmlWriter::save(const std::filesystem::path& fileName) const
 {
-    AtomicFile::save(fileName, toString());
+    AtomicFile::save(fileName, fileText());
 }
 
 void XmlWriter::finish()
@@ -231,7 +287,7 @@ void XmlWriter::finish()
         return;
     }
     while (!m_open.empty()) {
-        close(m_out, m_open);
+        close(m_out, m_open, m_linesInText);
     }
     m_finished = true;
     if (m_sink) {

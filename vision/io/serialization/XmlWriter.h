@@ -10,8 +10,12 @@
 namespace quorva::io::serialization {
 
 // Writes an XML document element by element: the declaration, the root "Data", and below it
-// what the owner appends, indented by four spaces per level as TinyXML prints a document. Numbers
-// are written as C's printf would in the "C" locale.
+// what the owner appends, printed as TinyXML prints a document. Numbers are written as C's printf
+// would in the "C" locale.
+//
+// Text held in memory (toString, the entries of record files and test projects) is indented by
+// one tab per level; files written to disk (save, saveStreamed, fileText) by four spaces per
+// level, the bytes such files have always had.
 //
 // The text is produced as the elements are written, so a document never exists as a tree: in
 // memory it costs its own length, and streamed into a file (saveStreamed) only a buffer.
@@ -19,11 +23,13 @@ class XmlWriter {
 public:
     // Receives the document's text in pieces, in order.
     using Sink = std::function<void(std::string_view)>;
+    enum class Indent { Tab, FourSpaces };
 
     // A new document in memory whose root "Data" is the current element.
     XmlWriter();
-    // A new document whose text goes to the sink as it is written; finish() ends it.
-    explicit XmlWriter(Sink sink);
+    // A new document whose text goes to the sink as it is written, indented as given; finish()
+    // ends it.
+    explicit XmlWriter(Sink sink, Indent indent = Indent::FourSpaces);
     ~XmlWriter();
     XmlWriter(const XmlWriter&) = delete;
     XmlWriter& operator=(const XmlWriter&) = delete;
@@ -54,10 +60,12 @@ public:
     // The text unchanged (an empty text gives an empty element).
     void writeString(std::string_view name, std::string_view text);
 
-    // In memory: the document as text, its open elements closed, as save() writes it.
+    // In memory: the document as text with a tab per level, its open elements closed.
     std::string toString() const;
-    // In memory: writes the document through a temporary file in the same folder that is
-    // renamed over the target. Throws quorva::io::IOException "Couldn't save file.".
+    // In memory: the same document as save() writes it, with four spaces per level.
+    std::string fileText() const;
+    // In memory: writes fileText() through a temporary file in the same folder that is renamed
+    // over the target. Throws quorva::io::IOException "Couldn't save file.".
     void save(const std::filesystem::path& fileName) const;
 
     // Streamed: closes the open elements and hands the rest of the text to the sink.
@@ -79,13 +87,20 @@ private:
     };
 
     void writeValue(std::string_view name, std::string_view text);
-    void addChildTo(std::string& out, std::vector<Element>& open) const;
-    void close(std::string& out, std::vector<Element>& open) const;
+    using LineStarts = std::vector<std::size_t>;
+    void indent(std::string& out, std::size_t depth) const;
+    void addChildTo(std::string& out, std::vector<Element>& open, LineStarts& lines) const;
+    void close(std::string& out, std::vector<Element>& open, LineStarts& lines) const;
+    std::string closedText(LineStarts& lines) const;
     void flushIfFull();
 
     Sink m_sink;
+    std::string_view m_indent;
     std::string m_out;
     std::vector<Element> m_open; // m_open[0] is "Data"
+    // In memory: where lines begin inside a text (a raw line break that TinyXML's escaping
+    // passes through in "&#x...;"), so that fileText() leaves their leading tabs alone.
+    LineStarts m_linesInText;
     bool m_finished = false;
 };
 
