@@ -43,7 +43,10 @@ Server::Server(ServerOptions options)
       m_logger(quorva::logging::Logging::singleton().getLogger("Server")),
       m_udpSender(m_options.udpLocalPort), m_analyzer(&m_camera),
       m_configFile(std::filesystem::path(m_options.workingDirectory) / "config.xml", m_logger),
-      m_selection([this](bool on) { m_camera.setOriginalImageEnabled(on); })
+      m_originalDemand([this](bool on) { m_camera.setOriginalImageEnabled(on); }),
+      m_selection([this](bool on) {
+          m_originalDemand.set(OriginalImageDemand::Channel::Configuration, on);
+      })
 {
     UDPSenderConfig udp;
     udp.DestinationPort = m_options.udpDestinationPort;
@@ -52,8 +55,9 @@ Server::Server(ServerOptions options)
     TelnetConfig telnet;
     telnet.Port = m_options.telnetPort;
     m_telnetServer->setConfig(telnet);
-    m_tirselServer = std::make_unique<TirselServer>(m_camera, m_divider, m_options.tirselPort,
-                                                    [this] { return isServing(); });
+    m_tirselServer =
+        std::make_unique<TirselServer>(m_camera, m_divider, m_originalDemand, m_options.tirselPort,
+                                       [this] { return isServing(); });
     m_camera.setPendingStreamingApplier(m_tirselServer.get());
     registerMessages();
 }

@@ -10,6 +10,7 @@
 
 #include "server/ClientChannel.h"
 #include "server/ConfigFile.h"
+#include "server/OriginalImageDemand.h"
 #include "server/ServerConfig.h"
 #include "server/ServerOptions.h"
 #include "server/StreamingSelection.h"
@@ -132,6 +133,9 @@ private:
     ConfigFile m_configFile;
 
     std::atomic<bool> m_configDirty{false};
+    // The camera delivers the original image while this client's or the test tool's selection
+    // asks for it.
+    OriginalImageDemand m_originalDemand;
     StreamingSelection m_selection;
     std::atomic<bool> m_logStreaming{false};
     mutable quorva::concurrent::Mutex m_lock; // the server lock

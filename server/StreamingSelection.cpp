@@ -41,14 +41,6 @@ void StreamingSelection::applyLocked()
     }
 }
 
-void StreamingSelection::clear()
-{
-    std::lock_guard<std::mutex> guard(m_mutex);
-    m_current = 0;
-    m_pending = 0;
-    m_pendingSet = false;
-}
-
 std::int32_t StreamingSelection::current() const
 {
     std::lock_guard<std::mutex> guard(m_mutex);

@@ -8,8 +8,8 @@ namespace quorva::com::server {
 
 // The parts a connected client wants streamed (bit 0 original image, bit 1 binarized image,
 // bit 2 frame, bit 3 matchings). A new selection waits until it is applied, so that it never
-// takes effect in the middle of a Stream; applying tells the camera whether to deliver the
-// original image. Its mutex is a leaf: only the camera's own mutex is taken inside it.
+// takes effect in the middle of a Stream; applying hands bit 0 on (to the channel's share of
+// the original-image demand). Its mutex is a leaf apart from what that call takes.
 class StreamingSelection {
 public:
     explicit StreamingSelection(std::function<void(bool)> setOriginalImageEnabled);
@@ -19,9 +19,6 @@ public:
 
     // Makes a pending selection current; nothing when none is pending.
     void applyPending();
-
-    // Forgets the selection without telling the camera (a peer that shares the camera left).
-    void clear();
 
     // The selection in effect.
     std::int32_t current() const;

@@ -21,10 +21,13 @@ using quorva::io::serialization::BinaryReader;
 using quorva::io::serialization::BinaryWriter;
 
 TirselServer::TirselServer(quorva::camera::Camera& camera, quorva::breakup::PolygonDivider& divider,
-                           std::uint16_t port, std::function<bool()> serverRunning)
+                           OriginalImageDemand& originalDemand, std::uint16_t port,
+                           std::function<bool()> serverRunning)
     : m_camera(camera), m_divider(divider), m_port(port), m_serverRunning(std::move(serverRunning)),
       m_logger(quorva::logging::Logging::singleton().getLogger("Tirsel Server")),
-      m_selection([&camera](bool on) { camera.setOriginalImageEnabled(on); })
+      m_selection([&originalDemand](bool on) {
+          originalDemand.set(OriginalImageDemand::Channel::TestTool, on);
+      })
 {
 }
 
@@ -249,7 +252,9 @@ void TirselServer::acceptClient()
 void TirselServer::disconnect()
 {
     m_channel.reset();
-    m_selection.clear();
+    // The test tool's share of the original image goes with it; the configuration client's
+    // stays.
+    m_selection.select(0, true);
     m_logStreaming.store(false);
     {
         std::lock_guard<std::mutex> guard(m_overrideMutex);

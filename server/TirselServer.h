@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "server/ClientChannel.h"
+#include "server/OriginalImageDemand.h"
 #include "server/StreamingSelection.h"
 #include "vision/breakup/FrameProcessedEvent.h"
 #include "vision/camera/PendingStreamingApplier.h"
@@ -41,9 +42,11 @@ class TirselServer : public quorva::util::Listener<quorva::logging::LogEvent>,
 public:
     static constexpr std::uint8_t NoneAwaited = 255;
 
-    // port is the test-tool channel's; serverRunning tells whether the camera server runs.
+    // port is the test-tool channel's; serverRunning tells whether the camera server runs. The
+    // test tool's selection holds its own share of the camera's original-image demand.
     TirselServer(quorva::camera::Camera& camera, quorva::breakup::PolygonDivider& divider,
-                 std::uint16_t port, std::function<bool()> serverRunning);
+                 OriginalImageDemand& originalDemand, std::uint16_t port,
+                 std::function<bool()> serverRunning);
     ~TirselServer() override;
 
     void start() override;

@@ -26,6 +26,7 @@ using quorva::test::le16;
 using quorva::test::le32;
 using quorva::test::Millis;
 using quorva::test::readLe16;
+using quorva::test::readLe32;
 
 // Image body of a grey image with a white rectangle (width x height, rectangle at x0, y0).
 std::string imageBody(std::int16_t width, std::int16_t height, int x0, int y0, int w, int h)
@@ -240,6 +241,66 @@ TEST_F(TirselServerTest, ImageWithALyingByteCountEndsTheConnection)
     EXPECT_TRUE(log.waitFor("Lost connection to Tirsel. "));
     ChannelClient next(m_options.tirselPort);
     EXPECT_TRUE(next.hello());
+}
+
+// The configuration client's original image within a few Streams: its pixels, or nothing when
+// no Stream carried one.
+std::optional<std::string> nextOriginalImage(ChannelClient& client)
+{
+    for (int i = 0; i < 20; ++i) {
+        if (!client.waitFor("Stream")) {
+            return std::nullopt;
+        }
+        std::string body;
+        const auto flags = client.readStreamBody(&body);
+        if (!flags) {
+            return std::nullopt;
+        }
+        if ((*flags & 1) != 0 && body.size() > 11) {
+            return body.substr(11, static_cast<std::size_t>(readLe32(body, 7)));
+        }
+    }
+    return std::nullopt;
+}
+
+TEST_F(TirselServerTest, TestToolSelectionNeverTakesTheOriginalImageFromTheConfigurationClient)
+{
+    ChannelClient dolvane(m_options.configPort);
+    ASSERT_TRUE(dolvane.connected());
+    ASSERT_TRUE(dolvane.hello());
+    ASSERT_TRUE(dolvane.send("ConfigStreaming", std::string("\x01\0\0\0", 4)));
+    const auto live = nextOriginalImage(dolvane);
+    ASSERT_TRUE(live);
+    EXPECT_EQ(live->size(), 640u * 480u);
+
+    // The test tool wants no part at all and sends a white rectangle.
+    m_client->send("ConfigStreaming", std::string(4, '\0'));
+    m_client->send("SetCameraSource", imageBody(640, 480, 200, 150, 160, 100));
+    const auto toolStream = nextStream(Millis(15000));
+    ASSERT_TRUE(toolStream);
+    EXPECT_TRUE(toolStream->empty());
+    // The configuration client's camera image follows the test tool's image.
+    const std::size_t insideRectangle = 200u * 640u + 250u;
+    bool followed = false;
+    for (int i = 0; i < 10 && !followed; ++i) {
+        const auto original = nextOriginalImage(dolvane);
+        ASSERT_TRUE(original);
+        followed = original->size() == 640u * 480u &&
+                   static_cast<unsigned char>((*original)[insideRectangle]) == 255;
+    }
+    EXPECT_TRUE(followed);
+
+    // The test tool leaving takes only its own share away.
+    m_client.reset();
+    for (int i = 0; i < 1000 && m_server->tirselServer().isConnected(); ++i) {
+        std::this_thread::sleep_for(Millis(10));
+    }
+    ASSERT_FALSE(m_server->tirselServer().isConnected());
+    for (int i = 0; i < 3; ++i) {
+        const auto original = nextOriginalImage(dolvane);
+        ASSERT_TRUE(original);
+        EXPECT_EQ(original->size(), 640u * 480u);
+    }
 }
 
 TEST_F(TirselServerTest, TestToolReconnectsAfterLeaving)
