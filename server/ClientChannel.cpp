@@ -25,11 +25,25 @@ ClientChannel::~ClientChannel()
     m_sender.join();
 }
 
+void ClientChannel::listen(std::uint16_t port)
+{
+    m_acceptor.listen(port);
+    m_listening.store(true);
+}
+
+void ClientChannel::stopListening()
+{
+    m_listening.store(false);
+    m_acceptor.close();
+}
+
 void ClientChannel::acceptPeer(std::uint16_t port, const std::function<bool()>& keepGoing,
                                const std::function<std::int32_t()>& imageWidth,
                                const std::function<std::int32_t()>& imageHeight)
 {
-    m_acceptor.listen(port);
+    if (!m_listening.exchange(false)) {
+        m_acceptor.listen(port);
+    }
     if (!keepGoing()) {
         m_acceptor.close();
         return;

@@ -49,10 +49,17 @@ public:
 
     quorva::io::com::Com& com() { return m_com; }
 
-    // Listens on port, returns when keepGoing() is false right after the listen, else accepts one
-    // peer, sends the hello record (the four version values, then the image width and height
-    // from imageSize, which may throw: the peer then has 16 bytes and is dropped) and marks it
-    // connected. Throws on failure; the channel is then reset.
+    // Listens on port ahead of the first acceptPeer, which then accepts on this socket, so that
+    // a port held by another program is found before anything else starts. Throws SocketException.
+    void listen(std::uint16_t port);
+
+    // Closes a listening socket that no acceptPeer waits on (after a start that failed).
+    void stopListening();
+
+    // Listens on port (unless listen() did), returns when keepGoing() is false right after the
+    // listen, else accepts one peer, sends the hello record (the four version values, then the
+    // image width and height from imageSize, which may throw: the peer then has 16 bytes and is
+    // dropped) and marks it connected. Throws on failure; the channel is then reset.
     void acceptPeer(std::uint16_t port, const std::function<bool()>& keepGoing,
                     const std::function<std::int32_t()>& imageWidth,
                     const std::function<std::int32_t()>& imageHeight);
@@ -104,6 +111,7 @@ private:
 
     quorva::io::com::Com m_com{true};
     TcpAcceptor m_acceptor;
+    std::atomic<bool> m_listening{false}; // listen() opened the socket the next accept uses
     std::atomic<bool> m_connected{false};
     std::atomic<bool> m_dropping{false};
 

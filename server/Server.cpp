@@ -1,5 +1,6 @@
 #include "server/Server.h"
 
+#include <cerrno>
 #include <exception>
 #include <set>
 #include <string>
@@ -14,6 +15,7 @@
 #include "vision/concurrent/Lock.h"
 #include "vision/database/comparators/AdvancedComparator.h"
 #include "vision/database/comparators/StereoComparator.h"
+#include "vision/io/net/SocketException.h"
 #include "vision/io/serialization/ConfigurationBody.h"
 #include "vision/io/serialization/DatabaseContents.h"
 #include "vision/io/serialization/LoggingBody.h"
@@ -266,6 +268,16 @@ void Server::saveLoop()
     }
 }
 
+void Server::dropSaves()
+{
+    {
+        std::lock_guard<std::mutex> guard(m_saverMutex);
+        m_saverQuit = true;
+        m_saveAsked = false;
+    }
+    m_saverWake.notify_all();
+}
+
 void Server::finishSaves()
 {
     {
@@ -314,28 +326,61 @@ void Server::start()
     if (m_started.exchange(true)) {
         return;
     }
-    {
-        Lock guard(m_lock);
-        m_running.store(true);
-        m_logger.info("Starting Quorva Server...");
-        m_autoSaveTimer.start();
-        quorva::com::ConnectionTester::singleton().addListener(this);
-        loadConfig();
-        hookListeners();
+    try {
+        {
+            Lock guard(m_lock);
+            m_running.store(true);
+            m_logger.info("Starting Quorva Server...");
+            // The ports come first: a second server on this computer must leave the folder of the
+            // one that runs alone, its config.xml and the temporary file of a save in progress.
+            claimPorts();
+            m_autoSaveTimer.start();
+            quorva::com::ConnectionTester::singleton().addListener(this);
+            loadConfig();
+            hookListeners();
+        }
+        const UDPSenderConfig udp = m_udpSender.getConfig();
+        m_udpSender.aimAtReceiver();
+        // The capture thread already runs the pipeline; it sends from here on.
+        m_udpOpen.store(true);
+        m_logger.fine("Created UDP Socket (target host " + udp.DestinationAddress + ", port " +
+                      std::to_string(udp.DestinationPort) + ").");
+        m_logger.info(std::string("Auto delivering results via UDP is ") +
+                      (udp.AutoDistribute ? "active" : "disabled") + ".");
+        m_saver = std::thread([this] { saveLoop(); });
+        Thread::start();
+        m_logger.fine("Quorva Server " + quorva::Version::singleton().text() + " started.");
+        m_telnetServer->start();
+        m_tirselServer->start();
+        m_served.store(true);
+    } catch (...) {
+        // Undone without a save: the configuration this server read (or its defaults) must not
+        // replace what the server that may own the folder has saved since.
+        stop();
+        throw;
     }
-    const UDPSenderConfig udp = m_udpSender.getConfig();
-    m_udpSender.openSocket();
-    // The capture thread already runs the pipeline; it sends from here on.
-    m_udpOpen.store(true);
-    m_logger.fine("Created UDP Socket (target host " + udp.DestinationAddress + ", port " +
-                  std::to_string(udp.DestinationPort) + ").");
-    m_logger.info(std::string("Auto delivering results via UDP is ") +
-                  (udp.AutoDistribute ? "active" : "disabled") + ".");
-    m_saver = std::thread([this] { saveLoop(); });
-    Thread::start();
-    m_logger.fine("Quorva Server " + quorva::Version::singleton().text() + " started.");
-    m_telnetServer->start();
-    m_tirselServer->start();
+}
+
+void Server::claimPorts()
+{
+    using quorva::io::net::SocketException;
+    // A port in use almost always means another camera server; the text says so and which port,
+    // for a user and for a parent program that shows it.
+    const auto claimed = [](const std::string& port, const auto& claim) {
+        try {
+            claim();
+        } catch (const SocketException& e) {
+            const std::string reason = e.code() == SocketException::codeFromErrno(EADDRINUSE)
+                                           ? " is in use: another server is running on this "
+                                             "computer. "
+                                           : ": ";
+            throw SocketException(port + reason + e.what());
+        }
+    };
+    claimed("Port " + std::to_string(m_options.configPort),
+            [this] { m_channel.listen(m_options.configPort); });
+    claimed("UDP port " + std::to_string(m_options.udpLocalPort),
+            [this] { m_udpSender.claimLocalPort(); });
 }
 
 void Server::stop()
@@ -357,6 +402,11 @@ void Server::stop()
         }
         return;
     }
+    // Only a server that has served saves; a start that failed leaves config.xml as it was.
+    const bool served = m_served.load();
+    if (!served) {
+        dropSaves();
+    }
     m_logger.info("Stopping Quorva Server...");
     {
         std::lock_guard<std::mutex> guard(m_pauseMutex);
@@ -371,15 +421,19 @@ void Server::stop()
         }
     } else {
         join();
+        m_channel.stopListening();
     }
     // Waits for a save that runs or was asked for (as by the disconnect above).
     finishSaves();
-    if (!hadClient) {
+    if (!hadClient && served) {
         saveConfig();
     }
     m_udpOpen.store(false);
+    const bool udpWasOpen = m_udpSender.isOpen(); // not after a start that failed early
     m_udpSender.close();
-    m_logger.fine("UDP Socket closed.");
+    if (udpWasOpen) {
+        m_logger.fine("UDP Socket closed.");
+    }
     m_tirselServer->stop();
     m_telnetServer->stop();
     quorva::com::ConnectionTester::singleton().waitForTickToEnd();

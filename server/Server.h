@@ -59,9 +59,10 @@ public:
     explicit Server(ServerOptions options = ServerOptions());
     ~Server() override;
 
-    // Loads config.xml, opens the camera, hooks the pipeline, opens the UDP socket and starts the
-    // server, text command and test-tool threads. Only the first call does anything. A failure
-    // after the configuration was loaded (the UDP socket, a thread) is thrown to the caller.
+    // Claims the configuration port and the UDP sender's local port, loads config.xml, opens the
+    // camera, hooks the pipeline and starts the server, text command and test-tool threads. Only
+    // the first call does anything. A failure (a port in use, named in the text, the camera, a
+    // thread) undoes the start, which then never saves config.xml, and is thrown to the caller.
     void start() override;
 
     // Stops everything and saves the configuration; the server cannot be started again. Safe
@@ -118,6 +119,9 @@ private:
     void saveLoop();
     // Lets the saver thread end after the save it runs or was asked for.
     void finishSaves();
+    // Forgets any save asked for and refuses later ones (a start that failed).
+    void dropSaves();
+    void claimPorts();
 
     const ServerOptions m_options;
     quorva::logging::Logger& m_logger;
@@ -145,6 +149,7 @@ private:
 
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_started{false};
+    std::atomic<bool> m_served{false}; // the start completed
     std::atomic<bool> m_stopped{false};
     std::atomic<bool> m_shutdownRequested{false};
     std::atomic<bool> m_udpOpen{false}; // the UDP socket is set up and may be sent on

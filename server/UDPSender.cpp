@@ -8,9 +8,24 @@ UDPSender::UDPSender(std::uint16_t localPort) : UDPSocket(localPort) {}
 
 void UDPSender::openSocket()
 {
+    claimLocalPort();
+    aimAtReceiver();
+}
+
+void UDPSender::claimLocalPort()
+{
     open();
+    try {
+        bind();
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+void UDPSender::aimAtReceiver()
+{
     setReceiver(m_config.DestinationAddress.c_str(), m_config.DestinationPort);
-    bind();
 }
 
 void UDPSender::sendResults(const std::vector<ObjectResult>& results)

@@ -21,6 +21,10 @@ public:
 
     // open, setReceiver (DestinationAddress, DestinationPort) and bind. Throws SocketException.
     void openSocket();
+    // The two halves of openSocket: the local port can be claimed before the configuration is
+    // known, the receiver set once it is.
+    void claimLocalPort();
+    void aimAtReceiver();
 
     // One datagram of the frame's results. Throws SocketException ("Couldn't send data.",
     // "Receiver not yet specified.").

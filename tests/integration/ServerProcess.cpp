@@ -1,5 +1,6 @@
 #include "tests/integration/ServerProcess.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -13,15 +14,29 @@ extern char** environ;
 namespace quorva::test {
 
 ServerProcess::ServerProcess(const std::string& program, const std::filesystem::path& dir)
+    : ServerProcess(program, dir, {{"QT_QPA_PLATFORM", "offscreen"}})
+{
+}
+
+ServerProcess::ServerProcess(const std::string& program, const std::filesystem::path& dir,
+                             const Environment& changes)
 {
     // Everything the child needs is prepared before the fork: only exec-safe calls follow it.
     std::vector<std::string> environment;
     for (char** entry = environ; *entry != nullptr; ++entry) {
-        if (std::string(*entry).rfind("QT_QPA_PLATFORM=", 0) != 0) {
-            environment.emplace_back(*entry);
+        const std::string text(*entry);
+        const bool changed = std::any_of(changes.begin(), changes.end(), [&](const auto& change) {
+            return text.rfind(change.first + "=", 0) == 0;
+        });
+        if (!changed) {
+            environment.push_back(text);
         }
     }
-    environment.emplace_back("QT_QPA_PLATFORM=offscreen");
+    for (const auto& [name, value] : changes) {
+        if (value) {
+            environment.push_back(name + "=" + *value);
+        }
+    }
     std::vector<char*> envp;
     for (std::string& entry : environment) {
         envp.push_back(entry.data());

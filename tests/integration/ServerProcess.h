@@ -1,7 +1,7 @@
 #pragma once
 
-// The real quorva_server program as a child process, headless, in a folder of its own; its
-// standard output and error are collected while it runs.
+// The real quorva_server program as a child process, headless unless told otherwise, in a folder
+// of its own; its standard output and error are collected while it runs.
 
 #include <chrono>
 #include <condition_variable>
@@ -11,13 +11,21 @@
 #include <string>
 #include <sys/types.h>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace quorva::test {
 
 class ServerProcess {
 public:
+    // Changes to the test's environment: each variable set to the value, or removed without one.
+    using Environment = std::vector<std::pair<std::string, std::optional<std::string>>>;
+
     // Starts the program in dir with QT_QPA_PLATFORM=offscreen.
     ServerProcess(const std::string& program, const std::filesystem::path& dir);
+    // Starts the program in dir with the test's environment changed so.
+    ServerProcess(const std::string& program, const std::filesystem::path& dir,
+                  const Environment& changes);
     // Kills the program when it still runs.
     ~ServerProcess();
     ServerProcess(const ServerProcess&) = delete;

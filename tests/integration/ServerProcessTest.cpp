@@ -5,6 +5,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <netinet/in.h>
@@ -192,8 +193,159 @@ TEST_F(ServerProcessTest, HeadlessStartFailureExitsNonZero)
     ::close(blocker);
     ASSERT_TRUE(status);
     EXPECT_NE(*status, 0);
-    EXPECT_NE(server->errors().find("Error: Binding socket failed."), std::string::npos)
+    EXPECT_NE(server->errors().find("Error: UDP port 7756 is in use: another server is running"),
+              std::string::npos)
         << server->errors();
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "config.xml"));
+}
+
+// The environment of a terminal without a display.
+const ServerProcess::Environment NoDisplay = {{"DISPLAY", std::nullopt},
+                                              {"WAYLAND_DISPLAY", std::nullopt},
+                                              {"QT_QPA_PLATFORM", std::nullopt}};
+
+// Started from a terminal without a display, or with one that cannot be opened, the program runs
+// headless: it serves, echoes its log to the terminal and ends cleanly on SIGTERM.
+TEST_F(ServerProcessTest, WithoutAUsableDisplayTheProgramRunsHeadless)
+{
+    ServerProcess::Environment unreachable = NoDisplay;
+    // Nothing listens on this X display's TCP port inside the test's own network.
+    unreachable[0].second = "127.0.0.1:4711";
+    const std::pair<const char*, ServerProcess::Environment> rows[] = {
+        {"no display", NoDisplay},
+        {"a display that cannot be opened", unreachable},
+    };
+    for (const auto& [name, environment] : rows) {
+        SCOPED_TRACE(name);
+        ServerProcess server(QUORVA_SERVER_PROGRAM, m_dir, environment);
+        ASSERT_TRUE(server.started());
+        ASSERT_TRUE(server.waitForOutput("Quorva Server 1.7.0 Build 20111227 started."))
+            << server.errors();
+        ChannelClient client(7453);
+        EXPECT_EQ(client.hello().value_or("").size(), 24u);
+        server.signal(SIGTERM);
+        EXPECT_EQ(server.waitForExit(), 0) << server.errors();
+        EXPECT_NE(server.output().find("Quorva Server stopped."), std::string::npos);
+        EXPECT_EQ(server.errors().find("Error: "), std::string::npos) << server.errors();
+    }
+}
+
+// Saves a configuration of the defaults into the folder, as a server that ran there leaves it.
+void runOnce(const std::filesystem::path& dir)
+{
+    ServerProcess server(QUORVA_SERVER_PROGRAM, dir);
+    ASSERT_TRUE(server.waitForOutput("started."));
+    server.signal(SIGTERM);
+    ASSERT_EQ(server.waitForExit(), 0);
+    ASSERT_TRUE(std::filesystem::exists(dir / "config.xml"));
+}
+
+// A second server started from a terminal while one runs in the same folder ends at once with a
+// non-zero exit code; its "Error: " line names the port and the other server, it neither loads
+// nor saves config.xml, and the first goes on serving. While the first waits for a client its
+// configuration port is the one taken; while it serves one (and listens no more) the UDP
+// sender's.
+TEST_F(ServerProcessTest, SecondServerExitsNamingThePortAndLeavesTheFolderAlone)
+{
+    ASSERT_NO_FATAL_FAILURE(runOnce(m_dir));
+    auto first = launch();
+    ASSERT_TRUE(first->waitForOutput("started."));
+    const std::string config = readFile(m_dir / "config.xml");
+    const auto listing = quorva::test::folderListing(m_dir);
+    std::unique_ptr<ChannelClient> client;
+    struct Row {
+        const char* name;
+        bool firstHasAClient;
+        const char* port;
+    };
+    for (const Row& row : {Row{"first waits for a client", false, "Port 7453"},
+                           Row{"first serves a client", true, "UDP port 7756"}}) {
+        SCOPED_TRACE(row.name);
+        if (row.firstHasAClient) {
+            client = std::make_unique<ChannelClient>(7453);
+            ASSERT_TRUE(client->hello());
+        }
+        const auto since = Clock::now();
+        ServerProcess second(QUORVA_SERVER_PROGRAM, m_dir, NoDisplay);
+        const auto status = second.waitForExit();
+        ASSERT_TRUE(status) << second.output();
+        const double seconds = secondsSince(since);
+        EXPECT_EQ(*status, 1);
+        const std::string expected = std::string("Error: ") + row.port +
+                                     " is in use: another server is running on this computer. "
+                                     "Binding socket failed. Details: Address already in use\n";
+        EXPECT_NE(second.errors().find(expected), std::string::npos) << second.errors();
+        EXPECT_EQ(second.output().find("Config"), std::string::npos) << second.output();
+        EXPECT_EQ(readFile(m_dir / "config.xml"), config);
+        EXPECT_EQ(quorva::test::folderListing(m_dir), listing);
+        std::printf("%s: the second server ended %.3f s after its start\n", row.name, seconds);
+    }
+    // The first serves on: its client is answered, and after it the next one.
+    ASSERT_TRUE(client->send("GetBreakupConfig"));
+    EXPECT_TRUE(client->waitFor("GetBreakupConfig"));
+    client.reset();
+    ChannelClient next(7453);
+    EXPECT_TRUE(next.hello());
+    first->signal(SIGTERM);
+    EXPECT_EQ(first->waitForExit(), 0);
+}
+
+// The output of a shell command, or nothing when it failed.
+std::optional<std::string> commandOutput(const std::string& command)
+{
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return std::nullopt;
+    }
+    std::string text;
+    char chunk[256];
+    while (std::fgets(chunk, sizeof chunk, pipe) != nullptr) {
+        text += chunk;
+    }
+    return ::pclose(pipe) == 0 ? std::optional<std::string>(text) : std::nullopt;
+}
+
+// With a display, a second server keeps its window open after the failed start, showing the
+// error in its log (the screenshot is kept for people to look at), and the folder stays alone.
+// Run under a virtual X server.
+TEST_F(ServerProcessTest, SecondServerOnADisplayKeepsItsWindowOpen)
+{
+    if (std::getenv("DISPLAY") == nullptr) {
+        GTEST_SKIP() << "needs a display";
+    }
+    ASSERT_NO_FATAL_FAILURE(runOnce(m_dir));
+    auto first = launch();
+    ASSERT_TRUE(first->waitForOutput("started."));
+    const std::string config = readFile(m_dir / "config.xml");
+    const auto listing = quorva::test::folderListing(m_dir);
+
+    ServerProcess second(QUORVA_SERVER_PROGRAM, m_dir, {{"QT_QPA_PLATFORM", std::nullopt}});
+    const auto end = Clock::now() + Millis(15000);
+    std::optional<std::string> window;
+    while (Clock::now() < end && (!window || window->empty())) {
+        window = commandOutput("xdotool search --onlyvisible --name '^Quorva Server ' 2>/dev/null");
+        std::this_thread::sleep_for(Millis(100));
+    }
+    ASSERT_TRUE(window && !window->empty()) << second.errors();
+    EXPECT_NE(second.errors().find("Error: Port 7453 is in use: another server is running"),
+              std::string::npos)
+        << second.errors();
+    // Time for the log's batch to be painted, then the picture.
+    std::this_thread::sleep_for(Millis(1000));
+    EXPECT_TRUE(commandOutput(std::string("import -window root ") + SCREENSHOT_DIR +
+                              "/second_server_window.png"));
+    EXPECT_FALSE(second.waitForExit(Millis(0))) << "the window did not stay open";
+
+    // Its server never ran, so the window closes at once.
+    second.signal(SIGTERM);
+    EXPECT_EQ(second.waitForExit(), 0);
+    EXPECT_EQ(second.output().find("Config"), std::string::npos) << second.output();
+    EXPECT_EQ(readFile(m_dir / "config.xml"), config);
+    EXPECT_EQ(quorva::test::folderListing(m_dir), listing);
+    ChannelClient client(7453);
+    EXPECT_TRUE(client.hello());
+    first->signal(SIGTERM);
+    EXPECT_EQ(first->waitForExit(), 0);
 }
 
 TEST_F(ServerProcessTest, ServerShutdownThenSigtermExits)

@@ -3,11 +3,13 @@
 // A camera server in this process on free loopback ports, a folder of its own for config.xml,
 // and a raw wire client that speaks the channel's framing.
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "server/Server.h"
 #include "tests/server/WireClient.h"
@@ -21,6 +23,17 @@ inline std::filesystem::path freshFolder(const std::string& name)
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir;
+}
+
+// The names in a folder, sorted.
+inline std::vector<std::string> folderListing(const std::filesystem::path& dir)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 inline quorva::com::server::ServerOptions freeOptions(const std::filesystem::path& dir)

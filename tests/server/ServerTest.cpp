@@ -1,5 +1,6 @@
 #include "server/Server.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <filesystem>
@@ -11,10 +12,14 @@
 #include <thread>
 #include <vector>
 
+#include <sys/socket.h>
+
 #include <gtest/gtest.h>
 
 #include "tests/server/LogRecorder.h"
+#include "tests/server/PortHolder.h"
 #include "tests/server/ServerHarness.h"
+#include "vision/Exception.h"
 #include "vision/camera/ImageEvent.h"
 #include "vision/logging/Logging.h"
 #include "vision/util/Listener.h"
@@ -569,6 +574,73 @@ TEST_F(ServerTest, UdpDatagramsReachTheReceiver)
                               "0000"
                               "eb");
     EXPECT_TRUE(std::filesystem::exists(m_dir / "config.xml.bad"));
+}
+
+// A port that another program (another camera server, as a rule) holds fails the start before
+// the server touches its folder: the text names the port, the start is undone, and config.xml,
+// here a damaged one that a load would move aside, stays as it was, also through stop and
+// destruction. The ports the server did claim are free again.
+TEST(ServerStartTest, PortInUseFailsTheStartNamesThePortAndLeavesTheFolderAlone)
+{
+    struct Row {
+        const char* name;
+        int type;
+        std::uint16_t ServerOptions::*port;
+        const char* text; // before the port number
+    };
+    const Row rows[] = {
+        {"configuration port", SOCK_STREAM, &ServerOptions::configPort, "Port "},
+        {"UDP sender's local port", SOCK_DGRAM, &ServerOptions::udpLocalPort, "UDP port "},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto dir = quorva::test::freshFolder("server_port_in_use");
+        const ServerOptions options = quorva::test::freeOptions(dir);
+        const std::string damaged = "<Data><Quorva><Server>";
+        {
+            std::ofstream out(dir / "config.xml", std::ios::binary);
+            out << damaged;
+        }
+        const auto listing = quorva::test::folderListing(dir);
+        const std::uint16_t port = options.*row.port;
+        {
+            quorva::test::PortHolder other(row.type, port);
+            ASSERT_TRUE(other.held());
+            quorva::test::LogRecorder log;
+            {
+                Server server(options);
+                std::string error;
+                try {
+                    server.start();
+                } catch (const quorva::Exception& e) {
+                    error = e.what();
+                }
+                EXPECT_EQ(error.rfind(row.text + std::to_string(port) +
+                                          " is in use: another server is running on this "
+                                          "computer. Binding socket failed.",
+                                      0),
+                          0u)
+                    << error;
+                EXPECT_FALSE(server.isServing());
+                EXPECT_TRUE(server.isStopped());
+                server.stop();
+                EXPECT_EQ(readFile(dir / "config.xml"), damaged);
+            }
+            EXPECT_EQ(readFile(dir / "config.xml"), damaged);
+            EXPECT_EQ(quorva::test::folderListing(dir), listing);
+            EXPECT_FALSE(log.contains("Config saved."));
+            EXPECT_FALSE(log.contains("Config loaded."));
+        }
+        // Nothing of the failed server is left on its ports: a server that starts now serves.
+        {
+            std::filesystem::remove(dir / "config.xml");
+            Server next(options);
+            next.start();
+            ChannelClient client(options.configPort);
+            EXPECT_EQ(client.hello().value_or("").size(), 24u);
+        }
+        std::filesystem::remove_all(dir);
+    }
 }
 
 } // namespace
