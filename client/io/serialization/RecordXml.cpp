@@ -383,20 +383,26 @@ void readImage(XmlReader& reader, image::Image& target)
 
 void writeBytes(XmlWriter& writer, const std::uint8_t* data, std::int32_t count)
 {
-    if (count <= 0 || data == nullptr) {
-        return;
-    }
-    // One short text per byte: no document-sized string is ever built here.
-    for (std::int32_t i = 0; i < count; ++i) {
-        writer.writeInt32("e", static_cast<std::int8_t>(data[i]));
-    }
+    writer.writeSignedBytes("e", data, count);
 }
 
 void readBytes(XmlReader& reader, std::uint8_t* dest, std::int32_t count)
 {
-    for (std::int32_t i = 0; i < count; ++i) {
-        const std::int64_t value = readInteger(reader, "e", -128, 255);
-        dest[i] = static_cast<std::uint8_t>(value & 0xff);
+    std::int32_t i = 0;
+    const auto store = [&](std::string_view text) {
+        const auto value = text::parseInteger(text, -128, 255);
+        if (!value) {
+            invalidNumber("e", std::string(text));
+        }
+        dest[i++] = static_cast<std::uint8_t>(*value & 0xff);
+    };
+    while (i < count) {
+        // Runs of pixel bytes come from the reader's compact table; anything else element by
+        // element.
+        if (reader.readRunTexts("e", count - i, store) == 0) {
+            const std::int64_t value = readInteger(reader, "e", -128, 255);
+            dest[i++] = static_cast<std::uint8_t>(value & 0xff);
+        }
     }
 }
 

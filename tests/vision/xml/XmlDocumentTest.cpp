@@ -22,6 +22,7 @@
 #include <stdexcept>
 #include <string>
 #include <sys/resource.h>
+#include <typeinfo>
 #include <unistd.h>
 #include <vector>
 
@@ -929,5 +930,204 @@ TEST(XmlReader, ByteOrderMarkAndMultiByteTextAreKeptByteForByte)
         std::string name;
         reader.readString("Name", name);
         EXPECT_EQ(name, "Kamera \xC3\xA4\xE2\x82\xAC");
+    }
+}
+
+namespace {
+
+// What a sequence of reads gives: every value read and, where one threw, the message; the same
+// for a reader with compact runs and one that parses every element.
+std::string transcript(const std::string& text, bool compact,
+                       const std::function<void(XmlReader&, std::string&)>& steps)
+{
+    XmlReader reader;
+    reader.setCompactRuns(compact);
+    std::string out;
+    try {
+        reader.parse(text);
+        steps(reader, out);
+        out += "|done";
+    } catch (const std::exception& e) {
+        out += std::string("|") + typeid(e).name() + ": " + e.what();
+    }
+    return out + "|depth " + std::to_string(reader.depth());
+}
+
+// Reads count elements "e" as readBytes does: from compact runs in bulk, anything else one by
+// one; the texts in order.
+std::string bulkTexts(XmlReader& reader, int count)
+{
+    std::string out;
+    for (int i = 0; i < count;) {
+        const std::int32_t n = reader.readRunTexts(
+            "e", count - i, [&](std::string_view text) { out += std::string(text) + ","; });
+        if (n == 0) {
+            std::string value;
+            reader.readString("e", value);
+            out += value + ",";
+            ++i;
+        }
+        i += n;
+    }
+    return out;
+}
+
+std::string elements(int count, const std::string& separator, int first = 0)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        text += "<e>" + std::to_string(first + i - 128) + "</e>" + separator;
+    }
+    return text;
+}
+
+} // namespace
+
+// Long runs of short "e" texts are kept compact; every reader must see them exactly as parsed
+// elements, whatever it asks for, wherever a run ends and whatever breaks one.
+TEST(XmlReader, CompactRunsReadAsParsedElements)
+{
+    using Steps = std::function<void(XmlReader&, std::string&)>;
+    const Steps allStrings = [](XmlReader& r, std::string& out) {
+        r.beginElement("B");
+        for (int i = 0; i < 200; ++i) {
+            std::string value;
+            r.readString("e", value);
+            out += value + ",";
+        }
+    };
+    const Steps integers = [](XmlReader& r, std::string& out) {
+        r.setStrictNumbers(true);
+        r.beginElement("B");
+        for (int i = 0; i < 200; ++i) {
+            std::int32_t value = 7;
+            r.readInt32("e", value);
+            out += std::to_string(value) + ",";
+        }
+    };
+    const Steps bulk = [](XmlReader& r, std::string& out) {
+        r.beginElement("B");
+        out += bulkTexts(r, 10);
+        out += bulkTexts(r, 190);
+    };
+    const Steps shapes = [](XmlReader& r, std::string& out) {
+        r.beginElement("B");
+        r.beginElement("e");
+        out += r.readText();
+        try {
+            r.beginElement("inner");
+        } catch (const SerializationException& e) {
+            out += e.what();
+        }
+        r.endElement();
+        try {
+            r.beginElement("f");
+        } catch (const SerializationException& e) {
+            out += e.what();
+        }
+        try {
+            r.endElement();
+        } catch (const SerializationException& e) {
+            out += e.what();
+        }
+        std::string value;
+        for (int i = 0; i < 30; ++i) {
+            r.readString("e", value);
+        }
+        out += value;
+        r.endElement(); // with elements left: throws
+    };
+    const Steps bulkThenEnd = [](XmlReader& r, std::string& out) {
+        r.beginElement("B");
+        out += bulkTexts(r, 40);
+        out += std::to_string(r.readRunTexts("x", 1000, [](std::string_view) {}));
+        r.endElement();
+        r.readString("T", out);
+        out += bulkTexts(r, 1);
+    };
+
+    struct Row {
+        const char* name;
+        std::string body; // inside <B>
+        std::size_t runs; // kept compact
+        std::vector<const Steps*> steps;
+    };
+    const std::vector<const Steps*> all = {&allStrings, &integers, &bulk, &shapes};
+    const std::vector<Row> rows = {
+        {"one long run", elements(200, "\n\t\t"), 1, all},
+        {"run of 15, too short to compact", elements(15, "\n"), 0, all},
+        {"run of 16", elements(16, " ") + elements(184, "\t", 16), 1, all},
+        {"runs broken by other white space",
+         elements(50, "\r\n") + "\v" + elements(50, "\n\r") + "\f" + elements(100, "\r"), 3, all},
+        {"broken by a comment", elements(100, "") + "<!-- c -->" + elements(100, ""), 2, all},
+        {"broken by texts that are not short numbers",
+         elements(40, "\n") + "<e>12345</e><e> 5</e><e>5 </e><e>5x</e><e></e><e/><e>&#53;</e>" +
+             "<e><![CDATA[9]]></e><e>+</e><e>-</e><e>1e3</e>" + elements(149, "\n"),
+         2, all},
+        {"broken by other elements",
+         elements(60, "") + "<f>1</f><e a=\"1\">2</e><e>3</e ><e><g/>4</e>" + elements(136, ""), 2,
+         all},
+        {"a run element of another case", elements(100, "") + "<E>1</E>" + elements(99, ""), 2,
+         all},
+        {"fewer elements than read", elements(150, "\n"), 1, all},
+        {"text after the run", elements(200, "") + "tail<e>1</e>", 1, all},
+        {"the stand-in's name in the document", "<!-- quorva-byte-run -->" + elements(200, "\n"), 0,
+         all},
+        {"stand-in look-alike", "<quorva-byte-run i=\"0\"/>" + elements(200, ""), 0, all},
+        {"read in bulk to the end", elements(40, "\n") + "</B><T>x</T><B>", 1, {&bulkThenEnd}},
+        {"read in bulk past the end", elements(39, "\n") + "</B><T>x</T><B>", 1, {&bulkThenEnd}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string text = "<Data>\n<B>" + row.body + "</B>\n<T>t</T></Data>";
+        XmlReader compact;
+        compact.parse(text);
+        EXPECT_EQ(compact.compactRunCount(), row.runs);
+        for (const Steps* steps : row.steps) {
+            const std::string parsed = transcript(text, false, *steps);
+            EXPECT_EQ(transcript(text, true, *steps), parsed);
+        }
+    }
+}
+
+// Where a document breaks after a run, the parser's report is the same: the compact form keeps
+// the line breaks TinyXML counts, however the lines end.
+TEST(XmlReader, CompactRunsKeepTheParsersReport)
+{
+    const std::vector<std::string> separators = {"\n",     "\r\n",   "\n\r", "\r",
+                                                 "\r\r\n", " \n \n", ""};
+    const std::vector<std::string> faults = {"<x>", "</y>", "<a b=>", "<e>1</e", "&", "<!-- "};
+    for (const std::string& separator : separators) {
+        for (const std::string& fault : faults) {
+            SCOPED_TRACE(testing::PrintToString(separator) + " " + fault);
+            const std::string text = "<Data>\n<B>\n" + elements(300, separator) + "\n" + fault +
+                                     "\n</B>\n" + elements(40, separator) + "</Data>";
+            const auto noSteps = [](XmlReader&, std::string&) {};
+            EXPECT_EQ(transcript(text, true, noSteps), transcript(text, false, noSteps));
+        }
+    }
+}
+
+// Deep in a document the limits of nesting hold for run elements as for any other.
+TEST(XmlReader, CompactRunsAtTheDepthLimit)
+{
+    for (const int levels : {XmlReader::MaxDepth - 1, XmlReader::MaxDepth, 255, 256}) {
+        SCOPED_TRACE(levels);
+        std::string text = "<Data>";
+        for (int i = 0; i < levels; ++i) {
+            text += "<a>";
+        }
+        text += elements(40, "");
+        for (int i = 0; i < levels; ++i) {
+            text += "</a>";
+        }
+        text += "</Data>";
+        const auto steps = [levels](XmlReader& r, std::string& out) {
+            for (int i = 0; i < levels; ++i) {
+                r.beginElement("a");
+            }
+            out += bulkTexts(r, 41);
+        };
+        EXPECT_EQ(transcript(text, true, steps), transcript(text, false, steps));
     }
 }

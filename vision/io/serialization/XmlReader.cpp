@@ -27,19 +27,72 @@ constexpr int MaxParseDepth = 256;
 
 constexpr std::size_t ParsePadding = 8;
 
+// Compact runs: the element they are made of, how many elements make one at least, the longest
+// text an element may hold, and the parsed element that stands for a run (a name no document of
+// this system uses; a document that holds it anywhere is parsed without compact runs).
+constexpr std::string_view RunElement = "e";
+constexpr std::size_t MinRunElements = 16;
+constexpr std::size_t MaxRunText = 4;
+constexpr std::string_view RunStandIn = "quorva-byte-run";
+
+// The compact form of a document: the text handed to TinyXML, with one stand-in element per
+// run, and the runs' texts.
+struct CompactRuns {
+    std::string text;
+    std::vector<std::vector<std::uint32_t>> runs;
+};
+
+bool runTextChar(char c)
+{
+    return (c >= '0' && c <= '9') || c == '-' || c == '+';
+}
+
+// White space between the elements of a run: only what every locale's isspace() calls space.
+bool runSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
 // Walks the markup the way TinyXML reads it (byte-wise), far enough to know how deeply its parser
 // would recurse: a '<' or "/>" inside an attribute value, a comment, a CDATA section or text
 // opens and closes nothing. Where TinyXML would stop with an error the text is refused as well,
 // so the two can never drift apart on a text that TinyXML goes on reading.
+//
+// With a CompactRuns target it also finds, inside elements, runs of at least MinRunElements
+// sibling elements "<e>T</e>" (T: one to MaxRunText digits and signs, so TinyXML's text is T
+// itself) apart only by white space, and replaces each by one empty stand-in element
+// "<quorva-byte-run i="K" .../>" whose tag holds as many line breaks as TinyXML counts in the
+// run, so that its line numbers of anything after a run stay those of the original text.
 class NestingScan {
 public:
-    explicit NestingScan(std::string_view text) : m_text(text.substr(0, text.find('\0'))) {}
+    explicit NestingScan(std::string_view text, CompactRuns* compact = nullptr)
+        : m_text(text.substr(0, text.find('\0'))), m_compact(compact)
+    {
+        if (m_compact != nullptr && m_text.find(RunStandIn) != std::string_view::npos) {
+            m_compact = nullptr;
+        }
+    }
+
+    // Whether the compact form differs from the text.
+    bool compacted() const { return m_copied > 0; }
 
     bool tooDeep()
     {
+        const bool deep = scan();
+        if (compacted()) {
+            m_compact->text.append(m_text.substr(m_copied));
+        }
+        return deep;
+    }
+
+private:
+    bool scan()
+    {
         while (m_at < m_text.size()) {
             if (m_text[m_at] != '<') {
-                ++m_at; // text runs up to the next '<'; entities never hold one
+                // Text runs up to the next '<'; entities never hold one.
+                const std::size_t next = m_text.find('<', m_at);
+                m_at = next == std::string_view::npos ? m_text.size() : next;
                 continue;
             }
             if (startsWith("</")) {
@@ -63,6 +116,9 @@ public:
                     return false;
                 }
             } else if (nameStart(at(m_at + 1))) {
+                if (m_compact != nullptr && m_depth >= 1 && m_depth < MaxParseDepth && takeRun()) {
+                    continue;
+                }
                 bool opened = false;
                 if (!elementTag(opened)) {
                     return true;
@@ -77,7 +133,80 @@ public:
         return false;
     }
 
-private:
+    // One "<e>T</e>" at i: its end, and its text packed into `text`; 0 when there is none.
+    std::size_t runElementAt(std::size_t i, std::uint32_t& text) const
+    {
+        if (at(i) != '<' || at(i + 1) != 'e' || at(i + 2) != '>') {
+            return 0;
+        }
+        std::size_t end = i + 3;
+        text = 0;
+        for (std::size_t n = 0; end < m_text.size() && runTextChar(m_text[end]); ++n, ++end) {
+            if (n == MaxRunText) {
+                return 0;
+            }
+            text |= static_cast<std::uint32_t>(static_cast<unsigned char>(m_text[end])) << (8 * n);
+        }
+        if (end == i + 3 || at(end) != '<' || at(end + 1) != '/' || at(end + 2) != 'e' ||
+            at(end + 3) != '>') {
+            return 0;
+        }
+        return end + 4;
+    }
+
+    // Replaces the run that starts at m_at, if there is one, by its stand-in.
+    bool takeRun()
+    {
+        std::vector<std::uint32_t> texts;
+        std::size_t lines = 0;
+        std::size_t pendingLines = 0;
+        std::size_t end = m_at;
+        std::size_t i = m_at;
+        for (;;) {
+            std::uint32_t text = 0;
+            const std::size_t after = runElementAt(i, text);
+            if (after == 0) {
+                break;
+            }
+            texts.push_back(text);
+            lines += pendingLines;
+            end = after;
+            // The white space up to the next element; line breaks as TinyXML counts them ("\r\n"
+            // and "\n\r" are one).
+            pendingLines = 0;
+            i = after;
+            while (i < m_text.size() && runSpace(m_text[i])) {
+                const char c = m_text[i++];
+                if (c == '\r' || c == '\n') {
+                    ++pendingLines;
+                    const char pair = c == '\r' ? '\n' : '\r';
+                    if (i < m_text.size() && m_text[i] == pair) {
+                        ++i;
+                    }
+                }
+            }
+        }
+        if (texts.size() < MinRunElements) {
+            return false;
+        }
+        std::string& out = m_compact->text;
+        if (m_copied == 0) {
+            out.reserve(m_text.size() / 4);
+        }
+        out.append(m_text.substr(m_copied, m_at - m_copied));
+        out += '<';
+        out += RunStandIn;
+        out += " i=\"";
+        out += std::to_string(m_compact->runs.size());
+        out += '"';
+        out.append(lines, '\n');
+        out += "/>";
+        m_compact->runs.push_back(std::move(texts));
+        m_copied = end;
+        m_at = end;
+        return true;
+    }
+
     char at(std::size_t i) const { return i < m_text.size() ? m_text[i] : '\0'; }
     bool startsWith(std::string_view prefix) const
     {
@@ -219,14 +348,11 @@ private:
     }
 
     std::string_view m_text;
+    CompactRuns* m_compact;
     std::size_t m_at = 0;
+    std::size_t m_copied = 0; // how much of the text the compact form holds
     int m_depth = 0;
 };
-
-bool nestedTooDeeply(std::string_view text)
-{
-    return NestingScan(text).tooDeep();
-}
 
 [[noreturn]] void cannotOpen()
 {
@@ -239,6 +365,16 @@ std::string nameOf(const TiXmlElement* element)
     return value != nullptr ? std::string(value) : std::string();
 }
 
+std::string_view runText(const std::uint32_t& packed)
+{
+    const char* text = reinterpret_cast<const char*>(&packed);
+    std::size_t length = 0;
+    while (length < sizeof(packed) && text[length] != '\0') {
+        ++length;
+    }
+    return {text, length};
+}
+
 } // namespace
 
 XmlReader::XmlReader() = default;
@@ -248,9 +384,54 @@ XmlReader::~XmlReader() = default;
 void XmlReader::reset()
 {
     m_document.reset();
-    m_entered.fill(nullptr);
-    m_position.fill(nullptr);
+    m_runs.clear();
+    m_entered.fill(Cursor{});
+    m_position.fill(Cursor{});
     m_depth = 0;
+}
+
+XmlReader::Cursor XmlReader::cursorAt(const TiXmlElement* element) const
+{
+    Cursor cursor;
+    cursor.element = element;
+    if (element != nullptr && !m_runs.empty() && element->ValueStr() == RunStandIn) {
+        int run = -1;
+        element->Attribute("i", &run);
+        if (run >= 0 && static_cast<std::size_t>(run) < m_runs.size()) {
+            cursor.run = run;
+        }
+    }
+    return cursor;
+}
+
+XmlReader::Cursor XmlReader::nextSibling(const Cursor& at) const
+{
+    if (at.run >= 0 && at.item + 1 < m_runs[static_cast<std::size_t>(at.run)].size()) {
+        Cursor next = at;
+        ++next.item;
+        return next;
+    }
+    return cursorAt(at.element->NextSiblingElement());
+}
+
+std::string XmlReader::nameOf(const Cursor& at) const
+{
+    return at.run >= 0 ? std::string(RunElement) : quorva::io::serialization::nameOf(at.element);
+}
+
+bool XmlReader::enteredText(std::string_view& text) const
+{
+    const Cursor& entered = m_entered[static_cast<std::size_t>(m_depth)];
+    if (entered.run >= 0) {
+        text = runText(m_runs[static_cast<std::size_t>(entered.run)][entered.item]);
+        return true;
+    }
+    const char* value = entered.element->GetText();
+    if (value == nullptr) {
+        return false;
+    }
+    text = value;
+    return true;
 }
 
 void XmlReader::load(const std::filesystem::path& fileName)
@@ -270,18 +451,20 @@ void XmlReader::load(const std::filesystem::path& fileName)
 void XmlReader::parse(std::string_view text)
 {
     reset();
-    if (nestedTooDeeply(text)) {
-        cannotOpen();
-    }
     // A UTF-8 byte order mark, as some editors write it, is not part of the document.
     if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) {
         text.remove_prefix(3);
+    }
+    CompactRuns compact;
+    NestingScan scan(text, m_compactRuns ? &compact : nullptr);
+    if (scan.tooDeep()) {
+        cannotOpen();
     }
     // TinyXML's UTF-8 mode steps over multi-byte sequences by their lead byte and can run past
     // the terminator of a truncated sequence; byte-wise (legacy) parsing keeps every byte as it
     // is, which is all this system's documents need. The padding keeps any step past the end
     // inside the buffer.
-    std::string owned(text);
+    std::string owned = scan.compacted() ? std::move(compact.text) : std::string(text);
     owned.append(ParsePadding, '\0');
     auto document = std::make_unique<TiXmlDocument>();
     document->Parse(owned.c_str(), nullptr, TIXML_ENCODING_LEGACY);
@@ -293,15 +476,16 @@ void XmlReader::parse(std::string_view text)
         cannotOpen();
     }
     m_document = std::move(document);
-    m_entered[0] = root;
-    m_position[0] = root->FirstChildElement();
+    m_runs = std::move(compact.runs);
+    m_entered[0] = cursorAt(root);
+    m_position[0] = cursorAt(root->FirstChildElement());
 }
 
 void XmlReader::beginElement(std::string_view name)
 {
     const std::string expected(name);
-    const TiXmlElement* element = m_position[static_cast<std::size_t>(m_depth)];
-    if (element == nullptr) {
+    const Cursor element = m_position[static_cast<std::size_t>(m_depth)];
+    if (element.element == nullptr) {
         if (m_depth == 0) {
             throw SerializationException("Element <" + expected + "> not found.");
         }
@@ -318,7 +502,9 @@ void XmlReader::beginElement(std::string_view name)
     }
     ++m_depth;
     m_entered[static_cast<std::size_t>(m_depth)] = element;
-    m_position[static_cast<std::size_t>(m_depth)] = element->FirstChildElement();
+    // An element of a run holds nothing but its text.
+    m_position[static_cast<std::size_t>(m_depth)] =
+        element.run >= 0 ? Cursor{} : cursorAt(element.element->FirstChildElement());
 }
 
 void XmlReader::endElement()
@@ -326,16 +512,16 @@ void XmlReader::endElement()
     if (m_depth == 0) {
         throw SerializationException("Tried to read end element outside of any element.");
     }
-    const TiXmlElement* unread = m_position[static_cast<std::size_t>(m_depth)];
-    if (unread != nullptr) {
+    const Cursor& unread = m_position[static_cast<std::size_t>(m_depth)];
+    if (unread.element != nullptr) {
         throw SerializationException(
             "Tried to read end element before finishing reading element: <" + nameOf(unread) +
             ">.");
     }
-    const TiXmlElement* left = m_entered[static_cast<std::size_t>(m_depth)];
-    m_entered[static_cast<std::size_t>(m_depth)] = nullptr;
+    const Cursor left = m_entered[static_cast<std::size_t>(m_depth)];
+    m_entered[static_cast<std::size_t>(m_depth)] = Cursor{};
     --m_depth;
-    m_position[static_cast<std::size_t>(m_depth)] = left->NextSiblingElement();
+    m_position[static_cast<std::size_t>(m_depth)] = nextSibling(left);
 }
 
 std::string XmlReader::readText() const
@@ -343,17 +529,35 @@ std::string XmlReader::readText() const
     if (m_depth == 0) {
         throw SerializationException("Couldn't read element text outside of any element.");
     }
-    const TiXmlElement* element = m_entered[static_cast<std::size_t>(m_depth)];
-    const char* text = element->GetText();
-    if (text == nullptr) {
-        throw SerializationException("Couldn't read element text of: <" + nameOf(element) + ">.");
+    std::string_view text;
+    if (!enteredText(text)) {
+        throw SerializationException("Couldn't read element text of: <" +
+                                     nameOf(m_entered[static_cast<std::size_t>(m_depth)]) + ">.");
     }
-    return text;
+    return std::string(text);
 }
 
 std::string XmlReader::rootName() const
 {
-    return m_entered[0] != nullptr ? nameOf(m_entered[0]) : std::string();
+    return m_entered[0].element != nullptr ? nameOf(m_entered[0]) : std::string();
+}
+
+std::int32_t XmlReader::readRunTexts(std::string_view name, std::int32_t count,
+                                     const std::function<void(std::string_view)>& take)
+{
+    // What beginElement would refuse is left to it, so that it says why.
+    if (name != RunElement || m_depth >= MaxDepth) {
+        return 0;
+    }
+    Cursor& at = m_position[static_cast<std::size_t>(m_depth)];
+    std::int32_t read = 0;
+    while (read < count && at.run >= 0) {
+        const std::string_view text = runText(m_runs[static_cast<std::size_t>(at.run)][at.item]);
+        at = nextSibling(at);
+        ++read;
+        take(text);
+    }
+    return read;
 }
 
 std::string XmlReader::valueText(std::string_view name)
@@ -507,9 +711,8 @@ void XmlReader::readPoints(std::string_view name, std::vector<std::int32_t>& pac
 void XmlReader::readString(std::string_view name, std::string& value)
 {
     beginElement(name);
-    const TiXmlElement* element = m_entered[static_cast<std::size_t>(m_depth)];
-    const char* text = element->GetText();
-    std::string result = text != nullptr ? std::string(text) : std::string();
+    std::string_view text;
+    std::string result = enteredText(text) ? std::string(text) : std::string();
     endElement();
     value = std::move(result);
 }

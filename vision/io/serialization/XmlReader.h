@@ -60,6 +60,21 @@ public:
     std::string rootName() const;
     int depth() const { return m_depth; }
 
+    // Long runs of sibling elements "e" that hold nothing but a short text of digits and signs
+    // (the pixel bytes of images, one element per byte) are kept as a compact table of their
+    // texts instead of one parsed element each. They read exactly as parsed elements would,
+    // through every reader; readRunTexts takes them in bulk. On by default; off, every element
+    // is parsed (the form the compact one is checked against). Applies from the next parse.
+    void setCompactRuns(bool on) { m_compactRuns = on; }
+    // Reads up to count consecutive elements named `name` from such a run, as readString would
+    // one by one, and hands each text to take once its element has been left. Stops at the
+    // first element that is not part of a run (which the caller then reads the usual way).
+    // Returns how many elements were read. O(count).
+    std::int32_t readRunTexts(std::string_view name, std::int32_t count,
+                              const std::function<void(std::string_view)>& take);
+    // How many runs the current document keeps compact.
+    std::size_t compactRunCount() const { return m_runs.size(); }
+
     // Value readers: enter the named element, read its text, leave it.
     void readUInt32(std::string_view name, std::uint32_t& value);
     void readInt32(std::string_view name, std::int32_t& value);
@@ -81,19 +96,35 @@ public:
     void readString(std::string_view name, std::string& value);
 
 private:
+    // An element of the document: a parsed one, or one of a compact run (the parsed element
+    // that stands for the run, the run and the element's place in it).
+    struct Cursor {
+        const TiXmlElement* element = nullptr;
+        std::int32_t run = -1;
+        std::uint32_t item = 0;
+    };
+
     std::string valueText(std::string_view name);
     void numberRead(bool parsed, std::string_view name, const std::string& text,
                     const std::function<std::string()>& kept) const;
     std::int16_t readCoordinate(std::string_view name, std::int16_t fallback, int fractionBits);
     void reset();
+    Cursor cursorAt(const TiXmlElement* element) const;
+    Cursor nextSibling(const Cursor& at) const;
+    std::string nameOf(const Cursor& at) const;
+    // The text of the entered element; false when it has none.
+    bool enteredText(std::string_view& text) const;
 
     std::unique_ptr<TiXmlDocument> m_document;
+    // Texts of the compact runs, up to four characters each, packed and padded with NUL.
+    std::vector<std::vector<std::uint32_t>> m_runs;
     // m_entered[d] is the element whose children are read at depth d (the root at depth 0);
     // m_position[d] the next child to read there, null when all have been read.
-    std::array<const TiXmlElement*, MaxDepth + 1> m_entered{};
-    std::array<const TiXmlElement*, MaxDepth + 1> m_position{};
+    std::array<Cursor, MaxDepth + 1> m_entered{};
+    std::array<Cursor, MaxDepth + 1> m_position{};
     int m_depth = 0;
     bool m_strictNumbers = false;
+    bool m_compactRuns = true;
     InvalidNumberHandler m_invalidNumber;
 };
 

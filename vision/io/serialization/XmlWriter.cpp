@@ -7,6 +7,10 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
+#include <array>
+#include <cstring>
+
 namespace quorva::io::serialization {
 
 namespace {
@@ -250,6 +254,59 @@ void XmlWriter::writeString(std::string_view name, std::string_view text)
     writeValue(name, text);
 }
 
+void XmlWriter::writeSignedBytes(std::string_view name, const std::uint8_t* data,
+                                 std::int32_t count)
+{
+    if (count <= 0 || data == nullptr) {
+        return;
+    }
+    if (m_finished) {
+        throw SerializationException("Couldn't create element: <" + std::string(name) + ">.");
+    }
+    addChildTo(m_out, m_open, m_linesInText);
+    // The line of each of the 256 values, as closing an element with one text prints it.
+    std::array<std::string, 256> lines;
+    std::string prefix;
+    indent(prefix, m_open.size());
+    for (int value = 0; value < 256; ++value) {
+        std::string& line = lines[static_cast<std::size_t>(value)];
+        line = prefix;
+        line += '<';
+        line += name;
+        line += '>';
+        line += text::formatInteger(static_cast<std::int8_t>(value));
+        line += "</";
+        line += name;
+        line += ">\n";
+    }
+    if (!m_sink) {
+        // One allocation for the whole run instead of repeated growth.
+        std::size_t total = 0;
+        for (std::int32_t i = 0; i < count; ++i) {
+            total += lines[data[i]].size();
+        }
+        m_out.reserve(m_out.size() + total);
+    }
+    // In pieces, so that a streamed document never holds more than a flush's worth.
+    constexpr std::int32_t Piece = 4096;
+    for (std::int32_t start = 0; start < count; start += Piece) {
+        const std::int32_t end = std::min(count, start + Piece);
+        std::size_t length = 0;
+        for (std::int32_t i = start; i < end; ++i) {
+            length += lines[data[i]].size();
+        }
+        std::size_t at = m_out.size();
+        m_out.resize(at + length);
+        char* out = m_out.data();
+        for (std::int32_t i = start; i < end; ++i) {
+            const std::string& line = lines[data[i]];
+            std::memcpy(out + at, line.data(), line.size());
+            at += line.size();
+        }
+        flushIfFull();
+    }
+}
+
 std::string XmlWriter::closedText(LineStarts& lines) const
 {
     std::string out = m_out;
@@ -264,6 +321,21 @@ std::string XmlWriter::toString() const
 {
     LineStarts lines;
     return closedText(lines);
+}
+
+std::string XmlWriter::takeString()
+{
+    if (m_sink) {
+        return toString();
+    }
+    while (!m_open.empty()) {
+        close(m_out, m_open, m_linesInText);
+    }
+    m_finished = true;
+    m_linesInText.clear();
+    std::string text = std::move(m_out);
+    m_out.clear();
+    return text;
 }
 
 std::string XmlWriter::fileText() const

@@ -59,9 +59,16 @@ public:
                      int fractionBits);
     // The text unchanged (an empty text gives an empty element).
     void writeString(std::string_view name, std::string_view text);
+    // One element `name` per byte, its text the byte taken as a signed 8-bit value ("%i": 200
+    // is "-56"), as count calls of writeInt32 would write them; nothing for a count of 0 or
+    // less. O(count), without the per-element work of the generic writers.
+    void writeSignedBytes(std::string_view name, const std::uint8_t* data, std::int32_t count);
 
     // In memory: the document as text with a tab per level, its open elements closed.
     std::string toString() const;
+    // In memory: toString's text, handed over instead of copied; the writer is finished
+    // afterwards (large documents such as record entries are never held twice).
+    std::string takeString();
     // In memory: the same document as save() writes it, with four spaces per level.
     std::string fileText() const;
     // In memory: writes fileText() through a temporary file in the same folder that is renamed
