@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -28,6 +29,13 @@ inline std::int32_t checkedCount(std::int64_t value, std::int64_t minimum, std::
                                      ".");
     }
     return static_cast<std::int32_t>(value);
+}
+
+// A count of a record in memory kept inside the slots the record has (0..maximum), so a damaged
+// record is never written past its arrays.
+inline std::int32_t usedCount(std::int64_t count, std::int32_t maximum)
+{
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(count, 0, maximum));
 }
 
 } // namespace quorva::io::serialization::limits

@@ -3,6 +3,9 @@
 #include "vision/analysis/extraction/PolygonExtractorFactory.h"
 #include "vision/camera/CameraFactory.h"
 #include "vision/database/ComparatorFactory.h"
+#include "vision/io/serialization/BinaryIn.h"
+#include "vision/io/serialization/BinaryOut.h"
+#include "vision/io/serialization/ConfigurationFields.h"
 #include "vision/io/serialization/SerializationException.h"
 #include "vision/logging/LogText.h"
 
@@ -11,24 +14,6 @@
 namespace quorva::io::serialization {
 
 namespace {
-
-template <typename Entry> std::string_view entryName(const Entry* entry)
-{
-    return entry != nullptr ? std::string_view(entry->name()) : std::string_view();
-}
-
-// The factory entry of that exact name; an unknown name would leave a record without an
-// implementation, which fails later where nobody expects it.
-template <typename Factory>
-auto findEntry(const Factory& factory, const std::string& name, const char* what)
-{
-    const auto* entry = factory.find(name);
-    if (entry == nullptr) {
-        throw SerializationException(std::string("Unknown ") + what + ": \"" +
-                                     logging::LogText::cut(name) + "\".");
-    }
-    return entry;
-}
 
 void writeMatrix(BinaryWriter& writer, const database::Transform::Matrix& matrix)
 {
@@ -146,16 +131,12 @@ analysis::AnalyzerConfig readAnalyzerConfig(BinaryReader& reader)
 
 void writeBreakupConfig(BinaryWriter& writer, const breakup::BreakupConfig& config)
 {
-    writer.writeBool(config.Enabled);
-    writer.writeInt32(config.MaxCutLength);
+    BinaryOut(writer).write(config);
 }
 
 breakup::BreakupConfig readBreakupConfig(BinaryReader& reader)
 {
-    breakup::BreakupConfig config;
-    config.Enabled = reader.readBool();
-    config.MaxCutLength = reader.readInt32();
-    return config;
+    return BinaryIn(reader).read<breakup::BreakupConfig>();
 }
 
 void writeTransform(BinaryWriter& writer, const database::Transform& transform)

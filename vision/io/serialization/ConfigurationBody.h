@@ -25,7 +25,7 @@ camera::CameraConfig readCameraConfig(BinaryReader& reader);
 void writeAnalyzerConfig(BinaryWriter& writer, const analysis::AnalyzerConfig& config);
 analysis::AnalyzerConfig readAnalyzerConfig(BinaryReader& reader);
 
-// Polygon divider configuration: Enabled bool, MaxCutLength i32 (5 bytes).
+// Polygon divider configuration; its fields: describe(BreakupConfig) in ConfigurationFields.h.
 void writeBreakupConfig(BinaryWriter& writer, const breakup::BreakupConfig& config);
 breakup::BreakupConfig readBreakupConfig(BinaryReader& reader);
 

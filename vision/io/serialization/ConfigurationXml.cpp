@@ -2,28 +2,16 @@
 
 #include "vision/analysis/extraction/PolygonExtractorFactory.h"
 #include "vision/camera/CameraFactory.h"
+#include "vision/io/serialization/ConfigurationFields.h"
 #include "vision/io/serialization/SerializationException.h"
+#include "vision/io/serialization/XmlIn.h"
+#include "vision/io/serialization/XmlOut.h"
 
 #include <string>
 
 namespace quorva::io::serialization {
 
 namespace {
-
-template <typename Entry> std::string entryName(const Entry* entry)
-{
-    return entry != nullptr ? entry->name() : std::string();
-}
-
-template <typename Factory>
-auto findEntry(const Factory& factory, const std::string& name, const char* what)
-{
-    const auto* entry = factory.find(name);
-    if (entry == nullptr) {
-        throw SerializationException(std::string("Unknown ") + what + ": \"" + name + "\".");
-    }
-    return entry;
-}
 
 void writeMatrix(XmlWriter& writer, const char* name, const database::Transform::Matrix& matrix)
 {
@@ -172,16 +160,12 @@ analysis::AnalyzerConfig readAnalyzerConfig(XmlReader& reader)
 
 void writeBreakupConfig(XmlWriter& writer, const breakup::BreakupConfig& config)
 {
-    writer.writeBool("Enabled", config.Enabled);
-    writer.writeFixed("MaxCutLength", config.MaxCutLength, 30);
+    XmlOut(writer).write(config);
 }
 
 breakup::BreakupConfig readBreakupConfig(XmlReader& reader)
 {
-    breakup::BreakupConfig config;
-    reader.readBool("Enabled", config.Enabled);
-    reader.readFixed("MaxCutLength", config.MaxCutLength, 30);
-    return config;
+    return XmlIn(reader).read<breakup::BreakupConfig>();
 }
 
 void writeTransform(XmlWriter& writer, const database::Transform& transform)

@@ -24,7 +24,7 @@ camera::CameraConfig readCameraConfig(XmlReader& reader);
 void writeAnalyzerConfig(XmlWriter& writer, const analysis::AnalyzerConfig& config);
 analysis::AnalyzerConfig readAnalyzerConfig(XmlReader& reader);
 
-// Enabled, MaxCutLength (Q30).
+// Polygon divider configuration; its fields: describe(BreakupConfig) in ConfigurationFields.h.
 void writeBreakupConfig(XmlWriter& writer, const breakup::BreakupConfig& config);
 breakup::BreakupConfig readBreakupConfig(XmlReader& reader);
 
