@@ -49,39 +49,12 @@ analysis::ClippingFrameSide readSide(BinaryReader& reader)
 
 void writeCameraConfig(BinaryWriter& writer, const camera::CameraConfig& config)
 {
-    writer.writeString(entryName(config.implementation));
-    writer.writeInt32(config.TriggerMode);
-    writer.writeInt32(config.ShutterTime);
-    writer.writeUInt8(config.Gain);
-    writer.writeUInt8(config.ThresholdLow);
-    writer.writeUInt8(config.ThresholdHigh);
-    writer.writeUInt8(config.LowerValH);
-    writer.writeUInt8(config.GreaterValH);
-    writer.writeUInt8(config.LowerValS);
-    writer.writeUInt8(config.GreaterValS);
-    writer.writeUInt8(config.LowerValV);
-    writer.writeUInt8(config.GreaterValV);
-    writer.writeBool(config.Invert);
+    BinaryOut(writer).write(config);
 }
 
 camera::CameraConfig readCameraConfig(BinaryReader& reader)
 {
-    camera::CameraConfig config;
-    config.implementation =
-        findEntry(camera::CameraFactory::singleton(), reader.readString(), "camera");
-    config.TriggerMode = reader.readInt32();
-    config.ShutterTime = reader.readInt32();
-    config.Gain = reader.readUInt8();
-    config.ThresholdLow = reader.readUInt8();
-    config.ThresholdHigh = reader.readUInt8();
-    config.LowerValH = reader.readUInt8();
-    config.GreaterValH = reader.readUInt8();
-    config.LowerValS = reader.readUInt8();
-    config.GreaterValS = reader.readUInt8();
-    config.LowerValV = reader.readUInt8();
-    config.GreaterValV = reader.readUInt8();
-    config.Invert = reader.readBool();
-    return config;
+    return BinaryIn(reader).read<camera::CameraConfig>();
 }
 
 void writeAnalyzerConfig(BinaryWriter& writer, const analysis::AnalyzerConfig& config)

@@ -13,9 +13,7 @@
 // entry has is a SerializationException.
 namespace quorva::io::serialization {
 
-// Camera configuration: implementation name (string), TriggerMode i32, ShutterTime i32, Gain,
-// ThresholdLow, ThresholdHigh, LowerValH, GreaterValH, LowerValS, GreaterValS, LowerValV,
-// GreaterValV (u8 each), Invert (bool): 18 bytes after the name.
+// Camera configuration; its fields: describe(CameraConfig) in ConfigurationFields.h.
 void writeCameraConfig(BinaryWriter& writer, const camera::CameraConfig& config);
 camera::CameraConfig readCameraConfig(BinaryReader& reader);
 

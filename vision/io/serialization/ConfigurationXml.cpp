@@ -45,42 +45,12 @@ const char* const SideNames[] = {"Top", "Right", "Bottom", "Left"};
 
 void writeCameraConfig(XmlWriter& writer, const camera::CameraConfig& config)
 {
-    writer.writeString("Implementation", entryName(config.implementation));
-    writer.writeInt32("TriggerMode", config.TriggerMode);
-    writer.writeUInt32("ShutterTime", static_cast<std::uint32_t>(config.ShutterTime));
-    writer.writeUInt8("Gain", config.Gain);
-    writer.writeUInt8("ThresholdLow", config.ThresholdLow);
-    writer.writeUInt8("ThresholdHigh", config.ThresholdHigh);
-    writer.writeUInt8("LowerValH", config.LowerValH);
-    writer.writeUInt8("GreaterValH", config.GreaterValH);
-    writer.writeUInt8("LowerValS", config.LowerValS);
-    writer.writeUInt8("GreaterValS", config.GreaterValS);
-    writer.writeUInt8("LowerValV", config.LowerValV);
-    writer.writeUInt8("GreaterValV", config.GreaterValV);
-    writer.writeBool("Invert", config.Invert);
+    XmlOut(writer).write(config);
 }
 
 camera::CameraConfig readCameraConfig(XmlReader& reader)
 {
-    camera::CameraConfig config;
-    std::string name;
-    reader.readString("Implementation", name);
-    config.implementation = findEntry(camera::CameraFactory::singleton(), name, "camera");
-    reader.readInt32("TriggerMode", config.TriggerMode);
-    auto shutter = static_cast<std::uint32_t>(config.ShutterTime);
-    reader.readUInt32("ShutterTime", shutter);
-    config.ShutterTime = static_cast<std::int32_t>(shutter);
-    reader.readUInt8("Gain", config.Gain);
-    reader.readUInt8("ThresholdLow", config.ThresholdLow);
-    reader.readUInt8("ThresholdHigh", config.ThresholdHigh);
-    reader.readUInt8("LowerValH", config.LowerValH);
-    reader.readUInt8("GreaterValH", config.GreaterValH);
-    reader.readUInt8("LowerValS", config.LowerValS);
-    reader.readUInt8("GreaterValS", config.GreaterValS);
-    reader.readUInt8("LowerValV", config.LowerValV);
-    reader.readUInt8("GreaterValV", config.GreaterValV);
-    reader.readBool("Invert", config.Invert);
-    return config;
+    return XmlIn(reader).read<camera::CameraConfig>();
 }
 
 void writeAnalyzerConfig(XmlWriter& writer, const analysis::AnalyzerConfig& config)

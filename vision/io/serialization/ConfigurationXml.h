@@ -13,8 +13,7 @@
 // is a SerializationException.
 namespace quorva::io::serialization {
 
-// Implementation (text), TriggerMode, ShutterTime ("%u"), Gain, ThresholdLow, ThresholdHigh,
-// LowerValH, GreaterValH, LowerValS, GreaterValS, LowerValV, GreaterValV ("%u"), Invert.
+// Camera configuration; its fields: describe(CameraConfig) in ConfigurationFields.h.
 void writeCameraConfig(XmlWriter& writer, const camera::CameraConfig& config);
 camera::CameraConfig readCameraConfig(XmlReader& reader);
 
