@@ -15,22 +15,6 @@ namespace quorva::io::serialization {
 
 namespace {
 
-void writeMatrix(BinaryWriter& writer, const database::Transform::Matrix& matrix)
-{
-    for (const std::int32_t value : matrix) {
-        writer.writeInt32(value);
-    }
-}
-
-database::Transform::Matrix readMatrix(BinaryReader& reader)
-{
-    database::Transform::Matrix matrix{};
-    for (std::int32_t& value : matrix) {
-        value = reader.readInt32();
-    }
-    return matrix;
-}
-
 void writeSide(BinaryWriter& writer, const analysis::ClippingFrameSide& side)
 {
     writer.writeInt16(side.Size);
@@ -114,30 +98,12 @@ breakup::BreakupConfig readBreakupConfig(BinaryReader& reader)
 
 void writeTransform(BinaryWriter& writer, const database::Transform& transform)
 {
-    writeMatrix(writer, transform.BaseMatrix);
-    writer.writeInt32(transform.ScaleX);
-    writer.writeInt32(transform.ScaleY);
-    writer.writeInt32(transform.OffsetX);
-    writer.writeInt32(transform.OffsetY);
-    writer.writeInt32(transform.Rotation);
-    writer.writeBool(transform.FlipAxes);
-    writer.writeBool(transform.RotateFirst);
-    writeMatrix(writer, transform.CombinedMatrix);
+    BinaryOut(writer).write(transform);
 }
 
 database::Transform readTransform(BinaryReader& reader)
 {
-    database::Transform transform;
-    transform.BaseMatrix = readMatrix(reader);
-    transform.ScaleX = reader.readInt32();
-    transform.ScaleY = reader.readInt32();
-    transform.OffsetX = reader.readInt32();
-    transform.OffsetY = reader.readInt32();
-    transform.Rotation = reader.readInt32();
-    transform.FlipAxes = reader.readBool();
-    transform.RotateFirst = reader.readBool();
-    transform.CombinedMatrix = readMatrix(reader);
-    return transform;
+    return BinaryIn(reader).read<database::Transform>();
 }
 
 void writeDatabaseConfig(BinaryWriter& writer, const database::DatabaseConfig& config)

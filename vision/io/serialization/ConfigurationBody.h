@@ -27,8 +27,7 @@ analysis::AnalyzerConfig readAnalyzerConfig(BinaryReader& reader);
 void writeBreakupConfig(BinaryWriter& writer, const breakup::BreakupConfig& config);
 breakup::BreakupConfig readBreakupConfig(BinaryReader& reader);
 
-// Transform, 70 bytes: BaseMatrix (6 x i32), ScaleX, ScaleY, OffsetX, OffsetY, Rotation (i32),
-// FlipAxes, RotateFirst (bool), CombinedMatrix (6 x i32).
+// Transform; its fields: describe(Transform) in ConfigurationFields.h.
 void writeTransform(BinaryWriter& writer, const database::Transform& transform);
 database::Transform readTransform(BinaryReader& reader);
 

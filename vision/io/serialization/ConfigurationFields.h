@@ -1,8 +1,12 @@
 #pragma once
 
+#include <cstddef>
+#include <string_view>
+
 #include "vision/breakup/BreakupConfig.h"
 #include "vision/camera/CameraConfig.h"
 #include "vision/camera/CameraFactory.h"
+#include "vision/database/Transform.h"
 #include "vision/io/serialization/FieldFormat.h"
 #include "vision/io/serialization/RecordDescription.h"
 
@@ -35,6 +39,37 @@ void describe(Visitor& v, Config& config)
 {
     v.field("Enabled", config.Enabled);
     v.field("MaxCutLength", config.MaxCutLength, Q(30));
+}
+
+// A transform matrix's six values a..f as three columns of x and y: column i holds values 2i and
+// 2i + 1, the order of the binary body.
+template <typename Visitor, typename Matrix>
+void describeMatrix(Visitor& v, std::string_view name, Matrix& matrix)
+{
+    static constexpr std::string_view Columns[] = {"column0", "column1", "column2"};
+    v.group(name, [&] {
+        for (std::size_t c = 0; c < 3; ++c) {
+            v.group(Columns[c], [&] {
+                v.field("x", matrix[2 * c], Q(15));
+                v.field("y", matrix[2 * c + 1], Q(15));
+            });
+        }
+    });
+}
+
+// Transform: 70 bytes.
+template <typename Visitor, RecordOf<database::Transform> Transform>
+void describe(Visitor& v, Transform& transform)
+{
+    describeMatrix(v, "BaseMatrix", transform.BaseMatrix);
+    v.field("ScaleX", transform.ScaleX, Q(15));
+    v.field("ScaleY", transform.ScaleY, Q(15));
+    v.field("OffsetX", transform.OffsetX, Q(15));
+    v.field("OffsetY", transform.OffsetY, Q(15));
+    v.field("Rotation", transform.Rotation, Q(15));
+    v.field("FlipAxes", transform.FlipAxes);
+    v.field("RotateFirst", transform.RotateFirst);
+    describeMatrix(v, "CombinedMatrix", transform.CombinedMatrix);
 }
 
 } // namespace quorva::io::serialization

@@ -13,32 +13,6 @@ namespace quorva::io::serialization {
 
 namespace {
 
-void writeMatrix(XmlWriter& writer, const char* name, const database::Transform::Matrix& matrix)
-{
-    static const char* const columns[] = {"column0", "column1", "column2"};
-    writer.beginElement(name);
-    for (std::size_t c = 0; c < 3; ++c) {
-        writer.beginElement(columns[c]);
-        writer.writeFixed("x", matrix[2 * c], 15);
-        writer.writeFixed("y", matrix[2 * c + 1], 15);
-        writer.endElement();
-    }
-    writer.endElement();
-}
-
-void readMatrix(XmlReader& reader, const char* name, database::Transform::Matrix& matrix)
-{
-    static const char* const columns[] = {"column0", "column1", "column2"};
-    reader.beginElement(name);
-    for (std::size_t c = 0; c < 3; ++c) {
-        reader.beginElement(columns[c]);
-        reader.readFixed("x", matrix[2 * c], 15);
-        reader.readFixed("y", matrix[2 * c + 1], 15);
-        reader.endElement();
-    }
-    reader.endElement();
-}
-
 const char* const SideNames[] = {"Top", "Right", "Bottom", "Left"};
 
 } // namespace
@@ -140,30 +114,12 @@ breakup::BreakupConfig readBreakupConfig(XmlReader& reader)
 
 void writeTransform(XmlWriter& writer, const database::Transform& transform)
 {
-    writeMatrix(writer, "BaseMatrix", transform.BaseMatrix);
-    writer.writeFixed("ScaleX", transform.ScaleX, 15);
-    writer.writeFixed("ScaleY", transform.ScaleY, 15);
-    writer.writeFixed("OffsetX", transform.OffsetX, 15);
-    writer.writeFixed("OffsetY", transform.OffsetY, 15);
-    writer.writeFixed("Rotation", transform.Rotation, 15);
-    writer.writeBool("FlipAxes", transform.FlipAxes);
-    writer.writeBool("RotateFirst", transform.RotateFirst);
-    writeMatrix(writer, "CombinedMatrix", transform.CombinedMatrix);
+    XmlOut(writer).write(transform);
 }
 
 database::Transform readTransform(XmlReader& reader)
 {
-    database::Transform transform;
-    readMatrix(reader, "BaseMatrix", transform.BaseMatrix);
-    reader.readFixed("ScaleX", transform.ScaleX, 15);
-    reader.readFixed("ScaleY", transform.ScaleY, 15);
-    reader.readFixed("OffsetX", transform.OffsetX, 15);
-    reader.readFixed("OffsetY", transform.OffsetY, 15);
-    reader.readFixed("Rotation", transform.Rotation, 15);
-    reader.readBool("FlipAxes", transform.FlipAxes);
-    reader.readBool("RotateFirst", transform.RotateFirst);
-    readMatrix(reader, "CombinedMatrix", transform.CombinedMatrix);
-    return transform;
+    return XmlIn(reader).read<database::Transform>();
 }
 
 } // namespace quorva::io::serialization

@@ -27,9 +27,7 @@ analysis::AnalyzerConfig readAnalyzerConfig(XmlReader& reader);
 void writeBreakupConfig(XmlWriter& writer, const breakup::BreakupConfig& config);
 breakup::BreakupConfig readBreakupConfig(XmlReader& reader);
 
-// The children of "Transform": BaseMatrix (column0..2: x, y Q15), ScaleX, ScaleY, OffsetX,
-// OffsetY, Rotation (Q15), FlipAxes, RotateFirst, CombinedMatrix. Column i holds the matrix
-// values 2i (x) and 2i + 1 (y), the order of the binary body.
+// The children of "Transform"; its fields: describe(Transform) in ConfigurationFields.h.
 void writeTransform(XmlWriter& writer, const database::Transform& transform);
 database::Transform readTransform(XmlReader& reader);
 
