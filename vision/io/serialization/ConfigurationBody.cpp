@@ -108,17 +108,12 @@ database::Transform readTransform(BinaryReader& reader)
 
 void writeDatabaseConfig(BinaryWriter& writer, const database::DatabaseConfig& config)
 {
-    writer.writeString(entryName(config.implementation));
-    writeTransform(writer, config.transform);
+    BinaryOut(writer).write(config);
 }
 
 database::DatabaseConfig readDatabaseConfig(BinaryReader& reader)
 {
-    database::DatabaseConfig config;
-    config.implementation =
-        findEntry(database::ComparatorFactory::singleton(), reader.readString(), "comparator");
-    config.transform = readTransform(reader);
-    return config;
+    return BinaryIn(reader).read<database::DatabaseConfig>();
 }
 
 } // namespace quorva::io::serialization

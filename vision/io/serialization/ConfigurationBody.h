@@ -31,7 +31,7 @@ breakup::BreakupConfig readBreakupConfig(BinaryReader& reader);
 void writeTransform(BinaryWriter& writer, const database::Transform& transform);
 database::Transform readTransform(BinaryReader& reader);
 
-// Database configuration: comparator name (string), then the transform.
+// Database configuration; its fields: describe(DatabaseConfig) in ConfigurationFields.h.
 void writeDatabaseConfig(BinaryWriter& writer, const database::DatabaseConfig& config);
 database::DatabaseConfig readDatabaseConfig(BinaryReader& reader);
 

@@ -6,6 +6,8 @@
 #include "vision/breakup/BreakupConfig.h"
 #include "vision/camera/CameraConfig.h"
 #include "vision/camera/CameraFactory.h"
+#include "vision/database/ComparatorFactory.h"
+#include "vision/database/DatabaseConfig.h"
 #include "vision/database/Transform.h"
 #include "vision/io/serialization/FieldFormat.h"
 #include "vision/io/serialization/RecordDescription.h"
@@ -70,6 +72,15 @@ void describe(Visitor& v, Transform& transform)
     v.field("FlipAxes", transform.FlipAxes);
     v.field("RotateFirst", transform.RotateFirst);
     describeMatrix(v, "CombinedMatrix", transform.CombinedMatrix);
+}
+
+// Database configuration: the comparator's name and the transform.
+template <typename Visitor, RecordOf<database::DatabaseConfig> Config>
+void describe(Visitor& v, Config& config)
+{
+    v.entry("ComparatorName", config.implementation, database::ComparatorFactory::singleton(),
+            "comparator");
+    v.group("Transform", [&] { describe(v, config.transform); });
 }
 
 } // namespace quorva::io::serialization

@@ -4,9 +4,11 @@
 #include "vision/database/comparators/AdvancedComparator.h"
 #include "vision/database/comparators/StereoComparator.h"
 #include "vision/io/serialization/BodyLimits.h"
-#include "vision/io/serialization/ConfigurationXml.h"
+#include "vision/io/serialization/ConfigurationFields.h"
 #include "vision/io/serialization/GeometryXml.h"
 #include "vision/io/serialization/SerializationException.h"
+#include "vision/io/serialization/XmlIn.h"
+#include "vision/io/serialization/XmlOut.h"
 #include "vision/logging/LogText.h"
 
 #include <string>
@@ -111,14 +113,8 @@ void writeDatabaseSection(XmlWriter& writer, const DatabaseContents& contents)
         throw SerializationException(
             "Invalid template count: " + std::to_string(contents.templates.size()) + ".");
     }
-    writer.beginElement("Configuration");
-    writer.writeString("ComparatorName", contents.config.implementation != nullptr
-                                             ? contents.config.implementation->name()
-                                             : std::string());
-    writer.beginElement("Transform");
-    writeTransform(writer, contents.config.transform);
-    writer.endElement();
-    writer.endElement();
+    XmlOut out(writer);
+    out.group("Configuration", [&] { out.write(contents.config); });
 
     if (const auto* advanced = dynamic_cast<const AdvancedComparator*>(contents.comparator.get())) {
         writer.beginElement("Comparator");
@@ -149,18 +145,9 @@ void writeDatabaseSection(XmlWriter& writer, const DatabaseContents& contents)
 DatabaseContents readDatabaseSection(XmlReader& reader)
 {
     DatabaseContents contents;
-    reader.beginElement("Configuration");
-    std::string name;
-    reader.readString("ComparatorName", name);
-    contents.config.implementation = ComparatorFactory::singleton().find(name);
-    if (contents.config.implementation == nullptr) {
-        throw SerializationException("Unknown comparator: \"" + logging::LogText::cut(name) +
-                                     "\".");
-    }
-    reader.beginElement("Transform");
-    contents.config.transform = readTransform(reader);
-    reader.endElement();
-    reader.endElement();
+    XmlIn in(reader);
+    in.group("Configuration", [&] { in.readInto(contents.config); });
+    const std::string name = contents.config.implementation->name();
 
     if (name == ComparatorFactory::AdvancedName) {
         auto advanced = std::make_unique<AdvancedComparator>();
