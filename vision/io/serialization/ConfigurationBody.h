@@ -17,9 +17,7 @@ namespace quorva::io::serialization {
 void writeCameraConfig(BinaryWriter& writer, const camera::CameraConfig& config);
 camera::CameraConfig readCameraConfig(BinaryReader& reader);
 
-// Analyzer configuration: extractor name, MinPolygonSize i32, MaxPolygonSize i32,
-// MaxPolygonError i16, AllowNestedObjects, PerformLensCorrection, K1[0..3] i32, the clipping
-// frame's Top, Right, Bottom, Left (i16 size, bool active each), ROI X, Y, Width, Height (i16).
+// Analyzer configuration; its fields: describe(AnalyzerConfig) in ConfigurationFields.h.
 void writeAnalyzerConfig(BinaryWriter& writer, const analysis::AnalyzerConfig& config);
 analysis::AnalyzerConfig readAnalyzerConfig(BinaryReader& reader);
 

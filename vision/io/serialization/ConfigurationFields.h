@@ -3,6 +3,9 @@
 #include <cstddef>
 #include <string_view>
 
+#include "vision/analysis/AnalyzerConfig.h"
+#include "vision/analysis/ClippingFrameSide.h"
+#include "vision/analysis/extraction/PolygonExtractorFactory.h"
 #include "vision/breakup/BreakupConfig.h"
 #include "vision/camera/CameraConfig.h"
 #include "vision/camera/CameraFactory.h"
@@ -33,6 +36,47 @@ void describe(Visitor& v, Config& config)
     v.field("LowerValV", config.LowerValV);
     v.field("GreaterValV", config.GreaterValV);
     v.field("Invert", config.Invert);
+}
+
+// One side of the clipping frame.
+template <typename Visitor, RecordOf<analysis::ClippingFrameSide> Side>
+void describe(Visitor& v, Side& side)
+{
+    v.field("Size", side.Size, Q(14));
+    v.field("Active", side.Active);
+}
+
+// Analyzer configuration: the polygon extractor's name, then 48 bytes.
+template <typename Visitor, RecordOf<analysis::AnalyzerConfig> Config>
+void describe(Visitor& v, Config& config)
+{
+    v.entry("PolygonExtractor", config.implementation,
+            analysis::extraction::PolygonExtractorFactory::singleton(), "polygon extractor");
+    v.field("MinPolygonSize", config.MinPolygonSize, Q(15));
+    v.field("MaxPolygonSize", config.MaxPolygonSize, Q(15));
+    v.field("MaxPolygonError", config.MaxPolygonError, Q(15));
+    v.field("AllowNestedObjects", config.AllowNestedObjects);
+    v.field("PerformLensCorrection", config.PerformLensCorrection);
+    v.group("LensCorrectionParams", [&] {
+        v.group("K1", [&] {
+            v.field("Q1", config.LensCorrectionParams.K1[0], Q(30));
+            v.field("Q2", config.LensCorrectionParams.K1[1], Q(30));
+            v.field("Q3", config.LensCorrectionParams.K1[2], Q(30));
+            v.field("Q4", config.LensCorrectionParams.K1[3], Q(30));
+        });
+    });
+    v.group("ClippingFrame", [&] {
+        v.group("Top", [&] { describe(v, config.ClippingFrame.Top); });
+        v.group("Right", [&] { describe(v, config.ClippingFrame.Right); });
+        v.group("Bottom", [&] { describe(v, config.ClippingFrame.Bottom); });
+        v.group("Left", [&] { describe(v, config.ClippingFrame.Left); });
+    });
+    v.group("ROI", [&] {
+        v.field("X", config.ROI.X);
+        v.field("Y", config.ROI.Y);
+        v.field("Width", config.ROI.Width);
+        v.field("Height", config.ROI.Height);
+    });
 }
 
 // Polygon divider configuration: 5 bytes.

@@ -17,9 +17,7 @@ namespace quorva::io::serialization {
 void writeCameraConfig(XmlWriter& writer, const camera::CameraConfig& config);
 camera::CameraConfig readCameraConfig(XmlReader& reader);
 
-// PolygonExtractor (text), MinPolygonSize, MaxPolygonSize, MaxPolygonError (Q15),
-// AllowNestedObjects, PerformLensCorrection, LensCorrectionParams (K1: Q1..Q4, Q30),
-// ClippingFrame (Top, Right, Bottom, Left: Size Q14, Active), ROI (X, Y, Width, Height).
+// Analyzer configuration; its fields: describe(AnalyzerConfig) in ConfigurationFields.h.
 void writeAnalyzerConfig(XmlWriter& writer, const analysis::AnalyzerConfig& config);
 analysis::AnalyzerConfig readAnalyzerConfig(XmlReader& reader);
 
