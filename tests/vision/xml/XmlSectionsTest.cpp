@@ -361,6 +361,42 @@ TEST(XmlSections, StereoComparatorHoldsOnlyMaxError)
               "Element <CompareLengths> not found inside <Comparator>.");
 }
 
+// The Comparator element is chosen by the entry name, as the reader chooses it, so a record whose
+// comparator object is missing or of another type still writes a section that reads back.
+TEST(XmlSections, ComparatorElementFollowsTheEntryName)
+{
+    struct Row {
+        const char* name;
+        const char* entry;
+        std::function<std::unique_ptr<quorva::database::Comparator>()> object;
+        std::vector<std::string> children;
+    };
+    const std::vector<std::string> advancedChildren = {
+        "MaxError",        "CompareLengths", "CompareAngles", "CompareDistances",
+        "CorrectRotation", "LengthsMaxDiff", "AnglesMaxDiff", "DistMaxDiff"};
+    const std::vector<Row> rows = {
+        {"stereo entry, advanced object",
+         ComparatorFactory::StereoName,
+         [] { return std::make_unique<AdvancedComparator>(); },
+         {"MaxError"}},
+        {"advanced entry, no object", ComparatorFactory::AdvancedName, [] { return nullptr; },
+         advancedChildren},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        DatabaseContents contents;
+        contents.config.implementation = ComparatorFactory::singleton().find(row.entry);
+        contents.comparator = row.object();
+        const std::string text =
+            document("Database", [&](XmlWriter& w) { writeDatabaseSection(w, contents); });
+        EXPECT_EQ(childNames(text, "Comparator"), row.children);
+        const auto read =
+            readSection(text, "Database", [](XmlReader& r) { return readDatabaseSection(r); });
+        ASSERT_NE(read.comparator, nullptr);
+        EXPECT_EQ(read.config.implementation, contents.config.implementation);
+    }
+}
+
 TEST(XmlSections, RefusedSections)
 {
     const std::string database =

@@ -1,23 +1,16 @@
 #include "vision/io/serialization/DatabaseXml.h"
 
-#include "vision/database/ComparatorFactory.h"
-#include "vision/database/comparators/AdvancedComparator.h"
-#include "vision/database/comparators/StereoComparator.h"
 #include "vision/io/serialization/BodyLimits.h"
+#include "vision/io/serialization/ComparatorFields.h"
 #include "vision/io/serialization/ConfigurationFields.h"
 #include "vision/io/serialization/GeometryXml.h"
 #include "vision/io/serialization/SerializationException.h"
 #include "vision/io/serialization/XmlIn.h"
 #include "vision/io/serialization/XmlOut.h"
-#include "vision/logging/LogText.h"
 
 #include <string>
 
 namespace quorva::io::serialization {
-
-using database::ComparatorFactory;
-using database::comparators::AdvancedComparator;
-using database::comparators::StereoComparator;
 
 namespace {
 
@@ -116,23 +109,8 @@ void writeDatabaseSection(XmlWriter& writer, const DatabaseContents& contents)
     XmlOut out(writer);
     out.group("Configuration", [&] { out.write(contents.config); });
 
-    if (const auto* advanced = dynamic_cast<const AdvancedComparator*>(contents.comparator.get())) {
-        writer.beginElement("Comparator");
-        writer.writeFixed("MaxError", advanced->MaxError, 30);
-        writer.writeBool("CompareLengths", advanced->CompareLengths);
-        writer.writeBool("CompareAngles", advanced->CompareAngles);
-        writer.writeBool("CompareDistances", advanced->CompareDistances);
-        writer.writeBool("CorrectRotation", advanced->CorrectRotation);
-        writer.writeFixed("LengthsMaxDiff", advanced->LengthsMaxDiff, 15);
-        writer.writeFixed("AnglesMaxDiff", advanced->AnglesMaxDiff, 15);
-        writer.writeFixed("DistMaxDiff", advanced->DistMaxDiff, 28);
-        writer.endElement();
-    } else if (const auto* stereo =
-                   dynamic_cast<const StereoComparator*>(contents.comparator.get())) {
-        writer.beginElement("Comparator");
-        writer.writeFixed("MaxError", stereo->MaxError, 30);
-        writer.endElement();
-    }
+    describeComparatorParameters(out, entryName(contents.config.implementation),
+                                 contents.comparator.get());
 
     writer.writeInt32("TemplateCount", static_cast<std::int32_t>(contents.templates.size()));
     for (const database::Template& templ : contents.templates) {
@@ -147,30 +125,9 @@ DatabaseContents readDatabaseSection(XmlReader& reader)
     DatabaseContents contents;
     XmlIn in(reader);
     in.group("Configuration", [&] { in.readInto(contents.config); });
-    const std::string name = contents.config.implementation->name();
 
-    if (name == ComparatorFactory::AdvancedName) {
-        auto advanced = std::make_unique<AdvancedComparator>();
-        reader.beginElement("Comparator");
-        reader.readFixed("MaxError", advanced->MaxError, 30);
-        reader.readBool("CompareLengths", advanced->CompareLengths);
-        reader.readBool("CompareAngles", advanced->CompareAngles);
-        reader.readBool("CompareDistances", advanced->CompareDistances);
-        reader.readBool("CorrectRotation", advanced->CorrectRotation);
-        reader.readFixed("LengthsMaxDiff", advanced->LengthsMaxDiff, 15);
-        reader.readFixed("AnglesMaxDiff", advanced->AnglesMaxDiff, 15);
-        reader.readFixed("DistMaxDiff", advanced->DistMaxDiff, 28);
-        reader.endElement();
-        contents.comparator = std::move(advanced);
-    } else if (name == ComparatorFactory::StereoName) {
-        auto stereo = std::make_unique<StereoComparator>();
-        reader.beginElement("Comparator");
-        reader.readFixed("MaxError", stereo->MaxError, 30);
-        reader.endElement();
-        contents.comparator = std::move(stereo);
-    } else {
-        contents.comparator = contents.config.implementation->create();
-    }
+    describeComparatorParameters(in, entryName(contents.config.implementation),
+                                 contents.comparator);
 
     const std::int32_t count =
         readCount(reader, "TemplateCount", limits::MaxTemplates, "template count");

@@ -1,84 +1,49 @@
 #include "vision/io/serialization/TemplateBody.h"
 
-#include "vision/database/ComparatorFactory.h"
+#include "vision/io/serialization/BinaryIn.h"
+#include "vision/io/serialization/BinaryOut.h"
 #include "vision/io/serialization/BodyLimits.h"
+#include "vision/io/serialization/ComparatorFields.h"
 #include "vision/io/serialization/GeometryBody.h"
-#include "vision/io/serialization/SerializationException.h"
-#include "vision/logging/LogText.h"
-
-#include <string>
 
 namespace quorva::io::serialization {
 
-using database::ComparatorFactory;
 using database::comparators::AdvancedComparator;
 using database::comparators::StereoComparator;
 
 void writeAdvancedComparator(BinaryWriter& writer, const AdvancedComparator& comparator)
 {
-    writer.writeInt32(comparator.MaxError);
-    writer.writeBool(comparator.CompareLengths);
-    writer.writeBool(comparator.CompareAngles);
-    writer.writeBool(comparator.CompareDistances);
-    writer.writeBool(comparator.CorrectRotation);
-    writer.writeInt32(comparator.LengthsMaxDiff);
-    writer.writeInt32(comparator.AnglesMaxDiff);
-    writer.writeInt32(comparator.DistMaxDiff);
+    BinaryOut(writer).write(comparator);
 }
 
 AdvancedComparator readAdvancedComparator(BinaryReader& reader)
 {
-    AdvancedComparator comparator;
-    comparator.MaxError = reader.readInt32();
-    comparator.CompareLengths = reader.readBool();
-    comparator.CompareAngles = reader.readBool();
-    comparator.CompareDistances = reader.readBool();
-    comparator.CorrectRotation = reader.readBool();
-    comparator.LengthsMaxDiff = reader.readInt32();
-    comparator.AnglesMaxDiff = reader.readInt32();
-    comparator.DistMaxDiff = reader.readInt32();
-    return comparator;
+    return BinaryIn(reader).read<AdvancedComparator>();
 }
 
 void writeStereoComparator(BinaryWriter& writer, const StereoComparator& comparator)
 {
-    writer.writeInt32(comparator.MaxError);
+    BinaryOut(writer).write(comparator);
 }
 
 StereoComparator readStereoComparator(BinaryReader& reader)
 {
-    StereoComparator comparator;
-    comparator.MaxError = reader.readInt32();
-    return comparator;
+    return BinaryIn(reader).read<StereoComparator>();
 }
 
 void writeComparatorParameters(BinaryWriter& writer, std::string_view comparatorName,
                                const database::Comparator* comparator)
 {
-    if (comparatorName == ComparatorFactory::AdvancedName) {
-        const auto* advanced = dynamic_cast<const AdvancedComparator*>(comparator);
-        writeAdvancedComparator(writer, advanced != nullptr ? *advanced : AdvancedComparator());
-    } else if (comparatorName == ComparatorFactory::StereoName) {
-        const auto* stereo = dynamic_cast<const StereoComparator*>(comparator);
-        writeStereoComparator(writer, stereo != nullptr ? *stereo : StereoComparator());
-    }
+    BinaryOut out(writer);
+    describeComparatorParameters(out, comparatorName, comparator);
 }
 
 std::unique_ptr<database::Comparator> readComparatorParameters(BinaryReader& reader,
                                                                std::string_view comparatorName)
 {
-    if (comparatorName == ComparatorFactory::AdvancedName) {
-        return std::make_unique<AdvancedComparator>(readAdvancedComparator(reader));
-    }
-    if (comparatorName == ComparatorFactory::StereoName) {
-        return std::make_unique<StereoComparator>(readStereoComparator(reader));
-    }
-    const auto* entry = ComparatorFactory::singleton().find(comparatorName);
-    std::unique_ptr<database::Comparator> comparator = entry != nullptr ? entry->create() : nullptr;
-    if (comparator == nullptr) {
-        throw SerializationException("Unknown comparator: \"" +
-                                     logging::LogText::cut(comparatorName) + "\".");
-    }
+    std::unique_ptr<database::Comparator> comparator;
+    BinaryIn in(reader);
+    describeComparatorParameters(in, comparatorName, comparator);
     return comparator;
 }
 

@@ -12,20 +12,19 @@
 
 namespace quorva::io::serialization {
 
-// "Outer and inner contours" parameters, 20 bytes: MaxError i32, CompareLengths,
-// CompareAngles, CompareDistances, CorrectRotation (bool), LengthsMaxDiff, AnglesMaxDiff,
-// DistMaxDiff (i32).
+// Comparator parameters; their fields: describe(AdvancedComparator), describe(StereoComparator)
+// in ComparatorFields.h.
 void writeAdvancedComparator(BinaryWriter& writer,
                              const database::comparators::AdvancedComparator& comparator);
 database::comparators::AdvancedComparator readAdvancedComparator(BinaryReader& reader);
 
-// "Outer contours" parameters, 4 bytes: MaxError i32.
 void writeStereoComparator(BinaryWriter& writer,
                            const database::comparators::StereoComparator& comparator);
 database::comparators::StereoComparator readStereoComparator(BinaryReader& reader);
 
-// The parameter body that belongs to the comparator entry's name (nothing for other names),
-// with the values of `comparator` when it is of that type and the defaults otherwise.
+// The parameters that belong to the comparator entry's name (nothing for other names), with the
+// values of `comparator` when it is of that type and the defaults otherwise
+// (describeComparatorParameters in ComparatorFields.h).
 void writeComparatorParameters(BinaryWriter& writer, std::string_view comparatorName,
                                const database::Comparator* comparator);
 // A comparator of the named entry with the parameters read for it (defaults for a comparator
