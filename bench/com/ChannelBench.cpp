@@ -4,8 +4,8 @@
 // loopback's own yardstick.
 #include <benchmark/benchmark.h>
 
-#include <netinet/in.h>
 #include <linux/tcp.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -101,8 +101,7 @@ private:
             std::int32_t got = 0;
             try {
                 if (m_reading == Reading::Raw) {
-                    got =
-                        m_socket.receive(buffer.data(), static_cast<std::int32_t>(buffer.size()));
+                    got = m_socket.receive(buffer.data(), static_cast<std::int32_t>(buffer.size()));
                 } else {
                     m_socket.read(buffer.data(), m_frameBytes);
                     got = static_cast<std::int32_t>(m_frameBytes);
@@ -158,9 +157,9 @@ void BM_SendStreamBothImages(benchmark::State& state)
         total += bytes.size();
         drain.waitFor(total);
     }
-    state.counters["segments_per_frame"] = benchmark::Counter(
-        static_cast<double>(segmentsOut(connection.descriptor) - segmentsBefore),
-        benchmark::Counter::kAvgIterations);
+    state.counters["segments_per_frame"] =
+        benchmark::Counter(static_cast<double>(segmentsOut(connection.descriptor) - segmentsBefore),
+                           benchmark::Counter::kAvgIterations);
     state.counters["frame_bytes"] = static_cast<double>(bytes.size());
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
@@ -182,9 +181,9 @@ void BM_SendLoopbackYardstick(benchmark::State& state)
         total += bytes.size();
         drain.waitFor(total);
     }
-    state.counters["segments_per_frame"] = benchmark::Counter(
-        static_cast<double>(segmentsOut(connection.descriptor) - segmentsBefore),
-        benchmark::Counter::kAvgIterations);
+    state.counters["segments_per_frame"] =
+        benchmark::Counter(static_cast<double>(segmentsOut(connection.descriptor) - segmentsBefore),
+                           benchmark::Counter::kAvgIterations);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
 BENCHMARK(BM_SendLoopbackYardstick)->Args({640, 480})->Unit(benchmark::kMillisecond);
@@ -278,11 +277,13 @@ BENCHMARK(BM_ReadSetCameraSource)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// The yardstick: the same bytes received in large pieces straight from the socket.
+// The yardsticks: the same bytes received straight from the socket in large pieces, and in
+// pieces of the stream buffer's size (the least a reader through that buffer must do).
 void BM_ReadLoopbackYardstick(benchmark::State& state)
 {
     const auto width = static_cast<std::int16_t>(state.range(0));
     const auto height = static_cast<std::int16_t>(state.range(1));
+    const auto piece = static_cast<std::size_t>(state.range(2));
     Connection connection;
     const std::vector<std::uint8_t> bytes = cameraSourceFrame(width, height);
     std::vector<std::uint8_t> target(bytes.size());
@@ -293,8 +294,7 @@ void BM_ReadLoopbackYardstick(benchmark::State& state)
         while (received < target.size()) {
             const std::int32_t got = connection.server.quorva::io::net::TCPSocket::receive(
                 target.data() + received,
-                static_cast<std::int32_t>(std::min<std::size_t>(target.size() - received,
-                                                                std::size_t{1} << 20)));
+                static_cast<std::int32_t>(std::min(target.size() - received, piece)));
             if (got <= 0) {
                 state.SkipWithError("peer closed");
                 return;
@@ -306,8 +306,10 @@ void BM_ReadLoopbackYardstick(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
 BENCHMARK(BM_ReadLoopbackYardstick)
-    ->Args({640, 480})
-    ->Args({2560, 1920})
+    ->Args({640, 480, 1 << 20})
+    ->Args({640, 480, 1024})
+    ->Args({2560, 1920, 1 << 20})
+    ->Args({2560, 1920, 1024})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -28,10 +28,13 @@ public:
         sends.emplace_back(bytes, bytes + length);
     }
 
+    static constexpr std::int32_t WouldBlock = -1;
+
     // A script entry is one packet; an empty packet is the peer closing. Each poll without a
     // packet pending counts as an idle wait.
     bool waitReadable(std::int32_t /*millis*/)
     {
+        ++polls;
         if (packets.empty()) {
             ++idleWaits;
             if (idleWaits > 100) {
@@ -42,8 +45,11 @@ public:
         return true;
     }
 
-    std::int32_t receive(void* buffer, std::int32_t length)
+    std::int32_t tryReceive(void* buffer, std::int32_t length)
     {
+        if (packets.empty()) {
+            return WouldBlock;
+        }
         std::vector<std::uint8_t>& packet = packets.front();
         const std::size_t part = std::min(packet.size(), static_cast<std::size_t>(length));
         if (part > 0) {
@@ -61,6 +67,7 @@ public:
     std::deque<std::vector<std::uint8_t>> packets;
     std::vector<std::size_t> receiveSizes;
     int idleWaits = 0;
+    int polls = 0;
 };
 
 std::vector<std::uint8_t> counting(std::size_t length)
@@ -153,6 +160,24 @@ TEST(InputStreamTest, LargeReadIsServedInReceivesOfAtMostOneBuffer)
     socket.read(out.data(), out.size());
     EXPECT_EQ(out, data);
     EXPECT_EQ(socket.receiveSizes, (std::vector<std::size_t>{1024, 1024, 952}));
+}
+
+TEST(InputStreamTest, InputAlreadyWaitingIsTakenWithoutPolling)
+{
+    ScriptedSocket socket;
+    const std::vector<std::uint8_t> data = counting(5000);
+    socket.packets = {std::vector<std::uint8_t>(data.begin(), data.begin() + 1500),
+                      std::vector<std::uint8_t>(data.begin() + 1500, data.end())};
+    std::vector<std::uint8_t> out(data.size());
+    socket.read(out.data(), out.size());
+    EXPECT_EQ(out, data);
+    EXPECT_EQ(socket.polls, 0);
+    EXPECT_EQ(socket.receiveSizes, (std::vector<std::size_t>{1024, 476, 1024, 1024, 1024, 428}));
+
+    // Once nothing waits, the socket is polled before the next receive.
+    std::uint8_t byte = 0;
+    EXPECT_THROW(socket.read(&byte, 1), SocketException);
+    EXPECT_GT(socket.polls, 0);
 }
 
 TEST(InputStreamTest, BufferedBytesServeLaterReadsWithoutReceiving)

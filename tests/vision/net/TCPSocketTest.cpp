@@ -183,6 +183,24 @@ TEST(TCPSocketTest, AvailableCountsWaitingBytes)
     EXPECT_EQ(server.available(), 5);
 }
 
+TEST(TCPSocketTest, TryReceiveTakesWhatHasArrivedWithoutWaiting)
+{
+    TCPSocket server;
+    TCPSocket client;
+    connectOverLoopback(server, client);
+    std::uint8_t in[8] = {};
+    EXPECT_EQ(server.tryReceive(in, 8), TCPSocket::WouldBlock);
+    const std::uint8_t bytes[3] = {7, 8, 9};
+    client.send(bytes, 3);
+    ASSERT_TRUE(server.waitReadable(20000));
+    EXPECT_EQ(server.tryReceive(in, 8), 3);
+    EXPECT_EQ(in[2], 9);
+    EXPECT_EQ(server.tryReceive(in, 8), TCPSocket::WouldBlock);
+    client.close();
+    ASSERT_TRUE(server.waitReadable(20000));
+    EXPECT_EQ(server.tryReceive(in, 8), 0) << "a closed peer is not an idle one";
+}
+
 TEST(TCPSocketTest, SendToAResetPeerFailsWithoutKillingTheProcess)
 {
     TCPSocket server;
@@ -346,6 +364,7 @@ TEST(TCPSocketTest, ClosedSocketReportsEachOperationsMessage)
     const std::vector<Row> rows = {
         {"Couldn't send data.", [&] { socket.send(&byte, 1); }},
         {"Couldn't read data.", [&] { socket.receive(&in, 1); }},
+        {"Couldn't read data.", [&] { socket.tryReceive(&in, 1); }},
         {"Error getting number of available bytes.", [&] { socket.available(); }},
         {"Error getting number of available bytes.", [&] { socket.waitReadable(0); }},
         {"Binding socket failed.", [&] { socket.bind(0); }},

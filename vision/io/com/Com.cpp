@@ -94,6 +94,16 @@ void Com::sendFrame(const std::vector<std::uint8_t>& bytes)
 void Com::writeMessage(const std::vector<std::uint8_t>& bytes)
 {
     std::lock_guard<std::mutex> lock(m_sendMutex);
+    // The 1024-byte pieces of one message are held back by the system until the message is
+    // complete, so a large one travels in full segments instead of one small packet a piece,
+    // and its end leaves at once.
+    struct Cork {
+        explicit Cork(Com& owner) : com(owner) { com.setCorked(true); }
+        Cork(const Cork&) = delete;
+        Cork& operator=(const Cork&) = delete;
+        ~Cork() { com.setCorked(false); }
+        Com& com;
+    } cork(*this);
     try {
         OutputStream::write(bytes.data(), bytes.size());
         flush();
@@ -263,10 +273,7 @@ void Com::receiveOne(quorva::concurrent::Mutex* extra)
     };
     std::optional<DeadlineGuard> deadline;
     if (m_bodyTimeoutMillis > 0) {
-        if (bufferedInput() == 0) {
-            while (!waitReadable(PollMillis)) {
-            }
-        }
+        awaitInput();
         deadline.emplace(*this);
         setReadDeadline(std::chrono::steady_clock::now() +
                         std::chrono::milliseconds(m_bodyTimeoutMillis));

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -293,18 +294,44 @@ void TCPSocket::setSendTimeout(std::int32_t millis)
 
 std::int32_t TCPSocket::receive(void* buffer, std::int32_t length)
 {
+    return receiveWith(buffer, length, 0);
+}
+
+std::int32_t TCPSocket::tryReceive(void* buffer, std::int32_t length)
+{
+    return receiveWith(buffer, length, MSG_DONTWAIT);
+}
+
+std::int32_t TCPSocket::receiveWith(void* buffer, std::int32_t length, int flags)
+{
     const auto handle = handleOrThrow("Couldn't read data.");
     if (length <= 0) {
         return 0;
     }
     ssize_t received = 0;
     do {
-        received = ::recv(handle->fd, buffer, static_cast<std::size_t>(length), 0);
+        received = ::recv(handle->fd, buffer, static_cast<std::size_t>(length), flags);
     } while (received == -1 && errno == EINTR);
     if (received == -1) {
+        if ((flags & MSG_DONTWAIT) != 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            return WouldBlock;
+        }
         throwLastError("Couldn't read data.");
     }
     return static_cast<std::int32_t>(received);
+}
+
+void TCPSocket::setCorked(bool on) noexcept
+{
+    std::shared_ptr<const Handle> handle;
+    {
+        std::lock_guard<std::mutex> lock(m_handleMutex);
+        handle = m_handle;
+    }
+    if (handle) {
+        const int value = on ? 1 : 0;
+        ::setsockopt(handle->fd, IPPROTO_TCP, TCP_CORK, &value, sizeof value);
+    }
 }
 
 std::int32_t TCPSocket::available() const

@@ -77,6 +77,17 @@ public:
     // input stream. Returns the number received; 0 means the peer closed the connection.
     std::int32_t receive(void* buffer, std::int32_t length);
 
+    // What tryReceive returns when nothing has arrived.
+    static constexpr std::int32_t WouldBlock = -1;
+    // As receive, but takes only what has already arrived: WouldBlock when nothing waits.
+    std::int32_t tryReceive(void* buffer, std::int32_t length);
+
+    // While corked, the system holds back segments that are not full; uncorking sends what it
+    // holds at once. Corking a whole message lets it leave in as few segments as its size needs
+    // without delaying its end. Best effort: on a closed socket it does nothing (the sends
+    // report the failure).
+    void setCorked(bool on) noexcept;
+
     // Bytes that can be read without blocking.
     std::int32_t available() const;
 
@@ -122,6 +133,8 @@ private:
     // the socket is closed.
     std::shared_ptr<const Handle> handleOrThrow(const char* message) const;
     void replaceHandle(std::shared_ptr<const Handle> handle);
+    // One receive with the system's flags; WouldBlock only for a receive that must not wait.
+    std::int32_t receiveWith(void* buffer, std::int32_t length, int flags);
 
     mutable std::mutex m_handleMutex;
     std::shared_ptr<const Handle> m_handle;

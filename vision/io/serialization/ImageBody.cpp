@@ -5,15 +5,15 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 namespace quorva::io::serialization {
 
 namespace {
 
-// Pixels are read in pieces of this size, so a claimed byte count costs memory only as its
-// bytes actually come in.
-constexpr std::size_t PixelChunk = 64 * 1024;
+// A claimed byte count up to this size gets its whole buffer at once; a larger one costs
+// memory only as its bytes actually come in (the buffer doubles as it fills).
+constexpr std::size_t EagerPixelBytes = 512 * 1024;
 
 // Shapes an image can have: one or three channels, and one of the known formats and colour
 // spaces.
@@ -63,14 +63,21 @@ void readImage(BinaryReader& reader, image::Image& target)
                                      " for " + std::to_string(expected) + ".");
     }
 
-    std::vector<std::uint8_t> pixels;
-    std::size_t left = static_cast<std::size_t>(byteCount);
-    while (left > 0) {
-        const std::size_t piece = std::min(left, PixelChunk);
-        const std::size_t start = pixels.size();
-        pixels.resize(start + piece);
-        reader.readBytes(pixels.data() + start, piece);
-        left -= piece;
+    // Not zeroed and never regrown by small steps: every byte is written by the read.
+    const auto total = static_cast<std::size_t>(byteCount);
+    std::size_t capacity = std::min(total, EagerPixelBytes);
+    auto pixels = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
+    std::size_t filled = 0;
+    while (filled < total) {
+        if (filled == capacity) {
+            const std::size_t grown = std::min(total, 2 * capacity);
+            auto larger = std::make_unique_for_overwrite<std::uint8_t[]>(grown);
+            std::memcpy(larger.get(), pixels.get(), filled);
+            pixels = std::move(larger);
+            capacity = grown;
+        }
+        reader.readBytes(pixels.get() + filled, capacity - filled);
+        filled = capacity;
     }
 
     target.resize(static_cast<std::int16_t>(width), static_cast<std::int16_t>(height), channels,
@@ -78,7 +85,7 @@ void readImage(BinaryReader& reader, image::Image& target)
     if (target.data() == nullptr || target.sizeInBytes() != byteCount) {
         throw SerializationException("Image buffer does not match the received image.");
     }
-    std::memcpy(target.data(), pixels.data(), pixels.size());
+    std::memcpy(target.data(), pixels.get(), total);
 }
 
 } // namespace quorva::io::serialization

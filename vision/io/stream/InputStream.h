@@ -17,8 +17,10 @@ namespace quorva::io::stream {
 // A 1024-byte buffer behind a socket type S, which derives from this stream and offers
 //   bool waitReadable(std::int32_t millis)  true when a receive will not block (data, a closed
 //                                           peer or an error is pending), false after the wait;
-//   std::int32_t receive(void*, std::int32_t)  one receive of at most that many bytes, returning
-//                                           how many came, 0 for a closed peer.
+//   std::int32_t tryReceive(void*, std::int32_t)  one receive of at most that many bytes of what
+//                                           has arrived, without blocking: how many came, 0 for
+//                                           a closed peer, S::WouldBlock when nothing waits.
+// Input that is already waiting is taken at once; the socket is polled only when it has none.
 // No lock: one thread reads.
 template <typename S> class InputStream : public quorva::io::serialization::ByteSource {
 public:
@@ -52,6 +54,15 @@ public:
 
     std::size_t bufferedInput() const { return m_count - m_position; }
 
+    // Blocks until at least one byte is buffered, however long the connection stays idle (a
+    // read deadline is not applied here). Fails like read when the peer closes.
+    void awaitInput()
+    {
+        if (m_position == m_count) {
+            refill();
+        }
+    }
+
     // Until it is cleared (nothing), a read that still waits for input at this point in time
     // fails with a SocketException, so a peer that stops half-way cannot hold the reader.
     void setReadDeadline(std::optional<std::chrono::steady_clock::time_point> deadline)
@@ -72,19 +83,24 @@ private:
     {
         m_position = 0;
         m_count = 0;
-        while (!owner().waitReadable(PollMillis)) {
-            if (m_deadline && std::chrono::steady_clock::now() >= *m_deadline) {
-                throw quorva::io::net::SocketException::fromErrno("Timeout while receiving data.",
-                                                                  ETIMEDOUT);
+        for (;;) {
+            const std::int32_t received =
+                owner().tryReceive(m_buffer.data(), static_cast<std::int32_t>(Capacity));
+            if (received > 0) {
+                m_count = static_cast<std::size_t>(received);
+                return;
+            }
+            if (received == 0) {
+                // Without this a closed peer would look like an idle one for ever.
+                throw quorva::io::net::SocketException("Connection closed by peer.");
+            }
+            while (!owner().waitReadable(PollMillis)) {
+                if (m_deadline && std::chrono::steady_clock::now() >= *m_deadline) {
+                    throw quorva::io::net::SocketException::fromErrno(
+                        "Timeout while receiving data.", ETIMEDOUT);
+                }
             }
         }
-        const std::int32_t received =
-            owner().receive(m_buffer.data(), static_cast<std::int32_t>(Capacity));
-        if (received <= 0) {
-            // Without this a closed peer would look like an idle one for ever.
-            throw quorva::io::net::SocketException("Connection closed by peer.");
-        }
-        m_count = static_cast<std::size_t>(received);
     }
 
     std::array<std::uint8_t, Capacity> m_buffer{};
