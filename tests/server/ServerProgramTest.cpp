@@ -9,6 +9,7 @@
 #include "tests/server/PortHolder.h"
 #include "tests/server/ServerHarness.h"
 
+using quorva::com::server::MyLogView;
 using quorva::com::server::Server;
 using quorva::com::server::ServerProgram;
 
@@ -47,7 +48,7 @@ private Q_SLOTS:
                                       .arg(options.configPort);
             const auto shown = [&] { return program.window().toPlainText(); };
             if (headless) {
-                QTest::qWait(500);
+                QTest::qWait(3 * MyLogView::FlushIntervalMillis);
                 QCOMPARE(shown(), QString());
             } else {
                 QTRY_VERIFY_WITH_TIMEOUT(shown().contains(error), 10000);
