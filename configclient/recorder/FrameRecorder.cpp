@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "configclient/DolvaneConfig.h"
+#include "configclient/recorder/ROWCloseButton.h"
 #include "configclient/recorder/RecordOverlayWidget.h"
 #include "vision/concurrent/Lock.h"
 #include "vision/util/FixedPoint.h"
@@ -256,6 +257,11 @@ void FrameRecorder::showRecord(const FrameRecordPtr& record)
     }
     if (!m_overlay && m_overlayHost) {
         m_overlay = new RecordOverlayWidget(*this, m_client, m_overlayHost);
+        connect(m_overlay->returnButton(), &ROWCloseButton::clicked, this,
+                &FrameRecorder::returnedToLive);
+    } else if (m_overlay && m_overlay->state() == RecordOverlayWidget::FadingOut) {
+        // An overlay on its way out would leave this record shown without its return button.
+        m_overlay->fadeIn();
     }
     m_selected = record;
     emit selectedRecord(record);
@@ -263,6 +269,16 @@ void FrameRecorder::showRecord(const FrameRecordPtr& record)
     // shown frame again.
     m_client.showRecordedFrame(record->originalImage(), record->binarizedImage(), record->frame(),
                                record->matchings());
+}
+
+void FrameRecorder::returnToLive()
+{
+    if (m_overlay) {
+        m_overlay->onCloseTriggered();
+    } else {
+        m_client.showingRecordedFrame.store(0);
+    }
+    emit returnedToLive();
 }
 
 void FrameRecorder::saveRecords(const QString& fileName, const RecordFile::Progress& progress)

@@ -78,6 +78,9 @@ public:
     // client gets the record's parts as its current frame. Nothing for a record the list no
     // longer holds. GUI thread.
     void showRecord(const FrameRecordPtr& record);
+    // Back to the live frames: the overlay fades out (when there is one) and the next live
+    // Stream reaches the views again; emits returnedToLive(). GUI thread.
+    void returnToLive();
 
     // Writes all records (a snapshot of the list) to a record file. Throws
     // FrameRecorderException and leaves an existing file as it was.
@@ -109,6 +112,8 @@ signals:
     void firstRecordDeleted();
     void cleared();
     void selectedRecord(dolvane::recorder::FrameRecordPtr record);
+    // The user went back to the live frames (overlay's return button or returnToLive).
+    void returnedToLive();
 
 public slots:
     // Shows the record with that index; an index outside the list does nothing.

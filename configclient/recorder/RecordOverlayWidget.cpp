@@ -18,10 +18,14 @@ namespace dolvane::recorder {
 RecordOverlayWidget::RecordOverlayWidget(FrameRecorder& recorder,
                                          quorva::com::client::Client& client,
                                          QMainWindow* mainWindow)
-    : QWidget(mainWindow, Qt::Window | Qt::FramelessWindowHint), m_client(client),
-      m_mainWindow(mainWindow), m_returnButton(new ROWCloseButton(this))
+    : QWidget(mainWindow, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus),
+      m_client(client), m_mainWindow(mainWindow), m_returnButton(new ROWCloseButton(this))
 {
+    // A tool window is transient for the main window, so the window manager keeps it above the
+    // main window through clicks, moves and task switches; it never takes the keyboard focus
+    // from it.
     setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_ShowWithoutActivating);
     setWindowOpacity(0.0);
     setMouseTracking(true);
     resize(sizeHint());
@@ -93,10 +97,15 @@ void RecordOverlayWidget::onCloseTriggered()
     m_client.showingRecordedFrame.store(0);
 }
 
-void RecordOverlayWidget::showEvent(QShowEvent*)
+void RecordOverlayWidget::fadeIn()
 {
     m_state = FadingIn;
     restartTimer();
+}
+
+void RecordOverlayWidget::showEvent(QShowEvent*)
+{
+    fadeIn();
 }
 
 void RecordOverlayWidget::timerEvent(QTimerEvent* event)

@@ -28,8 +28,8 @@ public:
     static constexpr double OpacityStep = 0.08;
     static constexpr double ShownOpacity = 0.8;
 
-    // A frameless top-level window owned by mainWindow, shown at once; selectedRecord of the
-    // recorder updates its texts.
+    // A frameless tool window of mainWindow, shown at once; selectedRecord of the recorder
+    // updates its texts.
     RecordOverlayWidget(FrameRecorder& recorder, quorva::com::client::Client& client,
                         QMainWindow* mainWindow);
     ~RecordOverlayWidget() override;
@@ -48,6 +48,8 @@ signals:
 public slots:
     void updateRecordInfo(dolvane::recorder::FrameRecordPtr record);
     void onCloseTriggered();
+    // Fades in from the current opacity (also an overlay that was fading out).
+    void fadeIn();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -59,7 +59,8 @@ View::View(FrameRecorder& recorder, Client& client, DolvaneConfig& config, QWidg
       m_open(toolButton(this, ":/images/icons/folder.png", true)),
       m_save(toolButton(this, ":/images/icons/disk.png", false)),
       m_start(toolButton(this, ":/images/icons/record.png", false)),
-      m_stop(toolButton(this, ":/images/icons/pause_blue.png", false)),
+      m_stop(toolButton(this, ":/images/icons/stop.png", false)),
+      m_live(toolButton(this, ":/images/icons/live.png", false)),
       m_clear(toolButton(this, ":/images/icons/bin_closed.png", false)),
       m_autoStart(toolButton(this, ":/images/icons/link.png", true)),
       m_list(new RecordTreeWidget(recorder, this)), m_count(new QLabel(this)),
@@ -69,6 +70,7 @@ View::View(FrameRecorder& recorder, Client& client, DolvaneConfig& config, QWidg
     m_save->setToolTip(tr("Save records to disk."));
     m_start->setToolTip(tr("Start frame data recording."));
     m_stop->setToolTip(tr("Stop frame data recording."));
+    m_live->setToolTip(tr("Return to realtime data capturing\nfrom Quorva Server."));
     m_clear->setToolTip(tr("Clear all records."));
     m_autoStart->setToolTip(tr("Automatically start recording on connection."));
     m_autoStart->setCheckable(true);
@@ -83,6 +85,8 @@ View::View(FrameRecorder& recorder, Client& client, DolvaneConfig& config, QWidg
     buttons->addSpacing(5);
     buttons->addWidget(m_start);
     buttons->addWidget(m_stop);
+    buttons->addSpacing(5);
+    buttons->addWidget(m_live);
     buttons->addStretch();
     buttons->addWidget(m_clear);
     buttons->addWidget(m_autoStart);
@@ -97,6 +101,12 @@ View::View(FrameRecorder& recorder, Client& client, DolvaneConfig& config, QWidg
     connect(m_stop, &QToolButton::released, this, &View::onStopReleased);
     connect(m_clear, &QToolButton::released, this, &View::onClearReleased);
     connect(m_autoStart, &QToolButton::toggled, this, &View::onAutoStartToggled);
+    // While a record is shown, the way back to the live frames is here as well as on the overlay.
+    connect(m_live, &QToolButton::released, &recorder, &FrameRecorder::returnToLive);
+    connect(&recorder, &FrameRecorder::selectedRecord, m_live,
+            [this] { m_live->setEnabled(true); });
+    connect(&recorder, &FrameRecorder::returnedToLive, m_live,
+            [this] { m_live->setEnabled(false); });
     connect(&recorder, &FrameRecorder::started, this, &View::onStartedRecording);
     connect(&recorder, &FrameRecorder::stopped, this, &View::onStoppedRecording);
     connect(&config, &DolvaneConfig::updated, this, &View::onConfigUpdated);
@@ -112,6 +122,7 @@ View::View(FrameRecorder& recorder, Client& client, DolvaneConfig& config, QWidg
         m_list->addRecordItem(record);
     }
     updateRecordsNum();
+    m_live->setEnabled(client.showingRecordedFrame.load() != 0);
 }
 
 View::~View() = default;

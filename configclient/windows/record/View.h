@@ -36,6 +36,8 @@ public:
     QToolButton* saveButton() const { return m_save; }
     QToolButton* startButton() const { return m_start; }
     QToolButton* stopButton() const { return m_stop; }
+    // Back to the live frames; enabled while a record is shown.
+    QToolButton* liveButton() const { return m_live; }
     QToolButton* clearButton() const { return m_clear; }
     QToolButton* autoStartButton() const { return m_autoStart; }
     RecordTreeWidget* recordList() const { return m_list; }
@@ -69,6 +71,7 @@ private:
     QToolButton* m_save;
     QToolButton* m_start;
     QToolButton* m_stop;
+    QToolButton* m_live;
     QToolButton* m_clear;
     QToolButton* m_autoStart;
     RecordTreeWidget* m_list;

@@ -139,6 +139,9 @@ private slots:
         const std::vector<FrameRecordPtr> saved = recorder().records();
         (*m_prompter)->fileNames = {path("s.dlz")};
         view().onSaveReleased();
+        // The record view takes the name as typed.
+        QCOMPARE((*m_prompter)->prompts.last().kind, QString("save"));
+        QVERIFY((*m_prompter)->prompts.last().defaultSuffix.isEmpty());
         record(2, 10);
         QCOMPARE(view().countLabel()->text(), QString("5 frame record(s)"));
 
@@ -264,6 +267,9 @@ private slots:
         QCOMPARE(overlay->pos(), host.centralWidget()->mapToGlobal(QPoint(15, 15)));
         QTRY_COMPARE(overlay->state(), int(RecordOverlayWidget::Shown));
         QCOMPARE(overlay->windowOpacity(), RecordOverlayWidget::ShownOpacity);
+        // A tool window of the main window: the window manager keeps it above that window.
+        QCOMPARE(overlay->windowType(), Qt::Tool);
+        QCOMPARE(overlay->parentWidget(), &host);
 
         recorder().selectRecord(1);
         QCOMPARE(recorder().overlay(), overlay.data());
@@ -294,6 +300,49 @@ private slots:
         recorder().selectRecord(0);
         QVERIFY(recorder().overlay() != nullptr);
         recorder().setOverlayHost(nullptr);
+    }
+
+    // Whichever way the user goes back, a record shown afterwards has its overlay again.
+    void everyShownRecordKeepsAWayBackToLive()
+    {
+        QMainWindow host;
+        host.setCentralWidget(new QWidget);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        recorder().setOverlayHost(&host);
+        record(2);
+        QVERIFY(!view().liveButton()->isEnabled());
+
+        recorder().selectRecord(0);
+        QPointer<RecordOverlayWidget> overlay = recorder().overlay();
+        QVERIFY(overlay);
+        QVERIFY(view().liveButton()->isEnabled());
+        QTRY_COMPARE(overlay->state(), int(RecordOverlayWidget::Shown));
+
+        // A record picked while the overlay fades out brings it back instead of losing it.
+        QTest::mouseClick(overlay->returnButton(), Qt::LeftButton);
+        QCOMPARE(overlay->state(), int(RecordOverlayWidget::FadingOut));
+        QVERIFY(!view().liveButton()->isEnabled());
+        recorder().selectRecord(1);
+        QCOMPARE(m_client->showingRecordedFrame.load(), 1);
+        QCOMPARE(overlay->state(), int(RecordOverlayWidget::FadingIn));
+        QTRY_COMPARE(overlay->state(), int(RecordOverlayWidget::Shown));
+        QVERIFY(!overlay.isNull());
+        QVERIFY(view().liveButton()->isEnabled());
+
+        // The record window's own way back.
+        QTest::mouseClick(view().liveButton(), Qt::LeftButton);
+        QCOMPARE(m_client->showingRecordedFrame.load(), 0);
+        QVERIFY(!view().liveButton()->isEnabled());
+        QTRY_VERIFY(overlay.isNull());
+
+        // Without a main window there is no overlay, and the button still leads back.
+        recorder().setOverlayHost(nullptr);
+        recorder().selectRecord(0);
+        QVERIFY(recorder().overlay() == nullptr);
+        QVERIFY(view().liveButton()->isEnabled());
+        QTest::mouseClick(view().liveButton(), Qt::LeftButton);
+        QCOMPARE(m_client->showingRecordedFrame.load(), 0);
     }
 };
 
