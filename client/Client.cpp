@@ -214,11 +214,7 @@ void Client::connect(const char* host, std::uint16_t port)
         }
         notify(UpdateEvent::ConnectionChanged);
         if (m_mode == Mode::Configuration) {
-            for (const std::int32_t kind :
-                 {UpdateEvent::CameraConfigChanged, UpdateEvent::AnalyzerConfigChanged,
-                  UpdateEvent::DatabaseChanged, UpdateEvent::BreakupConfigChanged}) {
-                notify(kind);
-            }
+            notifyConfiguration();
         }
         registerKeepAlive();
         m_logger.fine("Connected to server.");
@@ -600,6 +596,18 @@ void Client::readConfiguration(quorva::io::serialization::XmlReader& reader)
     cameraConfiguration = camera;
     analyzerConfiguration = analyzer;
     breakupConfiguration = divider;
+    notifyConfiguration();
+}
+
+void Client::writeConfiguration(quorva::io::serialization::XmlWriter& writer)
+{
+    Lock lock(dataLock);
+    writeSections(writer);
+    notifyConfiguration();
+}
+
+void Client::notifyConfiguration()
+{
     for (const std::int32_t kind :
          {UpdateEvent::CameraConfigChanged, UpdateEvent::AnalyzerConfigChanged,
           UpdateEvent::DatabaseChanged, UpdateEvent::BreakupConfigChanged}) {
@@ -607,7 +615,7 @@ void Client::readConfiguration(quorva::io::serialization::XmlReader& reader)
     }
 }
 
-void Client::writeConfiguration(quorva::io::serialization::XmlWriter& writer)
+void Client::writeSections(quorva::io::serialization::XmlWriter& writer)
 {
     namespace ser = quorva::io::serialization;
     Lock lock(dataLock);
@@ -623,11 +631,6 @@ void Client::writeConfiguration(quorva::io::serialization::XmlWriter& writer)
     writer.beginElement("PolygonDivider");
     ser::writeBreakupConfig(writer, breakupConfiguration);
     writer.endElement();
-    for (const std::int32_t kind :
-         {UpdateEvent::CameraConfigChanged, UpdateEvent::AnalyzerConfigChanged,
-          UpdateEvent::DatabaseChanged, UpdateEvent::BreakupConfigChanged}) {
-        notify(kind);
-    }
 }
 
 } // namespace quorva::com::client

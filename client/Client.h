@@ -197,6 +197,9 @@ public:
     // 4, 5, 3, 8; a failure throws SerializationException and leaves the copies unchanged.
     void readConfiguration(quorva::io::serialization::XmlReader& reader);
     void writeConfiguration(quorva::io::serialization::XmlWriter& writer);
+    // The same four sections under dataLock without notifying anyone: a copy of the
+    // configuration to compare or restore later.
+    void writeSections(quorva::io::serialization::XmlWriter& writer);
 
     std::int32_t state() const { return connectionState.load(); }
     Mode mode() const { return m_mode; }
@@ -231,6 +234,8 @@ private:
     std::shared_ptr<RequestSender::Ticket> post(std::unique_ptr<quorva::io::com::Message> message);
     void sendFailed(std::uint64_t generation, const std::string& reason);
     void setLastFailure(const std::string& reason);
+    // Kinds 4, 5, 3, 8: the four configuration copies changed.
+    void notifyConfiguration();
     void openConnection(const char* host, std::uint16_t port);
     void readHello(std::int32_t (&values)[6]);
     void registerKeepAlive();

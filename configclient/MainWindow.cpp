@@ -2,11 +2,15 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QLayout>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QUndoStack>
+#include <algorithm>
 
 #include "client/gui/Prompter.h"
 #include "configclient/Actions.h"
+#include "configclient/UndoShortcutFilter.h"
 #include "configclient/menu/Bar.h"
 #include "configclient/option/Dialog.h"
 #include "configclient/project/Project.h"
@@ -54,6 +58,7 @@ MainWindow::MainWindow() : ProgramWindow(QStringLiteral("Dolvane"), Actions::sin
     actions.redoAction->setEnabled(undoStack.canRedo());
     connect(&undoStack, &QUndoStack::canUndoChanged, actions.undoAction, &QAction::setEnabled);
     connect(&undoStack, &QUndoStack::canRedoChanged, actions.redoAction, &QAction::setEnabled);
+    qApp->installEventFilter(new UndoShortcutFilter(this, actions.undoAction, actions.redoAction));
 
     connect(&kelm::qt::FileHistory::singleton(), &kelm::qt::FileHistory::triggered, this,
             &MainWindow::on_recentFilesTriggered);
@@ -73,6 +78,7 @@ MainWindow::MainWindow() : ProgramWindow(QStringLiteral("Dolvane"), Actions::sin
     m_serverLogWindow->hide();
     m_recordWindow = new windows::record::Window(this);
     project.recorder().setOverlayHost(this);
+    project.setPromptParent(this);
     addDockWidget(Qt::RightDockWidgetArea, m_recordWindow);
     m_undoWindow = new windows::undo::Window(this);
     addDockWidget(Qt::RightDockWidgetArea, m_undoWindow);
@@ -110,13 +116,43 @@ MainWindow::MainWindow() : ProgramWindow(QStringLiteral("Dolvane"), Actions::sin
 
     setMinimumSize(MinimumWidth, MinimumHeight);
 
-    restoreGuiSettings();
+    if (!restoreGuiSettings()) {
+        // Showing a window sizes it to at most two thirds of the screen; a first start takes the
+        // whole size it needs.
+        resize(sizeHint());
+    }
     updateTitle();
 }
 
 MainWindow::~MainWindow()
 {
     tasks::RootTask::destroySingleton();
+}
+
+QSize MainWindow::sizeHint() const
+{
+    // Room for a view's frame around the image, and for the window manager's frame and title
+    // around the window.
+    constexpr QSize ViewFrame(8, 8);
+    constexpr QSize WindowFrame(16, 48);
+    QSize hint = ProgramWindow::sizeHint();
+    if (const QWidget* central = centralWidget()) {
+        // The docks stand beside the central area, the bars above and below it.
+        const QSize laidOut = layout()->sizeHint();
+        int bars = menuWidget() != nullptr ? menuWidget()->sizeHint().height() : 0;
+        for (const QWidget* bar :
+             {static_cast<const QWidget*>(m_toolBar), static_cast<const QWidget*>(m_statusBar)}) {
+            bars += bar != nullptr ? bar->sizeHint().height() : 0;
+        }
+        const QSize image = ImageSize + ViewFrame;
+        const int width = laidOut.width() - central->sizeHint().width() + image.width();
+        const int height = bars + std::max(laidOut.height() - bars, image.height());
+        hint = hint.expandedTo(QSize(width, height));
+    }
+    if (const QScreen* shown = screen()) {
+        hint = hint.boundedTo(shown->availableGeometry().size() - WindowFrame);
+    }
+    return hint;
 }
 
 void MainWindow::updateTitle()
@@ -187,8 +223,10 @@ bool MainWindow::on_saveAction_triggered()
 
 bool MainWindow::on_saveAsAction_triggered()
 {
-    const QString fileName = prompter().saveFileName(this, tr("Save File"), QStringLiteral("."),
-                                                     project::Project::fileFilter());
+    // A name typed without suffix gets the project's, so the Open dialog's filter shows it.
+    const QString fileName =
+        prompter().saveFileName(this, tr("Save File"), QStringLiteral("."),
+                                project::Project::fileFilter(), project::Project::FileSuffix);
     if (fileName.isEmpty()) {
         return false;
     }

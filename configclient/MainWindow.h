@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
 
 #include "client/gui/ExplicitSingleton.h"
@@ -45,9 +46,16 @@ public:
     // How long a failed update check stays in the status bar.
     static constexpr int UpdateFailureMillis = 30000;
 
+    // The camera image the central area shows at its own size on a first start.
+    static constexpr QSize ImageSize{640, 480};
+
     MainWindow();
     // Destroys the task tree first, before the window's own widgets.
     ~MainWindow() override;
+
+    // The size of a first start: the docks at their own widths beside a central area that
+    // shows the camera image at its own size, within the screen's free area.
+    QSize sizeHint() const override;
 
     // Title "Dolvane <version> - <file or project name> [*]" with the modified mark; Save and
     // Save As enabled only while the project is modified.

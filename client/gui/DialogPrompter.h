@@ -18,7 +18,7 @@ public:
     QString openFileName(QWidget* parent, const QString& caption, const QString& dir,
                          const QString& filter) override;
     QString saveFileName(QWidget* parent, const QString& caption, const QString& dir,
-                         const QString& filter) override;
+                         const QString& filter, const QString& defaultSuffix) override;
     QString existingDirectory(QWidget* parent, const QString& caption, const QString& dir) override;
 };
 

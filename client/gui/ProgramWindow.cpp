@@ -64,17 +64,19 @@ void ProgramWindow::saveGuiSettings()
     settings.endGroup();
 }
 
-void ProgramWindow::restoreGuiSettings()
+bool ProgramWindow::restoreGuiSettings()
 {
     QSettings settings;
     settings.beginGroup(GuiGroup);
-    if (settings.contains(GeometryKey)) {
+    const bool geometry = settings.contains(GeometryKey);
+    if (geometry) {
         restoreGeometry(settings.value(GeometryKey).toByteArray());
     }
     if (settings.contains(StateKey)) {
         restoreState(settings.value(StateKey).toByteArray(), 0);
     }
     settings.endGroup();
+    return geometry;
 }
 
 void ProgramWindow::createTrayIcon(const QString& iconFile, std::initializer_list<QAction*> entries,

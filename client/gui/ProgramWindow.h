@@ -37,9 +37,10 @@ public:
     // "<program> <version> - <shownName> [*]".
     QString titleFor(const QString& shownName) const;
 
-    // Stores and restores the window's geometry and its docks' and tool bars' places.
+    // Stores and restores the window's geometry and its docks' and tool bars' places. Restoring
+    // tells whether a stored geometry was there.
     void saveGuiSettings();
-    void restoreGuiSettings();
+    bool restoreGuiSettings();
 
 public slots:
     // The project commands, each program's own. Open, save and save as: false when the

@@ -28,11 +28,13 @@ public:
              QMessageBox::StandardButton defaultButton = QMessageBox::NoButton,
              QMessageBox::Icon icon = QMessageBox::Question) = 0;
 
-    // File dialogs; an empty result means the user cancelled.
+    // File dialogs; an empty result means the user cancelled. A save dialog with a default
+    // suffix (without the dot) adds it to a typed name that has none.
     virtual QString openFileName(QWidget* parent, const QString& caption, const QString& dir,
                                  const QString& filter) = 0;
     virtual QString saveFileName(QWidget* parent, const QString& caption, const QString& dir,
-                                 const QString& filter) = 0;
+                                 const QString& filter,
+                                 const QString& defaultSuffix = QString()) = 0;
     virtual QString existingDirectory(QWidget* parent, const QString& caption,
                                       const QString& dir) = 0;
 

@@ -1,9 +1,13 @@
 #include "configclient/project/Project.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QMessageBox>
 #include <QMetaObject>
+#include <QTimer>
 #include <exception>
 
+#include "client/gui/Prompter.h"
 #include "configclient/DolvaneConfig.h"
 #include "configclient/project/ProjectException.h"
 #include "vision/database/Database.h"
@@ -12,15 +16,24 @@
 
 namespace dolvane::project {
 
+using quorva::com::client::Client;
 using quorva::com::client::UpdateEvent;
+
+namespace {
+
+// Kinds 4, 5, 3 and 8 follow a connect's kind 0.
+constexpr int ConnectNotices = 4;
+// How often the question after a connect looks whether the connect dialog has closed.
+constexpr int SettleRetryMillis = 50;
+
+} // namespace
 
 QString Project::fileFilter()
 {
     return tr("Quorva Project Files (*.quorva)");
 }
 
-Project::Project()
-    : m_name(tr("New Project")), m_recorder(m_client, DolvaneConfig::singleton())
+Project::Project() : m_name(tr("New Project")), m_recorder(m_client, DolvaneConfig::singleton())
 {
     m_undoStack.setUndoLimit(UndoLimit);
     connect(this, &Project::modified, this, &Project::setModified);
@@ -62,6 +75,7 @@ void Project::setModified(bool on)
 
 void Project::newProject()
 {
+    m_hasOwnConfiguration.store(false);
     const quorva::database::Database fresh;
     m_client.setDatabase(fresh);
     m_file = QFileInfo();
@@ -86,6 +100,9 @@ void Project::load()
     } catch (const std::exception& e) {
         throw ProjectException(tr("Error loading document: ") + QString::fromLocal8Bit(e.what()));
     }
+    // While connected the server has it now; a connect still asking is answered by this.
+    keepOwnConfiguration();
+    m_settlingConnect.store(false);
 }
 
 void Project::save()
@@ -98,6 +115,9 @@ void Project::save()
         writer.save(localPath(m_file));
     } catch (const std::exception& e) {
         throw ProjectException(tr("Error saving document: ") + QString::fromLocal8Bit(e.what()));
+    }
+    if (!m_settlingConnect.load()) {
+        keepOwnConfiguration();
     }
     setModified(false);
 }
@@ -114,11 +134,35 @@ void Project::open(const QFileInfo& file)
     }
 }
 
+std::string Project::configurationText()
+{
+    quorva::io::serialization::XmlWriter writer;
+    writer.beginElement("Quorva");
+    m_client.writeSections(writer);
+    writer.endElement();
+    return writer.toString();
+}
+
+void Project::keepOwnConfiguration()
+{
+    std::string text = configurationText();
+    const std::lock_guard<std::mutex> lock(m_ownMutex);
+    m_ownConfiguration = std::move(text);
+    m_hasOwnConfiguration.store(true);
+}
+
 void Project::onEvent(const UpdateEvent& event)
 {
     switch (event.kind) {
     case UpdateEvent::ConnectionChanged:
-        if (m_client.state() == quorva::com::client::Client::Connected) {
+        if (m_client.state() == Client::Connected) {
+            // The server's configuration has already replaced the client's copies; the
+            // project's own is kept until the user has chosen.
+            if (m_hasOwnConfiguration.load()) {
+                m_modifiedBeforeConnect.store(m_modified.load());
+                m_settlingConnect.store(true);
+                m_connectNotices.store(ConnectNotices);
+            }
             // The stack belongs to the GUI thread; a connect notifies from its own thread.
             QMetaObject::invokeMethod(
                 this, [this] { m_undoStack.clear(); }, Qt::AutoConnection);
@@ -129,10 +173,80 @@ void Project::onEvent(const UpdateEvent& event)
     case UpdateEvent::AnalyzerConfigChanged:
     case UpdateEvent::BreakupConfigChanged:
         setModified(true);
+        if (m_connectNotices.load() > 0) {
+            // The connect's own notices: the question comes after the last of them.
+            if (m_connectNotices.fetch_sub(1) == 1) {
+                QMetaObject::invokeMethod(this, &Project::settleConnect, Qt::QueuedConnection);
+            }
+        } else if (m_hasOwnConfiguration.load() && !m_settlingConnect.load() &&
+                   m_client.state() != Client::Connecting) {
+            // An edit, undo or redo of the project's own configuration.
+            keepOwnConfiguration();
+        }
         break;
     default:
         break;
     }
+}
+
+void Project::settleConnect()
+{
+    if (!m_settlingConnect.load()) {
+        return;
+    }
+    if (QApplication::activeModalWidget() != nullptr) {
+        QTimer::singleShot(SettleRetryMillis, this, &Project::settleConnect);
+        return;
+    }
+    std::string own;
+    {
+        const std::lock_guard<std::mutex> lock(m_ownMutex);
+        own = m_ownConfiguration;
+    }
+    const std::string server = configurationText();
+    try {
+        if (server != own) {
+            // The project's configuration shows again while the user chooses.
+            readConfigurationText(own);
+            // A connection lost meanwhile leaves nothing to ask: the project keeps its own.
+            if (m_client.state() == Client::Connected && !askToSendProject()) {
+                // The camera's configuration is the project's now, so the project is modified.
+                readConfigurationText(server);
+                m_hasOwnConfiguration.store(false);
+                m_settlingConnect.store(false);
+                return;
+            }
+            m_client.sendConfiguration();
+        }
+    } catch (const std::exception& e) {
+        m_hasOwnConfiguration.store(false);
+        m_settlingConnect.store(false);
+        quorva::gui::prompter().critical(m_promptParent, tr("Error"),
+                                         tr("Error loading document: ") +
+                                             QString::fromLocal8Bit(e.what()));
+        return;
+    }
+    m_settlingConnect.store(false);
+    setModified(m_modifiedBeforeConnect.load());
+}
+
+void Project::readConfigurationText(const std::string& text)
+{
+    quorva::io::serialization::XmlReader reader;
+    reader.parse(text);
+    reader.beginElement("Quorva");
+    m_client.readConfiguration(reader);
+    reader.endElement();
+}
+
+bool Project::askToSendProject()
+{
+    return quorva::gui::prompter().question(
+               m_promptParent, QStringLiteral("Override camera configuration"),
+               tr("The project's configuration differs from the camera's. This will override the "
+                  "current camera configuration. Do you want to continue?\n\nNo takes the "
+                  "camera's configuration into the project."),
+               QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
 } // namespace dolvane::project

@@ -2,9 +2,13 @@
 
 #include <QFileInfo>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUndoStack>
+#include <QWidget>
 #include <atomic>
+#include <mutex>
+#include <string>
 
 #include "client/UpdateEvent.h"
 #include "client/gui/ExplicitSingleton.h"
@@ -19,9 +23,15 @@ namespace dolvane::project {
 // configuration changes, and the frame recorder. A project is stored as an XML
 // project file "*.quorva" holding the client's four configuration sections.
 //
+// A project opened from or saved to its file keeps a configuration of its own. Connecting to a
+// server whose configuration differs asks whether to send the project's to the camera or take
+// the camera's; until the answer the project's stays at hand (the connect itself clears the undo
+// history, and the answer adds no step, as opening a file adds none).
+//
 // Threads: load, save, newProject and setFileName run on the GUI thread. onEvent runs on the
 // notifying thread; the modified flag is atomic, modifiedStatusChanged() reaches GUI receivers
-// queued, and clearing the undo stack after a connect is carried out on the GUI thread.
+// queued, and clearing the undo stack and the question after a connect are carried out on the
+// GUI thread.
 //
 // Built by singleton() on first use; main destroys it with destroySingleton() after the main
 // window. Members that need the client get it through their constructors, never through
@@ -33,6 +43,8 @@ class Project : public QObject,
 
 public:
     static constexpr int UndoLimit = 20;
+    // Suffix of project files, without the dot.
+    static constexpr const char* FileSuffix = "quorva";
     // Filter of the file dialogs.
     static QString fileFilter();
 
@@ -70,6 +82,12 @@ public:
     // before its windows are torn down); its own modified(bool) to setModified stays.
     void cutSignalConnections();
 
+    // The window over which the question after a connect opens.
+    void setPromptParent(QWidget* parent) { m_promptParent = parent; }
+    // Whether the project holds a configuration of its own (opened or saved, not replaced by a
+    // server's since), which a connect does not replace without asking.
+    bool hasOwnConfiguration() const { return m_hasOwnConfiguration.load(); }
+
     // The file's path as the local 8-bit name the file system uses.
     static std::string localPath(const QFileInfo& file);
 
@@ -86,6 +104,17 @@ private:
     Project();
 
     void onEvent(const quorva::com::client::UpdateEvent& event) override;
+    // The client's four sections as a project document.
+    std::string configurationText();
+    // The client's sections become the project's own configuration.
+    void keepOwnConfiguration();
+    // A text of configurationText() back into the client's copies (sent by no one).
+    void readConfigurationText(const std::string& text);
+    // After a connect's configuration has come in: the project's own configuration is sent, or
+    // replaced by the server's, as the user answers when they differ. Waits for open modal
+    // dialogs (the connect dialog) to close first.
+    void settleConnect();
+    bool askToSendProject();
 
     QFileInfo m_file;
     std::atomic<bool> m_modified{false};
@@ -94,6 +123,15 @@ private:
     // The client's first listener; gone before the client.
     dolvane::recorder::FrameRecorder m_recorder;
     QUndoStack m_undoStack;
+
+    std::mutex m_ownMutex;
+    std::string m_ownConfiguration; // m_ownMutex
+    std::atomic<bool> m_hasOwnConfiguration{false};
+    // From a connect until its question is settled; the connect's own notices meanwhile.
+    std::atomic<bool> m_settlingConnect{false};
+    std::atomic<int> m_connectNotices{0};
+    std::atomic<bool> m_modifiedBeforeConnect{false};
+    QPointer<QWidget> m_promptParent;
 };
 
 } // namespace dolvane::project

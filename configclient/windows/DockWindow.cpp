@@ -9,15 +9,16 @@ DockWindow::DockWindow(QWidget* parent, const QString& objectName, QAction* view
     : QDockWidget(parent), m_viewAction(viewAction)
 {
     setObjectName(objectName);
-    // A dock tabbed behind another counts as hidden (its action unchecked); showing it from the
-    // action brings it to the front as well.
+    // The check mark says whether the dock is open, also while it is tabbed behind another
+    // (visibilityChanged would clear it then): the dock's own toggle action follows its show
+    // and hide. Showing it from the action brings it to the front as well.
     connect(viewAction, &QAction::triggered, this, [this](bool on) {
         setVisible(on);
         if (on) {
             raise();
         }
     });
-    connect(this, &QDockWidget::visibilityChanged, viewAction, &QAction::setChecked);
+    connect(toggleViewAction(), &QAction::toggled, viewAction, &QAction::setChecked);
 }
 
 DockWindow::DockWindow(QWidget* parent, const QString& objectName, const char* title,

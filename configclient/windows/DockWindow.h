@@ -11,8 +11,8 @@ namespace dolvane::windows {
 
 // Base of the main window's docks: a QDockWidget with a fixed object name (under which the
 // main window saves and restores its place) tied both ways to a checkable View action: the
-// action's triggered(bool) shows (and raises) or hides the dock, and the dock's
-// visibilityChanged(bool) sets the action's check mark.
+// action's triggered(bool) shows (and raises) or hides the dock, and the action is checked
+// while the dock is open, in front or tabbed behind another.
 class DockWindow : public QDockWidget {
     Q_OBJECT
 

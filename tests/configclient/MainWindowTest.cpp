@@ -208,6 +208,8 @@ private slots:
         QVERIFY(!window.on_saveAction_triggered());
         QCOMPARE((*m_prompter)->lines(),
                  QStringList("save: Save File: Quorva Project Files (*.quorva)"));
+        // A bare name typed there gets the project suffix.
+        QCOMPARE((*m_prompter)->prompts.first().defaultSuffix, QString("quorva"));
         QVERIFY(window.isWindowModified());
     }
 
@@ -499,6 +501,21 @@ private slots:
         QVERIFY(window.undoWindow()->isHidden());
     }
 
+    void tabbedDocksStayCheckedBehindTheFrontTab()
+    {
+        MainWindow& window = MainWindow::singleton();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const Actions& actions = Actions::singleton();
+        QVERIFY(actions.showSettingsAction->isChecked());
+        QVERIFY(actions.showRecorderAction->isChecked());
+        window.recordWindow()->raise();
+        QTRY_VERIFY(window.settingsWindow()->visibleRegion().isEmpty());
+        QVERIFY(!window.recordWindow()->visibleRegion().isEmpty());
+        QVERIFY(actions.showSettingsAction->isChecked());
+        QVERIFY(actions.showRecorderAction->isChecked());
+    }
+
     void everyDockFollowsItsViewAction_data()
     {
         QTest::addColumn<QString>("objectName");
@@ -534,19 +551,22 @@ private slots:
         }
         QVERIFY(action != nullptr);
 
-        // The action shows the dock (a tabbed one comes to the front) and checks itself; the
-        // dock's close button clears it.
+        // The check mark says whether the dock is open, in front or tabbed behind another.
+        QCOMPARE(action->isChecked(), !dock->isHidden());
         if (!action->isChecked()) {
             action->trigger();
         }
         QTRY_VERIFY(dock->isVisible());
-        QTRY_VERIFY(!dock->visibleRegion().isEmpty());
         QTRY_VERIFY(action->isChecked());
+        // Unchecking closes it; checking shows it again, a tabbed one in front; the dock's close
+        // button clears the mark.
         action->trigger();
         QTRY_VERIFY(!dock->isVisible());
         QTRY_VERIFY(!action->isChecked());
         action->trigger();
         QTRY_VERIFY(dock->isVisible());
+        QTRY_VERIFY(!dock->visibleRegion().isEmpty());
+        QTRY_VERIFY(action->isChecked());
         dock->close();
         QTRY_VERIFY(!action->isChecked());
     }

@@ -2,9 +2,13 @@
 #include <QAction>
 #include <QDir>
 #include <QSettings>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBox>
 #include <QUndoStack>
+#include <functional>
+#include <memory>
 
 #include "client/gui/RecordCommand.h"
 #include "configclient/Actions.h"
@@ -13,12 +17,59 @@
 #include "configclient/statusbar/ConnectionStatus.h"
 #include "configclient/statusbar/FPSCounter.h"
 #include "configclient/statusbar/StatusBar.h"
+#include "configclient/windows/settings/Window.h"
+#include "configclient/windows/settings/analyzer/AnalyzerConfigView.h"
 #include "tests/configclient/DolvaneTestMain.h"
 #include "tests/configclient/InProcessServer.h"
 #include "tests/support/gui/ScriptedPrompter.h"
 
+namespace {
+
+// A scripted prompter that runs a check whenever a question opens, as a user looks at the
+// window then.
+class QuestionWatcher : public quorva::test::ScriptedPrompter {
+public:
+    explicit QuestionWatcher(std::function<void()> onQuestion) : m_onQuestion(std::move(onQuestion))
+    {
+    }
+
+    QMessageBox::StandardButton question(QWidget* parent, const QString& title, const QString& text,
+                                         QMessageBox::StandardButtons buttons,
+                                         QMessageBox::StandardButton defaultButton,
+                                         QMessageBox::Icon icon) override
+    {
+        m_onQuestion();
+        return ScriptedPrompter::question(parent, title, text, buttons, defaultButton, icon);
+    }
+
+    // Installed for its lifetime.
+    class Scope {
+    public:
+        explicit Scope(std::function<void()> onQuestion)
+        {
+            auto watcher = std::make_unique<QuestionWatcher>(std::move(onQuestion));
+            m_watcher = watcher.get();
+            m_previous = quorva::gui::Prompter::install(std::move(watcher));
+        }
+        ~Scope() { quorva::gui::Prompter::install(std::move(m_previous)); }
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+        QuestionWatcher* operator->() const { return m_watcher; }
+
+    private:
+        QuestionWatcher* m_watcher;
+        std::unique_ptr<quorva::gui::Prompter> m_previous;
+    };
+
+private:
+    std::function<void()> m_onQuestion;
+};
+
+} // namespace
+
 using dolvane::MainWindow;
 using dolvane::project::Project;
+using dolvane::windows::settings::analyzer::AnalyzerConfigView;
 using quorva::com::client::Client;
 
 class ProjectServerTest : public QObject {
@@ -118,6 +169,102 @@ private slots:
         QCOMPARE(asked, kinds);
     }
 
+    void connectWithAProjectFromAFileAsksWhichConfigurationToKeep_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("editedGain"); // changed after opening, 0 for none
+        QTest::addColumn<bool>("projectKept");
+        QTest::newRow("send the project") << int(QMessageBox::Yes) << 0 << true;
+        QTest::newRow("send the project as edited") << int(QMessageBox::Yes) << 17 << true;
+        QTest::newRow("take the camera's") << int(QMessageBox::No) << 0 << false;
+        QTest::newRow("box closed") << int(QMessageBox::Escape) << 0 << false;
+    }
+
+    void connectWithAProjectFromAFileAsksWhichConfigurationToKeep()
+    {
+        QFETCH(int, answer);
+        QFETCH(int, editedGain);
+        QFETCH(bool, projectKept);
+        MainWindow& window = MainWindow::singleton();
+        quorva::camera::CameraConfig camera = client().cameraConfig();
+        camera.Gain = 13;
+        client().setCameraConfig(camera);
+        Project::singleton().setFileName(QFileInfo("walkproj.quorva"));
+        Project::singleton().save();
+        (*m_prompter)->fileNames << "walkproj.quorva";
+        QVERIFY(window.on_openAction_triggered());
+        if (editedGain != 0) {
+            pushGainChange(editedGain);
+        }
+        const bool modifiedBefore = Project::singleton().isModified();
+        const int projectGain = editedGain != 0 ? editedGain : 13;
+        const int serverGain = m_server->server().camera().getConfig().Gain;
+        QVERIFY(serverGain != projectGain);
+        (*m_prompter)->prompts.clear();
+
+        // While the question is open, the project's configuration is the one shown.
+        int gainWhileAsked = 0;
+        QuestionWatcher::Scope asking(
+            [&gainWhileAsked] { gainWhileAsked = client().cameraConfig().Gain; });
+        asking->answers << QMessageBox::StandardButton(answer);
+        m_server->connect(client());
+        QTRY_COMPARE(asking->prompts.size(), 1);
+        QCOMPARE(asking->prompts.first().title, QString("Override camera configuration"));
+        QCOMPARE(gainWhileAsked, projectGain);
+        const int kept = projectKept ? projectGain : serverGain;
+        QTRY_COMPARE(client().cameraConfig().Gain, kept);
+        QTRY_COMPARE(m_server->server().camera().getConfig().Gain, kept);
+        QCOMPARE(Project::singleton().isModified(), projectKept ? modifiedBefore : true);
+        QCOMPARE(window.isWindowModified(), Project::singleton().isModified());
+        // The connect clears the history; the answer adds no step.
+        QCOMPARE(Project::singleton().undoStack().count(), 0);
+
+        client().disconnect();
+        QTRY_VERIFY(m_server->configXml().contains(QString("<Gain>%1</Gain>").arg(kept)));
+    }
+
+    void connectAsksOnlyWhileTheServerLacksTheProjectsConfiguration()
+    {
+        MainWindow& window = MainWindow::singleton();
+        quorva::camera::CameraConfig camera = client().cameraConfig();
+        camera.Gain = 13;
+        client().setCameraConfig(camera);
+        Project::singleton().setFileName(QFileInfo("walkproj.quorva"));
+        Project::singleton().save();
+        QVERIFY(Project::singleton().hasOwnConfiguration());
+
+        (*m_prompter)->answers << QMessageBox::Yes;
+        m_server->connect(client());
+        QTRY_COMPARE((*m_prompter)->prompts.size(), 1);
+        QTRY_COMPARE(m_server->server().camera().getConfig().Gain, 13);
+        client().disconnect();
+
+        // The server has it now: the next connect keeps both as they are, without a word.
+        m_server->connect(client());
+        QTest::qWait(300);
+        QCOMPARE((*m_prompter)->prompts.size(), 1);
+        QCOMPARE(client().cameraConfig().Gain, 13);
+        QTRY_VERIFY(!window.isWindowModified());
+        client().disconnect();
+
+        // A project that took a camera's configuration has none of its own to ask about.
+        camera.Gain = 9;
+        m_server->server().camera().setConfig(camera);
+        QTRY_COMPARE(m_server->server().camera().getConfig().Gain, 9);
+        (*m_prompter)->answers << QMessageBox::No;
+        pushGainChange(21);
+        m_server->connect(client());
+        QTRY_COMPARE((*m_prompter)->prompts.size(), 2);
+        QTRY_COMPARE(client().cameraConfig().Gain, 9);
+        QVERIFY(!Project::singleton().hasOwnConfiguration());
+        client().disconnect();
+        pushGainChange(22);
+        m_server->connect(client());
+        QTest::qWait(300);
+        QCOMPARE((*m_prompter)->prompts.size(), 2);
+        QCOMPARE(client().cameraConfig().Gain, 9);
+    }
+
     void connectingClearsTheUndoHistoryAndMarksTheProjectModified()
     {
         MainWindow& window = MainWindow::singleton();
@@ -131,12 +278,52 @@ private slots:
         QTRY_COMPARE(Project::singleton().undoStack().count(), 0);
         QVERIFY(!dolvane::Actions::singleton().undoAction->isEnabled());
         QTRY_VERIFY(window.isWindowModified());
+        // A project without a file of its own takes the server's configuration unasked.
+        QVERIFY((*m_prompter)->prompts.isEmpty());
 
         // A disconnect keeps the history.
         pushGainChange(5);
         client().disconnect();
         QCoreApplication::processEvents();
         QCOMPARE(Project::singleton().undoStack().count(), 1);
+    }
+
+    void undoKeysInASettingsSpinBoxActOnTheProject()
+    {
+        MainWindow& window = MainWindow::singleton();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        m_server->connect(client());
+        auto* pages = qobject_cast<QToolBox*>(window.settingsWindow()->widget());
+        QVERIFY(pages != nullptr);
+        auto* page = window.settingsWindow()->findChild<AnalyzerConfigView*>();
+        QVERIFY(page != nullptr);
+        pages->setCurrentWidget(page);
+        QSpinBox* box = page->findChildren<QSpinBox*>().value(0);
+        QVERIFY(box != nullptr);
+        // The connect's configuration and image size have reached the page.
+        QTRY_VERIFY(box->isVisible() && box->isEnabled() && box->maximum() > box->value() + 7);
+        QTRY_COMPARE(Project::singleton().undoStack().count(), 0);
+        const auto serverValue = [this] {
+            return m_server->server().analyzer().getConfig().MinPolygonSize;
+        };
+        const std::int32_t before = serverValue();
+
+        box->setFocus();
+        QTRY_VERIFY(box->hasFocus());
+        box->selectAll();
+        QTest::keyClicks(box, QString::number(box->value() + 7));
+        QTest::keyClick(box, Qt::Key_Return);
+        QTRY_VERIFY(serverValue() != before);
+        const std::int32_t changed = serverValue();
+        QCOMPARE(Project::singleton().undoStack().count(), 1);
+
+        QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+        QTRY_COMPARE(serverValue(), before);
+        QCOMPARE(Project::singleton().undoStack().index(), 0);
+        QTest::keyClick(box, Qt::Key_Y, Qt::ControlModifier);
+        QTRY_COMPARE(serverValue(), changed);
+        QCOMPARE(Project::singleton().undoStack().index(), 1);
     }
 
     void statusBarFollowsTheConnectionAndTheFrames()

@@ -47,10 +47,10 @@ public:
         return ScriptedPrompter::openFileName(parent, caption, dir, filter);
     }
     QString saveFileName(QWidget* parent, const QString& caption, const QString& dir,
-                         const QString& filter) override
+                         const QString& filter, const QString& defaultSuffix) override
     {
         folders << dir;
-        return ScriptedPrompter::saveFileName(parent, caption, dir, filter);
+        return ScriptedPrompter::saveFileName(parent, caption, dir, filter, defaultSuffix);
     }
 };
 

@@ -53,7 +53,7 @@ public:
         return {};
     }
     QString saveFileName(QWidget*, const QString& caption, const QString& dir,
-                         const QString& filter) override
+                         const QString& filter, const QString&) override
     {
         saveDialogs.push_back({caption, dir, filter});
         if (saveNames.empty()) {

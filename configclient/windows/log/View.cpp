@@ -18,6 +18,8 @@ View::View(quorva::logging::Logging& registry, QWidget* parent)
       m_loggerBox(new QComboBox(this)), m_updates(this, QEvent::Type(LogUpdateEventType))
 {
     setUpLogText(*m_text);
+    // Loggers come after the first show; the box grows to the longest name.
+    m_loggerBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     auto* side = new QVBoxLayout;
     side->addStretch();
     side->addWidget(m_loggerBox);

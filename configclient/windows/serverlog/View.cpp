@@ -23,6 +23,8 @@ View::View(Client& client, QWidget* parent)
       m_listener(client, m_stream, m_updates)
 {
     log::setUpLogText(*m_text);
+    // The server's loggers come after the first show; the box grows to the longest name.
+    m_loggerBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_updateBox->setEnabled(m_client.state() == Client::Connected);
     auto* side = new QVBoxLayout;
     side->addStretch();

@@ -43,9 +43,9 @@ QString ScriptedPrompter::openFileName(QWidget*, const QString& caption, const Q
 }
 
 QString ScriptedPrompter::saveFileName(QWidget*, const QString& caption, const QString&,
-                                       const QString& filter)
+                                       const QString& filter, const QString& defaultSuffix)
 {
-    prompts.append({QStringLiteral("save"), caption, filter});
+    prompts.append({QStringLiteral("save"), caption, filter, defaultSuffix});
     return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
 }
 

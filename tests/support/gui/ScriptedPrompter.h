@@ -19,7 +19,8 @@ public:
         QString kind; // "critical", "warning", "information", "about", "question", "open",
                       // "save", "directory"
         QString title;
-        QString text; // the message, or the file dialog's filter
+        QString text;                      // the message, or the file dialog's filter
+        QString defaultSuffix = QString(); // of a save dialog
     };
 
     // Answers, used in order; an empty queue answers a question with Cancel (or No when Cancel
@@ -39,7 +40,7 @@ public:
     QString openFileName(QWidget*, const QString& caption, const QString& dir,
                          const QString& filter) override;
     QString saveFileName(QWidget*, const QString& caption, const QString& dir,
-                         const QString& filter) override;
+                         const QString& filter, const QString& defaultSuffix) override;
     QString existingDirectory(QWidget*, const QString& caption, const QString& dir) override;
 
     // "kind: title: text" of every prompt so far, for readable comparisons.
