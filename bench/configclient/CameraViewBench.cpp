@@ -1,6 +1,7 @@
-// Painting the camera view offscreen: a 640 x 480 frame with 25 objects, shown as the original
-// image, the binarized image and the tinted composition; and the tint itself, row by row
-// against the pixel-by-pixel recolouring through QImage::pixel and setPixel.
+// Painting the camera view offscreen: a 640 x 480 frame with 25 objects and a region of
+// interest, shown as the original image, the binarized image and the tinted composition (with the
+// CPU of one paint on the painting thread and in the whole process); and the tint itself, row by
+// row against the pixel-by-pixel recolouring through QImage::pixel and setPixel.
 
 #include <benchmark/benchmark.h>
 
@@ -9,6 +10,7 @@
 #include <QUndoStack>
 #include <memory>
 
+#include "bench/configclient/PaintReport.h"
 #include "client/Client.h"
 #include "client/gui/ImageConversion.h"
 #include "configclient/tasks/camera/View.h"
@@ -47,6 +49,13 @@ struct Fixture {
         // A shown record paints without a server, like a live frame.
         client.showRecordedFrame(original, binarized, quorva::analysis::Frame(),
                                  quorva::database::Matchings());
+        // A region of interest, drawn with its label and the hatching outside it.
+        quorva::analysis::AnalyzerConfig config = client.analyzerConfig();
+        config.ROI.X = 100;
+        config.ROI.Y = 80;
+        config.ROI.Width = 440;
+        config.ROI.Height = 320;
+        client.setAnalyzerConfig(config);
         QCoreApplication::processEvents();
     }
 
@@ -70,12 +79,15 @@ void BM_PaintCameraView(benchmark::State& state)
     Fixture& f = fixture();
     f.view->setDisplayMode(static_cast<int>(state.range(0)));
     QImage target(640, 480, QImage::Format_ARGB32_Premultiplied);
+    const dolvane::bench::PaintCost cost;
     for (auto _ : state) {
         f.view->render(&target);
         benchmark::DoNotOptimize(target.constBits());
     }
+    cost.report(state);
+    dolvane::bench::savePicture(QString("camera_mode%1").arg(state.range(0)), target);
 }
-BENCHMARK(BM_PaintCameraView)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintCameraView)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ThresholdOverlayRows(benchmark::State& state)
 {
