@@ -3,8 +3,11 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHideEvent>
+#include <QPainter>
 #include <QShowEvent>
+#include <cmath>
 
+#include "configclient/tasks/painting/OneThreadPainting.h"
 #include "configclient/tasks/painting/Painting.h"
 
 namespace dolvane::tasks {
@@ -54,6 +57,48 @@ StreamingImageView::beginImagePaint(painting::ViewPainter& viewPainter)
         return PaintSource::Nothing;
     }
     return record ? PaintSource::Record : PaintSource::Live;
+}
+
+StreamingImageView::PaintSource StreamingImageView::beginPicturePaint()
+{
+    fitTransform();
+    const bool record = recorded();
+    if (!record && !connected()) {
+        painting::ViewPainter viewPainter;
+        painting::beginPainter(viewPainter, this, &m_transform);
+        painting::drawNotConnected(viewPainter);
+        return PaintSource::Nothing;
+    }
+    return record ? PaintSource::Record : PaintSource::Live;
+}
+
+void StreamingImageView::paintPicture(const std::function<void(painting::ViewPainter&)>& draw)
+{
+    const qreal ratio = devicePixelRatioF();
+    const QSize size(static_cast<int>(std::ceil(width() * ratio)),
+                     static_cast<int>(std::ceil(height() * ratio)));
+    if (m_picture.size() != size || m_picture.devicePixelRatio() != ratio) {
+        // Opaque like the window's backing store, so text is rendered as there.
+        m_picture = QImage(size, QImage::Format_RGB32);
+        m_picture.setDevicePixelRatio(ratio);
+    }
+    // Fonts given in points take their pixel size from the device's resolution.
+    m_picture.setDotsPerMeterX(static_cast<int>(std::lround(logicalDpiX() / 0.0254)));
+    m_picture.setDotsPerMeterY(static_cast<int>(std::lround(logicalDpiY() / 0.0254)));
+    // What a painter opened on the widget starts with: the background behind the view, the
+    // text colour and the font.
+    m_picture.fill(palette().color(backgroundRole()));
+    const QPen pen(palette().brush(foregroundRole()), 1);
+    const QFont viewFont = font();
+    painting::paintOnOneThread([&] {
+        painting::ViewPainter viewPainter;
+        painting::beginPainter(viewPainter, &m_picture, &m_transform);
+        viewPainter.painter.setPen(pen);
+        viewPainter.painter.setFont(viewFont);
+        draw(viewPainter);
+    });
+    QPainter painter(this);
+    painter.drawImage(QPointF(0, 0), m_picture);
 }
 
 void StreamingImageView::post(int type)

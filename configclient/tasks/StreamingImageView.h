@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QImage>
 #include <QRectF>
 #include <QWidget>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <utility>
 
 #include "client/Client.h"
@@ -64,6 +66,15 @@ protected:
     // Fits the mapping and opens the painter on the view. Nothing to show (the notice drawn)
     // while neither connected nor replaying a record.
     PaintSource beginImagePaint(painting::ViewPainter& viewPainter);
+    // The same for a view that paints through paintPicture: fits the mapping, and while there is
+    // nothing to show draws the notice on the view itself.
+    PaintSource beginPicturePaint();
+    // Paints the view's picture and shows it: draw gets a view painter with the view's mapping,
+    // open on an image of the view's size that holds the view's background, with the view's
+    // font and text colour. draw runs on one thread of Qt's global pool while the GUI thread
+    // waits (see painting::paintOnOneThread), so it must draw from the view's own copies only:
+    // no locks, no widget calls, no pixmaps.
+    void paintPicture(const std::function<void(painting::ViewPainter&)>& draw);
 
     // Posts an event of that type to the view (from any thread).
     void post(int type);
@@ -81,6 +92,8 @@ protected:
 
 private:
     RecordingMaskSink m_recordingMaskSink;
+    // The last picture, kept so a paint of the same size needs no new image.
+    QImage m_picture;
     std::atomic<bool> m_visible{false};
     std::atomic<bool> m_repaintPosted{false};
 };

@@ -487,8 +487,7 @@ void View::keyPressEvent(QKeyEvent* event)
 void View::paintEvent(QPaintEvent*)
 {
     QMutexLocker images(&m_imageMutex);
-    painting::ViewPainter viewPainter;
-    const PaintSource source = beginImagePaint(viewPainter);
+    const PaintSource source = beginPicturePaint();
     if (source == PaintSource::Nothing) {
         return;
     }
@@ -497,13 +496,21 @@ void View::paintEvent(QPaintEvent*)
         if (!hasSize(m_originalImage) || !hasSize(m_binarizedImage) || !m_bothImagesPresent) {
             return;
         }
+    } else if (!hasSize(mode == BinarizedImage ? m_binarizedImage : m_originalImage)) {
+        return;
+    }
+    paintPicture([this, mode, source](painting::ViewPainter& viewPainter) {
+        drawPicture(viewPainter, mode, source == PaintSource::Record);
+    });
+}
+
+void View::drawPicture(painting::ViewPainter& viewPainter, int mode, bool recordShown)
+{
+    if (mode == BothImages) {
         painting::drawThresholdImage(viewPainter, m_originalImage, m_binarizedImage);
     } else {
-        const Image& image = mode == BinarizedImage ? m_binarizedImage : m_originalImage;
-        if (!hasSize(image)) {
-            return;
-        }
-        painting::drawCameraImage(viewPainter, image);
+        painting::drawCameraImage(viewPainter,
+                                  mode == BinarizedImage ? m_binarizedImage : m_originalImage);
     }
     if (m_roi.Width > 0 && m_roi.Height > 0) {
         drawRoi(viewPainter, m_interactionState == Idle);
@@ -521,7 +528,7 @@ void View::paintEvent(QPaintEvent*)
     } else if (m_interactionState != Idle) {
         drawPointerBox(viewPainter);
     }
-    if (source == PaintSource::Record) {
+    if (recordShown) {
         painting::drawFrameRect(viewPainter);
     }
 }

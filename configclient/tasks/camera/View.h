@@ -119,6 +119,8 @@ private:
     void pushRoi(const quorva::analysis::RegionOfInterest& roi, const QString& text);
     void finishColourRange();
 
+    // What the paint shows, from the view's copies under imageMutex (on the painting thread).
+    void drawPicture(painting::ViewPainter& viewPainter, int mode, bool recordShown);
     void drawRoi(painting::ViewPainter& viewPainter, bool highlighted);
     void drawRubberBand(painting::ViewPainter& viewPainter);
     void drawRegionBox(painting::ViewPainter& viewPainter);

@@ -130,20 +130,17 @@ bool View::event(QEvent* event)
 
 void View::paintEvent(QPaintEvent*)
 {
-    painting::ViewPainter viewPainter;
-    const PaintSource source = beginImagePaint(viewPainter);
+    const PaintSource source = beginPicturePaint();
     if (source == PaintSource::Nothing) {
         return;
     }
-    quorva::database::Transform::Matrix matrix = quorva::database::Transform::Identity;
     {
         quorva::concurrent::Lock lock(m_client.dataLock);
         *m_frame = m_client.frame;
         m_matchings = m_client.matchings;
     }
-    matrix = m_client.databaseConfig().transform.CombinedMatrix;
+    m_matrix = m_client.databaseConfig().transform.CombinedMatrix;
     const quorva::analysis::Frame& frame = *m_frame;
-    const int count = std::clamp<int>(frame.ObjectCount, 0, quorva::analysis::MaxObjects);
 
     m_hoveredObjectId = -1;
     const QPoint cursor = mapFromGlobal(QCursor::pos());
@@ -157,9 +154,18 @@ void View::paintEvent(QPaintEvent*)
         quorva::analysis::findObject(frame, m_task.selectedObjectId) == nullptr) {
         setSelection(-1);
     }
+    const bool isRecorded = source == PaintSource::Record;
+    paintPicture([this, isRecorded](painting::ViewPainter& viewPainter) {
+        drawFrame(viewPainter, isRecorded);
+    });
+}
 
+void View::drawFrame(painting::ViewPainter& viewPainter, bool isRecorded)
+{
+    const quorva::analysis::Frame& frame = *m_frame;
+    const int count = std::clamp<int>(frame.ObjectCount, 0, quorva::analysis::MaxObjects);
     painting::drawImageFitted(viewPainter, nullptr);
-    painting::drawCoordinateAxes(viewPainter, matrix, Qt::black);
+    painting::drawCoordinateAxes(viewPainter, m_matrix, Qt::black);
     for (int i = 0; i < count; ++i) {
         const auto& object = frame.Objects[static_cast<std::size_t>(i)];
         const bool matched =
@@ -177,11 +183,10 @@ void View::paintEvent(QPaintEvent*)
     painter.setBrush(QColor(255, 255, 255, 200));
     painter.drawRoundedRect(QRectF(10, 5, 150, 20), 5, 5, Qt::AbsoluteSize);
     painter.setPen(Qt::darkGray);
-    painter.setFont(font());
     painter.drawText(QPointF(20, 20),
                      QStringLiteral("Number of objects: ") + QString::number(frame.ObjectCount));
     painter.restore();
-    if (source == PaintSource::Record) {
+    if (isRecorded) {
         painting::drawFrameRect(viewPainter);
     }
 }

@@ -6,6 +6,7 @@
 #include "client/Client.h"
 #include "client/UpdateEvent.h"
 #include "configclient/tasks/FrameObjectsView.h"
+#include "vision/database/Transform.h"
 
 namespace dolvane::tasks::database {
 
@@ -17,7 +18,7 @@ class Task;
 //
 // Threads: onEvent runs on the notifying thread and only posts an event (and asks for the stream
 // parts on a connection); everything else runs on the GUI thread with copies taken under the
-// client's dataLock.
+// client's dataLock, from which the picture is drawn (paintPicture).
 class View : public FrameObjectsView {
 public:
     View(Task& task, quorva::com::client::Client& client);
@@ -38,8 +39,12 @@ private:
     // The ID of the last object of the client's current frame under the widget point; -1 none.
     std::int32_t objectIdAt(const QPointF& widgetPoint);
     void setSelection(std::int32_t id);
+    // Everything the view shows, from the paint's copies (on the painting thread).
+    void drawFrame(painting::ViewPainter& viewPainter, bool isRecorded);
 
     Task& m_task;
+    // The transform matrix the paint copied with the frame.
+    quorva::database::Transform::Matrix m_matrix = quorva::database::Transform::Identity;
 };
 
 // The widget point as a Q14 image point through the transform (see

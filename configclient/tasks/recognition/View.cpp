@@ -209,26 +209,34 @@ void View::updateClippingHover(PackedPoint point)
 
 void View::paintEvent(QPaintEvent*)
 {
-    painting::ViewPainter viewPainter;
-    const PaintSource source = beginImagePaint(viewPainter);
+    const PaintSource source = beginPicturePaint();
     if (source == PaintSource::Nothing) {
         return;
     }
-    const bool isRecorded = source == PaintSource::Record;
     {
         quorva::concurrent::Lock lock(m_client.dataLock);
         *m_frame = m_client.frame;
         m_matchings = m_client.matchings;
         m_matrix = m_client.databaseConfig().transform.CombinedMatrix;
+        m_roi = m_client.analyzerConfiguration.ROI;
     }
-    const quorva::analysis::Frame& frame = *m_frame;
-    const int count = std::clamp<int>(frame.ObjectCount, 0, quorva::analysis::MaxObjects);
+    m_announcedWidth = m_client.imageWidth.load() & 0xFFFF;
     if (m_draggedEdge == 0) {
         updateHover(mapFromGlobal(QCursor::pos()).toPointF());
-        if (quorva::analysis::findObject(frame, m_task.selectedObjectId) == nullptr) {
+        if (quorva::analysis::findObject(*m_frame, m_task.selectedObjectId) == nullptr) {
             m_task.selectedObjectId = -1;
         }
     }
+    const bool isRecorded = source == PaintSource::Record;
+    paintPicture([this, isRecorded](painting::ViewPainter& viewPainter) {
+        drawFrame(viewPainter, isRecorded);
+    });
+}
+
+void View::drawFrame(painting::ViewPainter& viewPainter, bool isRecorded)
+{
+    const quorva::analysis::Frame& frame = *m_frame;
+    const int count = std::clamp<int>(frame.ObjectCount, 0, quorva::analysis::MaxObjects);
     const ViewSettings& settings = m_task.settings;
     painting::drawImageFitted(viewPainter, nullptr);
     if (settings.showGrid) {
@@ -301,7 +309,6 @@ void View::drawStatistics(painting::ViewPainter& viewPainter)
     painter.setBrush(QColor(255, 255, 255, 200));
     painter.drawRoundedRect(QRectF(10, 10, 150, 105), 5, 5, Qt::AbsoluteSize);
     painter.setPen(Qt::darkGray);
-    painter.setFont(font());
     const QStringList lines = statisticsLines(*m_frame, m_matchings);
     for (int i = 0; i < lines.size(); ++i) {
         painter.drawText(QPointF(20, 25 + 15 * i), lines[i]);
@@ -311,12 +318,8 @@ void View::drawStatistics(painting::ViewPainter& viewPainter)
 
 void View::drawRoiOverlay(painting::ViewPainter& viewPainter)
 {
-    quorva::analysis::RegionOfInterest roi;
-    {
-        quorva::concurrent::Lock lock(m_client.dataLock);
-        roi = m_client.analyzerConfiguration.ROI;
-    }
-    const int announced = m_client.imageWidth.load() & 0xFFFF;
+    const quorva::analysis::RegionOfInterest& roi = m_roi;
+    const int announced = m_announcedWidth;
     if (roi.Width <= 0 || roi.Height <= 0 || announced == 0) {
         return;
     }

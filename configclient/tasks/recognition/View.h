@@ -10,6 +10,7 @@
 #include "vision/analysis/ClippingFrameConfig.h"
 #include "vision/analysis/Frame.h"
 #include "vision/analysis/PackedPoint.h"
+#include "vision/analysis/RegionOfInterest.h"
 #include "vision/database/Matchings.h"
 #include "vision/database/Transform.h"
 
@@ -30,7 +31,8 @@ class Task;
 //
 // Threads: onEvent runs on the notifying thread and only posts events (and asks for the stream
 // parts on a connection); everything else runs on the GUI thread. A paint holds the client's
-// dataLock only while it copies the frame, the matchings and the transform matrix.
+// dataLock only while it copies the frame, the matchings, the transform matrix and the region of
+// interest; the picture is drawn from these copies (paintPicture).
 class View : public FrameObjectsView {
     Q_OBJECT
 
@@ -61,6 +63,8 @@ private:
     void updateHover(const QPointF& cursor);
     void updateClippingHover(quorva::analysis::PackedPoint point);
     void pushClippingFrameCommand(const QString& text);
+    // Everything the view shows, from the paint's copies (on the painting thread).
+    void drawFrame(painting::ViewPainter& viewPainter, bool isRecorded);
     void drawStatistics(painting::ViewPainter& viewPainter);
     void drawRoiOverlay(painting::ViewPainter& viewPainter);
     void drawClippingFrame(painting::ViewPainter& viewPainter);
@@ -73,8 +77,11 @@ private:
     int m_hoverBands = 0;
     int m_hoveredEdge = 0;
     int m_draggedEdge = 0;
-    // The transform matrix the paint copied with the frame.
+    // The transform matrix, region of interest and announced image width the paint copied
+    // with the frame.
     quorva::database::Transform::Matrix m_matrix = quorva::database::Transform::Identity;
+    quorva::analysis::RegionOfInterest m_roi;
+    int m_announcedWidth = 0;
 };
 
 } // namespace dolvane::tasks::recognition
