@@ -8,6 +8,7 @@ namespace quorva::gui {
 namespace {
 
 constexpr double Q14 = 1.0 / 16384.0;
+constexpr double Q15 = 1.0 / 32768.0;
 
 // Coordinates add in 16 bits, as the fixed-point outlines do everywhere.
 std::int16_t add16(std::int32_t a, std::int32_t b, std::int32_t c = 0)
@@ -20,26 +21,33 @@ QPointF mapped(const ImageViewTransform& transform, std::int16_t x, std::int16_t
     return transform.imageToWidget.map(QPointF(x * Q14, y * Q14));
 }
 
-} // namespace
-
-QPolygonF mapPolygon(const ImageViewTransform& transform, const analysis::Polygon& polygon,
-                     bool withoutPosition, analysis::PackedPoint offset)
+// Every point plus (px, py) plus offset, summed in 16 bits, in points of `unit` image units.
+QPolygonF mapPoints(const ImageViewTransform& transform, const analysis::Polygon& polygon,
+                    std::int32_t px, std::int32_t py, analysis::PackedPoint offset, double unit)
 {
     QPolygonF result;
     if (polygon.count <= 0 || polygon.points == nullptr) {
         return result;
     }
     result.reserve(polygon.count);
-    const std::int32_t px = withoutPosition ? 0 : util::pointX(polygon.Position);
-    const std::int32_t py = withoutPosition ? 0 : util::pointY(polygon.Position);
     const std::int32_t ox = util::pointX(offset);
     const std::int32_t oy = util::pointY(offset);
     for (std::int32_t i = 0; i < polygon.count; ++i) {
         const analysis::PackedPoint p = polygon.points[i];
-        result.append(
-            mapped(transform, add16(util::pointX(p), ox, px), add16(util::pointY(p), oy, py)));
+        result.append(transform.imageToWidget.map(
+            QPointF(add16(util::pointX(p), ox, px) * unit, add16(util::pointY(p), oy, py) * unit)));
     }
     return result;
+}
+
+} // namespace
+
+QPolygonF mapPolygon(const ImageViewTransform& transform, const analysis::Polygon& polygon,
+                     bool withoutPosition, analysis::PackedPoint offset)
+{
+    const std::int32_t px = withoutPosition ? 0 : util::pointX(polygon.Position);
+    const std::int32_t py = withoutPosition ? 0 : util::pointY(polygon.Position);
+    return mapPoints(transform, polygon, px, py, offset, Q14);
 }
 
 QRectF mapBox(const ImageViewTransform& transform, const analysis::Polygon& polygon)
@@ -57,14 +65,16 @@ QPolygonF fourierOutline(const ImageViewTransform& transform,
 {
     analysis::Polygon outline;
     analysis::fourierDescriptorOutline(descriptor, orders, outline);
-    return mapPolygon(transform, outline, true);
+    // The rebuilt points are in the coefficients' Q15 units, made relative to the outline's
+    // centre by Polygon::update; added back in 16 bits they are the points the inverse
+    // transform gave, whose order-0 term is the object's position.
+    return mapPoints(transform, outline, util::pointX(outline.Position),
+                     util::pointY(outline.Position), 0, Q15);
 }
 
 QPolygonF fourierOutline(const ImageViewTransform& transform, const analysis::FrameObject& object)
 {
-    analysis::Polygon outline;
-    analysis::fourierDescriptorOutline(object.FourierDescriptor, -1, outline);
-    return mapPolygon(transform, outline, false);
+    return fourierOutline(transform, object.FourierDescriptor, -1);
 }
 
 } // namespace quorva::gui

@@ -23,12 +23,13 @@ QPolygonF mapPolygon(const ImageViewTransform& transform, const analysis::Polygo
 QRectF mapBox(const ImageViewTransform& transform, const analysis::Polygon& polygon);
 
 // The outline rebuilt from the descriptor's `orders` lowest-order coefficients (all 15 for a
-// negative count; at least 3 points), mapped like mapPolygon without position.
+// negative count; at least 3 points), mapped into the widget where its object lies: the rebuilt
+// points have 15 fraction bits and carry the object's position in the coefficient of order 0.
+// O(orders * points).
 QPolygonF fourierOutline(const ImageViewTransform& transform,
                          const analysis::FourierDescriptor& descriptor, std::int16_t orders = -1);
 
-// The object's outline rebuilt from its descriptor (all coefficients), mapped with its
-// position.
+// The object's outline rebuilt from its descriptor (all coefficients), mapped as above.
 QPolygonF fourierOutline(const ImageViewTransform& transform, const analysis::FrameObject& object);
 
 } // namespace quorva::gui

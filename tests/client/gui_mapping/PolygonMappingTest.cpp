@@ -1,6 +1,9 @@
 #include <QTest>
+#include <cmath>
+#include <numbers>
 
 #include "client/gui/PolygonMapping.h"
+#include "vision/analysis/FourierDescriptor.h"
 #include "vision/util/FixedPoint.h"
 
 using quorva::analysis::Polygon;
@@ -20,6 +23,25 @@ Polygon onePoint(std::int32_t position, std::int32_t point)
     Polygon polygon(1);
     polygon.Position = position;
     polygon.points[0] = point;
+    return polygon;
+}
+
+// A closed ellipse of 200 points about (cx, cy), half axes rx and ry turned by angle (image
+// units), as an analysed outline: Q14 points relative to its centre.
+Polygon ellipse(double cx, double cy, double rx, double ry, double angle)
+{
+    Polygon polygon(200);
+    for (int i = 0; i < 200; ++i) {
+        const double t = 2.0 * std::numbers::pi * (i % 199) / 199.0;
+        const double x = rx * std::cos(t);
+        const double y = ry * std::sin(t);
+        polygon.points[i] =
+            packPoint(static_cast<std::int16_t>(
+                          std::lround((cx + x * std::cos(angle) - y * std::sin(angle)) * 16384.0)),
+                      static_cast<std::int16_t>(
+                          std::lround((cy + x * std::sin(angle) + y * std::cos(angle)) * 16384.0)));
+    }
+    polygon.update();
     return polygon;
 }
 
@@ -75,6 +97,52 @@ private slots:
         polygon.Bottom = 8192;
         const QRectF box = quorva::gui::mapBox(view(), polygon);
         QCOMPARE(box, QRectF(250, 100, 100, 150));
+    }
+
+    void fourierOutlineCoversItsOutline_data()
+    {
+        QTest::addColumn<double>("cx");
+        QTest::addColumn<double>("cy");
+        QTest::addColumn<double>("ry");
+        QTest::addColumn<double>("angle");
+        QTest::addColumn<int>("orders");
+
+        QTest::newRow("at the image centre") << 0.0 << 0.0 << 0.15 << 0.0 << -1;
+        QTest::newRow("right of and above the centre") << 0.55 << -0.35 << 0.15 << 0.0 << -1;
+        QTest::newRow("turned, lower left") << -0.6 << 0.4 << 0.15 << 0.7 << -1;
+        // Orders -1, 0 and +1 alone rebuild a circle.
+        QTest::newRow("circle from three coefficients") << 0.55 << 0.3 << 0.3 << 0.0 << 3;
+    }
+
+    void fourierOutlineCoversItsOutline()
+    {
+        QFETCH(double, cx);
+        QFETCH(double, cy);
+        QFETCH(double, ry);
+        QFETCH(double, angle);
+        QFETCH(int, orders);
+        const Polygon outline = ellipse(cx, cy, 0.3, ry, angle);
+        quorva::analysis::FourierDescriptor descriptor;
+        quorva::analysis::FourierDescriptor::compute(outline, descriptor);
+
+        const QRectF expected = quorva::gui::mapPolygon(view(), outline).boundingRect();
+        const QRectF rebuilt =
+            quorva::gui::fourierOutline(view(), descriptor, static_cast<std::int16_t>(orders))
+                .boundingRect();
+        // 200 pixels per unit: within one pixel on every side.
+        QVERIFY2(std::abs(rebuilt.left() - expected.left()) <= 1.0 &&
+                     std::abs(rebuilt.top() - expected.top()) <= 1.0 &&
+                     std::abs(rebuilt.right() - expected.right()) <= 1.0 &&
+                     std::abs(rebuilt.bottom() - expected.bottom()) <= 1.0,
+                 qPrintable(QStringLiteral("rebuilt %1,%2 %3x%4, outline %5,%6 %7x%8")
+                                .arg(rebuilt.x())
+                                .arg(rebuilt.y())
+                                .arg(rebuilt.width())
+                                .arg(rebuilt.height())
+                                .arg(expected.x())
+                                .arg(expected.y())
+                                .arg(expected.width())
+                                .arg(expected.height())));
     }
 
     void fourierOutlineHasAtLeastThreePoints()

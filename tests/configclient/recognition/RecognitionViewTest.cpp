@@ -70,6 +70,7 @@ private slots:
     void statisticsText_data();
     void statisticsText();
     void outlinesDrawnAtTheParts();
+    void fourierOutlinesCoverTheirParts();
     void hoverAndSelection_data();
     void hoverAndSelection();
     void clippingBandToggleAndResizeReachServer();
@@ -112,6 +113,8 @@ void RecognitionViewTest::init()
 {
     m_undo = std::make_unique<QUndoStack>();
     m_task = std::make_unique<Task>(*m_client, *m_undo);
+    // Settings a test changed are kept by the task; every test starts from the defaults.
+    m_task->settings = dolvane::tasks::recognition::ViewSettings{};
     m_view = m_task->recognitionView();
     QVERIFY(m_view != nullptr);
     m_view->resize(640, 480);
@@ -209,6 +212,60 @@ void RecognitionViewTest::outlinesDrawnAtTheParts()
         }
     }
     QCOMPARE(stray, 0);
+}
+
+void RecognitionViewTest::fourierOutlinesCoverTheirParts()
+{
+    auto& settings = m_task->settings;
+    settings.showObjArea = settings.showROI = settings.showAxes = settings.showStatistics = false;
+    settings.showMatchings = false;
+    hoverAt(QPoint(600, 20));
+    const auto picture = [this](bool fourier) {
+        m_task->settings.showPolygons = !fourier;
+        m_task->settings.showFourierDescriptors = fourier;
+        return m_view->grab().toImage();
+    };
+    const QImage polygons = picture(false);
+    const QImage outlines = picture(true);
+    const QRgb background = polygons.pixel(600, 20);
+    QCOMPARE(outlines.pixel(600, 20), background);
+    // The box of the pixels drawn around each part (the parts lie 40 pixels or more apart).
+    const auto drawnBox = [background](const QImage& image, const QRect& around) {
+        QRect box;
+        for (int y = around.top(); y <= around.bottom(); ++y) {
+            for (int x = around.left(); x <= around.right(); ++x) {
+                if (image.pixel(x, y) != background) {
+                    box |= QRect(x, y, 1, 1);
+                }
+            }
+        }
+        return box;
+    };
+    const QRect image(1, 1, 638, 478); // inside the image area's border line
+    QRect everywhere;
+    for (const QRect& part : {PartA, PartB, PartC}) {
+        const QRect around = part.adjusted(-20, -20, 20, 20) & image;
+        const QRect expected = drawnBox(polygons, around);
+        const QRect drawn = drawnBox(outlines, around);
+        QVERIFY(!expected.isEmpty());
+        const QString text = QStringLiteral("outline %1,%2 %3x%4, polygon %5,%6 %7x%8")
+                                 .arg(drawn.x())
+                                 .arg(drawn.y())
+                                 .arg(drawn.width())
+                                 .arg(drawn.height())
+                                 .arg(expected.x())
+                                 .arg(expected.y())
+                                 .arg(expected.width())
+                                 .arg(expected.height());
+        QVERIFY2(std::abs(drawn.left() - expected.left()) <= 2 &&
+                     std::abs(drawn.top() - expected.top()) <= 2 &&
+                     std::abs(drawn.right() - expected.right()) <= 2 &&
+                     std::abs(drawn.bottom() - expected.bottom()) <= 2,
+                 qPrintable(text));
+        everywhere |= around;
+    }
+    // And nothing elsewhere: no outline piled up at the image centre.
+    QCOMPARE(drawnBox(outlines, image), drawnBox(outlines, everywhere));
 }
 
 void RecognitionViewTest::hoverAndSelection_data()
