@@ -29,13 +29,21 @@ QPolygonF mapPoints(const ImageViewTransform& transform, const analysis::Polygon
     if (polygon.count <= 0 || polygon.points == nullptr) {
         return result;
     }
-    result.reserve(polygon.count);
+    result.resize(polygon.count);
+    QPointF* out = result.data();
     const std::int32_t ox = util::pointX(offset);
     const std::int32_t oy = util::pointY(offset);
+    const QTransform& m = transform.imageToWidget;
+    // The view's matrix is affine; spelt out here it costs a few cycles a point, where a call
+    // of QTransform::map costs several times that (outlines may have 1024 points each).
+    const bool affine = m.type() != QTransform::TxProject;
     for (std::int32_t i = 0; i < polygon.count; ++i) {
         const analysis::PackedPoint p = polygon.points[i];
-        result.append(transform.imageToWidget.map(
-            QPointF(add16(util::pointX(p), ox, px) * unit, add16(util::pointY(p), oy, py) * unit)));
+        const double x = add16(util::pointX(p), ox, px) * unit;
+        const double y = add16(util::pointY(p), oy, py) * unit;
+        out[i] =
+            affine ? QPointF(m.m11() * x + m.m21() * y + m.dx(), m.m12() * x + m.m22() * y + m.dy())
+                   : m.map(QPointF(x, y));
     }
     return result;
 }

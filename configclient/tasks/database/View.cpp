@@ -46,7 +46,8 @@ void View::onEvent(const UpdateEvent& event)
             post(RefreshEvent);
         }
     } else if (event.kind == UpdateEvent::NewData) {
-        post(RefreshEvent);
+        // Frames that arrive while the view paints replace each other: one repaint is queued.
+        postRepaint(RefreshEvent);
     }
 }
 
@@ -56,6 +57,7 @@ void View::customEvent(QEvent* event)
         QWidget::customEvent(event);
         return;
     }
+    repaintHandled();
     followAnnouncedImageSize();
     update();
 }

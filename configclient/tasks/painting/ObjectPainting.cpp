@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "client/gui/PolygonMapping.h"
 #include "configclient/tasks/painting/MarkerPainting.h"
+#include "configclient/tasks/painting/VisibleOutline.h"
 #include "vision/util/FixedPoint.h"
 
 namespace dolvane::tasks::painting {
@@ -29,6 +31,18 @@ std::int32_t innerContourCount(const quorva::analysis::FrameObject& object)
 {
     return std::clamp<std::int32_t>(object.InnerContourCount, 0,
                                     quorva::analysis::MaxInnerContours);
+}
+
+// Points of the object's outline and of its used inner contours.
+std::int64_t pointCount(const quorva::analysis::FrameObject& object)
+{
+    std::int64_t points = std::max<std::int32_t>(object.Polygon.count, 0);
+    const std::int32_t count = innerContourCount(object);
+    for (std::int32_t i = 0; i < count; ++i) {
+        points +=
+            std::max<std::int32_t>(object.InnerContours[static_cast<std::size_t>(i)].count, 0);
+    }
+    return points;
 }
 
 QPointF q14ToWidget(const ViewPainter& viewPainter, std::int32_t packed)
@@ -62,6 +76,42 @@ Q30Point turnGripPoint(quorva::analysis::PackedPoint grip, std::int32_t angle)
     return Q30Point{gx * c - gy * s, gx * s + gy * c};
 }
 
+// Inner contour `index` in the widget, its own Position and the object's added.
+QPolygonF mappedInnerContour(const ViewPainter& viewPainter,
+                             const quorva::analysis::FrameObject& object, std::int32_t index)
+{
+    return visibleOutline(quorva::gui::mapPolygon(
+        *viewPainter.mapping, object.InnerContours[static_cast<std::size_t>(index)], false,
+        object.Polygon.Position));
+}
+
+// Whether the paint's line budget has room left for the contour, which then takes its share.
+bool takeLine(ViewPainter& viewPainter, const QPolygonF& contour)
+{
+    if (viewPainter.lineBudget <= 0.0) {
+        return false;
+    }
+    viewPainter.lineBudget -= outlineLength(contour);
+    return true;
+}
+
+// A mapped inner contour dashed (6, 3), dark green when matched, else dark blue, while the
+// line budget lasts.
+void strokeInnerContour(ViewPainter& viewPainter, const QPolygonF& contour, bool matched)
+{
+    if (!takeLine(viewPainter, contour)) {
+        return;
+    }
+    QPainter& painter = viewPainter.painter;
+    const QColor colour =
+        matched ? QColor(0, 100, 0, viewPainter.alpha) : QColor(0, 0, 100, viewPainter.alpha);
+    QPen pen(colour, 1.3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    pen.setDashPattern({6.0, 3.0});
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPolygon(contour, Qt::OddEvenFill);
+}
+
 // A line across the whole device width through p with the slope tan(angle).
 void drawLineThrough(QPainter& painter, const QPointF& p, double angle, double deviceWidth)
 {
@@ -78,8 +128,9 @@ void fillPolygonGradient(ViewPainter& viewPainter, const ColourTriple& colours,
     QPainter& painter = viewPainter.painter;
     painter.setPen(QPen(colours.dark, 0));
     painter.setBrush(objectGradient(colours.light, colours.mid));
-    painter.drawPolygon(quorva::gui::mapPolygon(*viewPainter.mapping, polygon, positionless),
-                        Qt::OddEvenFill);
+    painter.drawPolygon(
+        visibleOutline(quorva::gui::mapPolygon(*viewPainter.mapping, polygon, positionless)),
+        Qt::OddEvenFill);
 }
 
 void drawPolygonDashed(ViewPainter& viewPainter, const quorva::analysis::FrameObject& object,
@@ -88,18 +139,7 @@ void drawPolygonDashed(ViewPainter& viewPainter, const quorva::analysis::FrameOb
     if (index < 0 || index >= innerContourCount(object)) {
         return;
     }
-    QPainter& painter = viewPainter.painter;
-    const QColor colour =
-        matched ? QColor(0, 100, 0, viewPainter.alpha) : QColor(0, 0, 100, viewPainter.alpha);
-    QPen pen(colour, 1.3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    pen.setDashPattern({6.0, 3.0});
-    painter.setPen(pen);
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPolygon(
-        quorva::gui::mapPolygon(*viewPainter.mapping,
-                                object.InnerContours[static_cast<std::size_t>(index)], false,
-                                object.Polygon.Position),
-        Qt::OddEvenFill);
+    strokeInnerContour(viewPainter, mappedInnerContour(viewPainter, object, index), matched);
 }
 
 void drawObjectArea(ViewPainter& viewPainter, const quorva::analysis::FrameObject& object,
@@ -108,14 +148,35 @@ void drawObjectArea(ViewPainter& viewPainter, const quorva::analysis::FrameObjec
     QPainter& painter = viewPainter.painter;
     painter.save();
     const ColourTriple& colours = objectColours(object.Clipped, matched, highlighted, selected);
-    const std::int32_t count = innerContourCount(object);
+    const std::int32_t count = innerContours ? innerContourCount(object) : 0;
+    // The analyzer traces at most a point pool's worth of points into a whole frame; an object
+    // with more came from a reader (100 inner contours of 1024 points are accepted). Cutting
+    // each of those contours out of the fill and dashing it would cost seconds, so they are
+    // drawn as thin plain lines over the fill instead, while the line budget lasts.
+    if (pointCount(object) > quorva::analysis::PointPoolSize) {
+        fillPolygonGradient(viewPainter, colours, object.Polygon, false);
+        const QColor colour =
+            matched ? QColor(0, 100, 0, viewPainter.alpha) : QColor(0, 0, 100, viewPainter.alpha);
+        painter.setPen(QPen(colour, 0));
+        painter.setBrush(Qt::NoBrush);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        for (std::int32_t i = 0; i < count && viewPainter.lineBudget > 0.0; ++i) {
+            const QPolygonF contour = mappedInnerContour(viewPainter, object, i);
+            if (takeLine(viewPainter, contour)) {
+                painter.drawPolygon(contour, Qt::OddEvenFill);
+            }
+        }
+        painter.restore();
+        return;
+    }
+    std::vector<QPolygonF> holes;
     if (innerContours) {
+        // Each inner contour is mapped once, for the clip and for its dashes.
+        holes.reserve(static_cast<std::size_t>(count));
         QRegion region(viewPainter.imageArea().toRect());
         for (std::int32_t i = 0; i < count; ++i) {
-            const QPolygonF hole = quorva::gui::mapPolygon(
-                *viewPainter.mapping, object.InnerContours[static_cast<std::size_t>(i)], false,
-                object.Polygon.Position);
-            region -= QRegion(hole.toPolygon(), Qt::OddEvenFill);
+            holes.push_back(mappedInnerContour(viewPainter, object, i));
+            region -= QRegion(holes.back().toPolygon(), Qt::OddEvenFill);
         }
         painter.setClipRegion(region, Qt::ReplaceClip);
         painter.setClipping(true);
@@ -123,8 +184,8 @@ void drawObjectArea(ViewPainter& viewPainter, const quorva::analysis::FrameObjec
     fillPolygonGradient(viewPainter, colours, object.Polygon, false);
     if (innerContours) {
         painter.setClipping(false);
-        for (std::int32_t i = 0; i < count; ++i) {
-            drawPolygonDashed(viewPainter, object, i, matched);
+        for (const QPolygonF& hole : holes) {
+            strokeInnerContour(viewPainter, hole, matched);
         }
     }
     painter.restore();
@@ -158,7 +219,8 @@ void drawFourierOutline(ViewPainter& viewPainter,
         selected      ? objectGradient(QColor(255, 255, 200, a), QColor(240, 240, 50, a))
         : highlighted ? objectGradient(QColor(255, 255, 240, a), QColor(200, 200, 100, a))
                       : objectGradient(QColor(240, 255, 240, a), QColor(100, 220, 50, a));
-    const QPolygonF outline = quorva::gui::fourierOutline(*viewPainter.mapping, descriptor, count);
+    const QPolygonF outline =
+        visibleOutline(quorva::gui::fourierOutline(*viewPainter.mapping, descriptor, count));
     const QPen pen(QColor(0, 100, 0, a), 0);
     painter.setPen(pen);
     painter.setBrush(gradient);
@@ -214,9 +276,9 @@ void renderTemplatePreview(ViewPainter& viewPainter, const quorva::database::Tem
         const bool isActive = source.IsActive[index] && source.ConsiderInnerContours;
         painter.setBrush(emphasis ? (isActive ? emphasisedActive : emphasisedInactive)
                                   : (isActive ? active : inactive));
-        painter.drawPolygon(
-            quorva::gui::mapPolygon(*viewPainter.mapping, source.InnerContours[index], false, 0),
-            Qt::OddEvenFill);
+        painter.drawPolygon(visibleOutline(quorva::gui::mapPolygon(
+                                *viewPainter.mapping, source.InnerContours[index], false, 0)),
+                            Qt::OddEvenFill);
     };
     for (std::int32_t i = 0; i < count; ++i) {
         if (i != emphasised) {

@@ -13,8 +13,11 @@
 namespace dolvane::tasks::painting {
 
 // The object filled with the colours of its state (clipped, matched; selected, highlighted);
-// with innerContours its holes are left open and the inner contours drawn dashed. State
-// restored.
+// with innerContours its holes are left open and the inner contours drawn dashed. An object with
+// more points than the analyzer puts into a whole frame (only a reader makes one) is filled
+// whole and its inner contours drawn as thin plain lines. Outlines denser than the pixels they
+// cover are drawn as visibleOutline leaves them, and inner-contour lines only while the paint's
+// line budget lasts. State restored.
 void drawObjectArea(ViewPainter& viewPainter, const quorva::analysis::FrameObject& object,
                     bool innerContours, bool matched, bool highlighted, bool selected);
 
@@ -23,7 +26,8 @@ void drawObjectArea(ViewPainter& viewPainter, const quorva::analysis::FrameObjec
 void fillPolygonGradient(ViewPainter& viewPainter, const ColourTriple& colours,
                          const quorva::analysis::Polygon& polygon, bool positionless);
 
-// Inner contour `index` of the object, dashed (6, 3), dark green when matched, else dark blue.
+// Inner contour `index` of the object, dashed (6, 3), dark green when matched, else dark blue,
+// while the paint's line budget lasts.
 void drawPolygonDashed(ViewPainter& viewPainter, const quorva::analysis::FrameObject& object,
                        std::int32_t index, bool matched);
 

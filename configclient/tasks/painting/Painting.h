@@ -7,4 +7,5 @@
 #include "configclient/tasks/painting/MarkerPainting.h"
 #include "configclient/tasks/painting/ObjectPainting.h"
 #include "configclient/tasks/painting/ViewPainter.h"
+#include "configclient/tasks/painting/VisibleOutline.h"
 #include "configclient/tasks/painting/WorldPainting.h"

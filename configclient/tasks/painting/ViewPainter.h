@@ -22,13 +22,18 @@ struct ViewPainter {
     const quorva::gui::ImageViewTransform* mapping = nullptr;
     // Alpha of the outline, dash and Fourier-outline colours.
     int alpha = 196;
+    // Pixels of inner-contour lines this paint may still draw: beginPainter gives it the image
+    // area's pixel count, so those lines together cover the area about once at most, however
+    // many points a reader let a frame bring.
+    double lineBudget = 0.0;
 
     // The image area: the part of the widget the image is drawn into.
     QRectF imageArea() const { return mapping->widgetRect; }
 };
 
-// Opens the painter on the device, keeps the mapping and switches on antialiasing of shapes and
-// text (images scale by nearest neighbour). The mapping must outlive the paint.
+// Opens the painter on the device, keeps the mapping, sets the line budget and switches on
+// antialiasing of shapes and text (images scale by nearest neighbour). The mapping must outlive
+// the paint.
 void beginPainter(ViewPainter& viewPainter, QPaintDevice* device,
                   const quorva::gui::ImageViewTransform* mapping);
 

@@ -78,7 +78,8 @@ void View::onEvent(const UpdateEvent& event)
         }
         post(ConnectionEvent);
     } else if (event.kind == UpdateEvent::NewData) {
-        post(FrameEvent);
+        // Frames that arrive while the view paints replace each other: one repaint is queued.
+        postRepaint(FrameEvent);
     }
 }
 
@@ -93,6 +94,7 @@ void View::customEvent(QEvent* event)
     } else if (type == AnalyzerEvent) {
         m_clippingFrame = m_client.analyzerConfig().ClippingFrame;
     } else if (type == FrameEvent) {
+        repaintHandled();
         followAnnouncedImageSize();
     } else {
         QWidget::customEvent(event);

@@ -3,8 +3,10 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QLineF>
 #include <QPainter>
 #include <QTest>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -72,6 +74,51 @@ quorva::analysis::Polygon rectangle(double x0, double y0, double x1, double y1)
     return polygon;
 }
 
+// The same rectangle traced with `count` points (the last repeating the first), as a reader may
+// deliver it.
+quorva::analysis::Polygon denseRectangle(double x0, double y0, double x1, double y1, int count)
+{
+    quorva::analysis::Polygon polygon(count);
+    const double w = x1 - x0;
+    const double h = y1 - y0;
+    for (int i = 0; i < count; ++i) {
+        double d = 2.0 * (w + h) * (i % (count - 1)) / (count - 1);
+        double x = x0;
+        double y = y0;
+        if (d < w) {
+            x += d;
+        } else if ((d -= w) < h) {
+            x = x1;
+            y += d;
+        } else if ((d -= h) < w) {
+            x = x1 - d;
+            y = y1;
+        } else {
+            y = y1 - (d - w);
+        }
+        polygon.points[i] = quorva::util::packPoint(q14(x, 320.0), q14(y, 240.0));
+    }
+    polygon.update();
+    return polygon;
+}
+
+// An object of that outline with one inner contour, the square (150, 150)-(250, 250).
+quorva::analysis::FrameObject objectWithHole(const quorva::analysis::Polygon& outline)
+{
+    quorva::analysis::FrameObject object;
+    object.Polygon = outline;
+    quorva::analysis::Polygon hole = rectangle(150, 150, 250, 250);
+    // Inner contours are relative to the object's position.
+    hole.Position = quorva::util::packPoint(
+        static_cast<std::int16_t>(quorva::util::pointX(hole.Position) -
+                                  quorva::util::pointX(object.Polygon.Position)),
+        static_cast<std::int16_t>(quorva::util::pointY(hole.Position) -
+                                  quorva::util::pointY(object.Polygon.Position)));
+    object.InnerContours[0] = hole;
+    object.InnerContourCount = 1;
+    return object;
+}
+
 bool near(const QColor& a, const QColor& b, int tolerance = 1)
 {
     return std::abs(a.red() - b.red()) <= tolerance &&
@@ -130,6 +177,9 @@ private slots:
     void objectLabelKeepsLongCoordinatesApart();
     void objectAreaLeavesHolesOpen_data();
     void objectAreaLeavesHolesOpen();
+    void innerContourLinesStopAtTheLineBudget();
+    void visibleOutlineDropsWhatNoPixelShows_data();
+    void visibleOutlineDropsWhatNoPixelShows();
     void arrowHead_data();
     void arrowHead();
     void calibrationMarkTagOnlyForText_data();
@@ -474,29 +524,25 @@ void PaintingTest::objectAreaLeavesHolesOpen_data()
 {
     QTest::addColumn<bool>("innerContours");
     QTest::addColumn<bool>("clipped");
+    QTest::addColumn<int>("outlinePoints");
     QTest::addColumn<bool>("holeFilled");
-    QTest::newRow("with inner contours") << true << false << false;
-    QTest::newRow("without inner contours") << false << false << true;
-    QTest::newRow("clipped with inner contours") << true << true << false;
+    QTest::newRow("with inner contours") << true << false << 5 << false;
+    QTest::newRow("without inner contours") << false << false << 5 << true;
+    QTest::newRow("clipped with inner contours") << true << true << 5 << false;
+    // More points than the analyzer puts into a frame: filled whole, the hole outlined.
+    QTest::newRow("over-full object") << true << false << 1100 << true;
 }
 
 void PaintingTest::objectAreaLeavesHolesOpen()
 {
     QFETCH(bool, innerContours);
     QFETCH(bool, clipped);
+    QFETCH(int, outlinePoints);
     QFETCH(bool, holeFilled);
-    quorva::analysis::FrameObject object;
+    quorva::analysis::FrameObject object =
+        objectWithHole(outlinePoints == 5 ? rectangle(100, 100, 300, 300)
+                                          : denseRectangle(100, 100, 300, 300, outlinePoints));
     object.Clipped = clipped;
-    object.Polygon = rectangle(100, 100, 300, 300);
-    quorva::analysis::Polygon hole = rectangle(150, 150, 250, 250);
-    // Inner contours are relative to the object's position.
-    hole.Position = quorva::util::packPoint(
-        static_cast<std::int16_t>(quorva::util::pointX(hole.Position) -
-                                  quorva::util::pointX(object.Polygon.Position)),
-        static_cast<std::int16_t>(quorva::util::pointY(hole.Position) -
-                                  quorva::util::pointY(object.Polygon.Position)));
-    object.InnerContours[0] = hole;
-    object.InnerContourCount = 1;
 
     Canvas c(640, 480, Qt::white);
     {
@@ -507,12 +553,85 @@ void PaintingTest::objectAreaLeavesHolesOpen()
         QCOMPARE(painter->painter.pen().width(), 5);
     }
     QCOMPARE(c.at(200, 200) != QColor(Qt::white), holeFilled);
+    if (innerContours) {
+        // The inner contour's line (dashes start at its first point) is dark blue.
+        bool line = false;
+        for (int y = 149; y <= 151; ++y) {
+            line = line || c.at(152, y).blue() > c.at(152, y).red() + 30;
+        }
+        QVERIFY2(line, "no inner-contour line");
+    }
     const QColor fill = c.at(120, 280);
     QVERIFY(fill != QColor(Qt::white));
     if (clipped) {
         QVERIFY2(fill.red() > fill.blue(), "clipped objects are red");
     } else {
         QVERIFY2(fill.blue() > fill.red(), "unmatched objects are blue");
+    }
+}
+
+void PaintingTest::innerContourLinesStopAtTheLineBudget()
+{
+    const quorva::analysis::FrameObject object = objectWithHole(rectangle(100, 100, 300, 300));
+    {
+        // A paint starts with the image area's pixels as its budget.
+        Canvas c;
+        QCOMPARE(c.begin()->lineBudget, 640.0 * 480.0);
+    }
+    const auto paint = [&object](bool spent) {
+        Canvas c(640, 480, Qt::white);
+        auto painter = c.begin();
+        if (spent) {
+            painter->lineBudget = 0.0;
+        }
+        drawObjectArea(*painter, object, true, false, false, false);
+        painter.reset();
+        return c;
+    };
+    const Canvas withLines = paint(false);
+    const Canvas spent = paint(true);
+    // The hole stays open either way; only with budget left is its edge drawn over.
+    QCOMPARE(spent.at(200, 200), QColor(Qt::white));
+    QCOMPARE(spent.at(152, 150), QColor(Qt::white));
+    QVERIFY(withLines.at(152, 150) != QColor(Qt::white));
+}
+
+void PaintingTest::visibleOutlineDropsWhatNoPixelShows_data()
+{
+    QTest::addColumn<QPolygonF>("outline");
+    QTest::addColumn<bool>("unchanged");
+    QPolygonF square{{10, 10}, {30, 10}, {30, 30}, {10, 30}, {10, 10}};
+    QTest::newRow("points farther apart than pixels") << square << true;
+    QTest::newRow("three points") << QPolygonF{{0, 0}, {0.1, 0}, {0, 0}} << true;
+    QPolygonF ring;
+    for (int i = 0; i < 1024; ++i) {
+        const double a = 2.0 * std::acos(-1.0) * (i % 1023) / 1023.0;
+        ring.append(QPointF(100 + 3 * std::cos(a), 100 + 3 * std::sin(a)));
+    }
+    QTest::newRow("1024 points round 3 pixels") << ring << false;
+    QPolygonF corner{{0, 0}, {0.2, 0}, {0.4, 0}, {0.6, 0}, {0.8, 0}, {0.8, 0.2}, {0, 0}};
+    QTest::newRow("a pixel's worth of points") << corner << false;
+}
+
+void PaintingTest::visibleOutlineDropsWhatNoPixelShows()
+{
+    QFETCH(QPolygonF, outline);
+    QFETCH(bool, unchanged);
+    const QPolygonF visible = visibleOutline(outline);
+    if (unchanged) {
+        QCOMPARE(visible, outline);
+        return;
+    }
+    QCOMPARE(visible.front(), outline.front());
+    QCOMPARE(visible.back(), outline.back());
+    // About a point a pixel, and every point dropped lies within a pixel of one kept.
+    QVERIFY(visible.size() <= outlineLength(outline) + 2);
+    for (const QPointF& p : outline) {
+        double nearest = 1e9;
+        for (const QPointF& q : visible) {
+            nearest = std::min(nearest, QLineF(p, q).length());
+        }
+        QVERIFY2(nearest < 1.0, qPrintable(QStringLiteral("%1,%2").arg(p.x()).arg(p.y())));
     }
 }
 
