@@ -111,6 +111,8 @@ void Client::openConnection(const char* host, std::uint16_t port)
     channel.open();
     channel.connect(host, port, m_timeouts.connectMillis);
     channel.setSendTimeout(m_timeouts.sendMillis);
+    // Before the receive thread starts, which reads it.
+    channel.setBodyTimeout(m_timeouts.bodyMillis);
 }
 
 void Client::readHello(std::int32_t (&values)[6])

@@ -92,12 +92,16 @@ public:
     static constexpr std::int32_t Connected = 2;
 
     // Bounds on waiting for a server, in milliseconds: establishing the TCP connection, the
-    // hello record, and each socket send (a server that stopped reading ends the connection
-    // after it instead of holding the sender thread for ever).
+    // hello record, each socket send (a server that stopped reading ends the connection after
+    // it instead of holding the sender thread for ever), and the rest of a message once its
+    // first byte has come (a server that stops half-way through a message ends the connection
+    // after it; the server holds its own peers to the same deadline). An idle server may stay
+    // silent as long as it likes.
     struct Timeouts {
         std::int32_t connectMillis = 5000;
         std::int32_t helloMillis = 5000;
         std::int32_t sendMillis = 5000;
+        std::int32_t bodyMillis = quorva::io::com::Com::BodyTimeoutMillis;
     };
 
     enum class Mode { Configuration, TestTool };

@@ -40,7 +40,7 @@ public:
     static constexpr std::size_t MaxQueuedBytes = 4 * 1024 * 1024;
     static constexpr std::int32_t SendTimeoutMillis = TcpAcceptor::SendTimeoutMillis;
     // A message whose body stops arriving is given up after this long, freeing the channel.
-    static constexpr std::int32_t BodyTimeoutMillis = 10000;
+    static constexpr std::int32_t BodyTimeoutMillis = quorva::io::com::Com::BodyTimeoutMillis;
 
     ClientChannel();
     ~ClientChannel();

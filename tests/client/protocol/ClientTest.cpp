@@ -63,10 +63,10 @@ public:
         kinds.clear();
         states.clear();
     }
-    bool waitFor(std::int32_t kind, std::size_t count = 1)
+    bool waitFor(std::int32_t kind, std::size_t count = 1, std::chrono::milliseconds timeout = 10s)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        return m_changed.wait_for(lock, 10s, [&] {
+        return m_changed.wait_for(lock, timeout, [&] {
             std::size_t seen = 0;
             for (const std::int32_t k : kinds) {
                 seen += k == kind ? 1 : 0;
@@ -849,6 +849,69 @@ TEST_F(ClientTest, ASetterIsNotHeldUpByABodyThatStallsHalfWay)
         }
         EXPECT_TRUE(m_events.waitFor(UpdateEvent::ConnectionChanged, 2));
         m_events.clear();
+    }
+}
+
+// A server that stops in the middle of a message, while its connection stays up and it still
+// takes the keep-alives, is a lost connection once the body deadline has passed; a server that
+// is merely idle is not.
+TEST_F(ClientTest, AServerStallingHalfWayThroughAMessageIsALostConnection)
+{
+    struct Row {
+        const char* name;
+        Client::Mode mode;
+        std::int32_t bodyMillis; // 0: the programs' own setting
+        std::vector<std::uint8_t> bytes;
+    };
+    const std::vector<std::uint8_t> stream = messageBytes("Stream", [](ser::BinaryWriter& w) {
+        ser::writeStreamingFlags(w, 1);
+        w.writeUInt8(1), w.writeUInt8(0), w.writeUInt8(0);
+        w.writeUInt16(640), w.writeUInt16(480), w.writeInt32(640 * 480);
+        for (int i = 0; i < 5000; ++i) {
+            w.writeUInt8(7);
+        }
+    });
+    const std::vector<std::uint8_t> logUpdate = messageBytes("LogUpdate", [](ser::BinaryWriter& w) {
+        w.writeString("Server"), w.writeInt32(0);
+        writeTimeStampBytes(w);
+        w.writeInt32(1), w.writeInt32(100), w.writeUInt8('x');
+    });
+    const std::vector<std::uint8_t> identifierHalf(stream.begin(), stream.begin() + 2);
+    const std::vector<Row> rows{
+        {"Stream pixels, default deadline", Client::Mode::Configuration, 0, stream},
+        {"half an identifier", Client::Mode::Configuration, 300, identifierHalf},
+        {"test tool, LogUpdate text", Client::Mode::TestTool, 300, logUpdate},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        FakeServer server;
+        Client client(row.mode, &m_tester);
+        Client::Timeouts timeouts;
+        if (row.bodyMillis > 0) {
+            timeouts.bodyMillis = row.bodyMillis;
+        }
+        client.setTimeouts(timeouts);
+        Recorder events;
+        client.addListener(&events);
+        client.connect("127.0.0.1", server.port());
+        ASSERT_EQ(client.state(), Client::Connected);
+        if (row.bodyMillis > 0) {
+            // Idle for several deadlines: no message has begun, so nothing is overdue.
+            std::this_thread::sleep_for(std::chrono::milliseconds(4 * row.bodyMillis));
+            EXPECT_EQ(client.state(), Client::Connected);
+        }
+        LogLines log;
+        events.clear();
+        server.pushRaw(row.bytes);
+        ASSERT_TRUE(events.waitFor(UpdateEvent::ConnectionChanged, 1, 15s))
+            << "still connected to a server that stopped half-way";
+        EXPECT_EQ(client.state(), Client::Disconnected);
+        EXPECT_EQ(events.snapshot(), (std::vector<std::int32_t>{0}));
+        EXPECT_EQ(client.lastFailure().rfind("Timeout while receiving data.", 0), 0u)
+            << client.lastFailure();
+        EXPECT_TRUE(log.contains("FATAL Error receving response. " + client.lastFailure()));
+        EXPECT_TRUE(server.waitForEnd());
+        client.removeListener(&events);
     }
 }
 

@@ -38,6 +38,9 @@ class Com : public quorva::io::net::TCPSocket {
 public:
     static constexpr std::int32_t AnswerPollMillis = 50;
     static constexpr std::int32_t AnswerPolls = 101;
+    // The body deadline both ends use (setBodyTimeout): a message whose rest has not come this
+    // long after its first byte ends the connection.
+    static constexpr std::int32_t BodyTimeoutMillis = 10000;
 
     explicit Com(bool answersRequests);
     ~Com() override;
