@@ -17,6 +17,8 @@ build: configure
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 300
 
+# With a display the configuration client (its Connect finds or starts the camera server), headless
+# the camera server.
 run: build
 	bash scripts/run.sh $(BUILD_DIR)
 

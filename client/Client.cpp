@@ -109,6 +109,10 @@ void Client::openConnection(const char* host, std::uint16_t port)
     // On the channel's own socket, so that a disconnect from another thread (the user giving
     // up) ends the attempt at once; a silent host fails after the connect time-out.
     channel.open();
+    // A disconnect that came before the socket existed had nothing to shut down.
+    if (connectionState.load() != Connecting) {
+        throw SocketException::fromErrno("Connecting to host failed.", EINTR);
+    }
     channel.connect(host, port, m_timeouts.connectMillis);
     channel.setSendTimeout(m_timeouts.sendMillis);
     // Before the receive thread starts, which reads it.

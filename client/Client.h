@@ -135,7 +135,9 @@ public:
     // connect began and while nothing failed.
     std::string lastFailure() const;
 
+    // Set before a connect, on the thread that connects or while no connect runs.
     void setTimeouts(const Timeouts& timeouts) { m_timeouts = timeouts; }
+    const Timeouts& timeouts() const { return m_timeouts; }
 
     // Setters: under dataLock store the record, post it while connected and notify its kind
     // (also when disconnected). They return at once and never throw.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Starts the system from a build folder: the camera server in ./run (where it keeps config.xml)
-# and, on a desktop, the configuration client and the test tool when they are built. Without a
-# display the server runs headless and its log goes to the terminal.
+# Starts the system from a build folder, in ./run (where the camera server keeps config.xml).
+# With a display it starts the configuration client only: its "Connect to Server" finds the camera
+# server that serves on this computer, or starts one as its child. Without a display it runs the
+# camera server headless, its log going to the terminal.
 set -euo pipefail
 dir="${1:-build}"
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -10,6 +11,7 @@ case "$dir" in
     *) build="$root/$dir" ;;
 esac
 server="$build/server/quorva_server"
+dolvane="$build/dolvane/bin/Dolvane"
 if [ ! -x "$server" ]; then
     echo "The camera server program is not built (configure with QUORVA_GUI=ON); 'make test' runs the tests."
     exit 1
@@ -23,22 +25,7 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLAT
     exec "$server"
 fi
 
-clients=()
-for client in "$build/configclient/Dolvane" "$build/testtool/Tirsel"; do
-    if [ -x "$client" ]; then
-        clients+=("$client")
-    fi
-done
-if [ ${#clients[@]} -eq 0 ]; then
-    exec "$server"
+if [ -x "$dolvane" ]; then
+    exec "$dolvane"
 fi
-
-"$server" &
-server_pid=$!
-trap 'kill -TERM "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true' EXIT
-pids=()
-for client in "${clients[@]}"; do
-    "$client" &
-    pids+=($!)
-done
-wait "${pids[@]}" || true
+exec "$server"

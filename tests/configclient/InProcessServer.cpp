@@ -10,12 +10,15 @@
 
 namespace dolvane::test {
 
-InProcessServer::InProcessServer()
+InProcessServer::InProcessServer(std::uint16_t configPort)
 {
     static int count = 0;
     m_dir =
         quorva::test::freshFolder(std::string("dolvane_server_").append(std::to_string(++count)));
     m_options = quorva::test::freeOptions(m_dir);
+    if (configPort != 0) {
+        m_options.configPort = configPort;
+    }
     m_server = std::make_unique<quorva::com::server::Server>(m_options);
     m_server->start();
 }

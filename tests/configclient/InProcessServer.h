@@ -15,7 +15,8 @@ namespace dolvane::test {
 
 class InProcessServer {
 public:
-    InProcessServer();
+    // configPort 0: a free one.
+    explicit InProcessServer(std::uint16_t configPort = 0);
     ~InProcessServer();
 
     quorva::com::server::Server& server() { return *m_server; }

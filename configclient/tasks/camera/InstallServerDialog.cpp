@@ -25,8 +25,10 @@ void enableButtons(QDialogButtonBox* box, bool enabled)
 
 } // namespace
 
-InstallServerDialog::InstallServerDialog(CameraAccess access, QWidget* parent)
-    : QDialog(parent), m_identifyThread(access), m_installThread(access),
+InstallServerDialog::InstallServerDialog(CameraAccess access, quorva::com::client::Client& client,
+                                         QWidget* parent)
+    : QDialog(parent), m_access(access), m_client(client), m_identifyThread(access),
+      m_installThread(access),
       m_progressDialog(new QProgressDialog(tr("Installing server"), QString(), 0, 1000, this)),
       m_discoveryTimer(new QTimer(this)), m_imageLabel(new QLabel(this)),
       m_statusLabel(new QLabel(tr("<b>Identifying camera... please wait.</b>"), this)),
@@ -125,6 +127,7 @@ InstallServerDialog::InstallServerDialog(CameraAccess access, QWidget* parent)
 
 InstallServerDialog::~InstallServerDialog()
 {
+    ConnectThread::end(std::move(m_connectThread));
     m_identifyThread.stop();
     m_installThread.stop();
     m_identifyThread.wait();
@@ -289,6 +292,31 @@ void InstallServerDialog::installationThreadDone()
     }
     quorva::gui::prompter().information(this, tr("Installation successful"),
                                         tr("The server has been installed on the camera."));
+    if (!m_connectAfterCheckBox->isChecked()) {
+        accept();
+        return;
+    }
+    // The buttons stay disabled while the progress dialog shows the connect.
+    ConnectThread::end(std::move(m_connectThread));
+    m_connectThread =
+        std::make_unique<ConnectThread>(m_access.address, m_client, m_access.serverPort);
+    connect(m_connectThread.get(), &ConnectThread::progress, this, &InstallServerDialog::progress);
+    connect(m_connectThread.get(), &ConnectThread::done, this,
+            &InstallServerDialog::connectThreadDone);
+    m_connectThread->start(QThread::InheritPriority);
+}
+
+void InstallServerDialog::connectThreadDone(bool error, const QString& errorMessage)
+{
+    m_progressDialog->cancel();
+    if (m_closing) {
+        return;
+    }
+    if (error) {
+        enableButtons(m_buttonBox, true);
+        quorva::gui::prompter().critical(this, tr("Error"), errorMessage);
+        return;
+    }
     accept();
 }
 
@@ -297,6 +325,7 @@ void InstallServerDialog::reject()
     // Both workers end their socket work at once when stopped, so these waits are short.
     m_closing = true;
     m_discoveryTimer->stop();
+    ConnectThread::end(std::move(m_connectThread));
     m_identifyThread.stop();
     m_installThread.stop();
     m_identifyThread.wait();

@@ -1,6 +1,6 @@
 #include "configclient/tasks/camera/InstallServerThread.h"
 
-#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 
 #include "client/TelnetClient.h"
@@ -68,6 +68,8 @@ void InstallServerThread::install()
     if (m_configFile.isEmpty()) {
         throw quorva::Exception(tr("No configuration file has been specified.").toStdString());
     }
+    // Before the camera is touched: a missing file leaves its server running as it was.
+    checkLocalFiles();
     const bool permanent = m_permanent.load();
     const QString base = permanent ? "/ffx" : "/tmp";
     const QString remote = base + "/quorva/";
@@ -111,16 +113,22 @@ void InstallServerThread::install()
     step(1.0f, tr("Server installed"));
 }
 
-void InstallServerThread::uploadFiles(const QString& remote)
+void InstallServerThread::checkLocalFiles() const
 {
     for (const QString& path : m_files) {
-        if (!QFile::exists(path)) {
+        if (!QFileInfo(path).isFile()) {
             throw quorva::Exception((tr("Could not find ") + fileName(path)).toStdString());
         }
     }
-    if (!QFile::exists(m_configFile)) {
+    if (!QFileInfo(m_configFile).isFile()) {
         throw quorva::Exception(tr("Could not find configuration file.").toStdString());
     }
+}
+
+void InstallServerThread::uploadFiles(const QString& remote)
+{
+    // Checked again: the files may have gone during the five seconds of stopping the server.
+    checkLocalFiles();
 
     quorva::ftp::Ftp ftp;
     Attachment attached(*this, nullptr, &ftp);

@@ -41,6 +41,8 @@ protected:
 
 private:
     void install();
+    // "Could not find ..." for a missing local file.
+    void checkLocalFiles() const;
     void uploadFiles(const QString& remoteDirectory);
     void step(float done, const QString& text);
 

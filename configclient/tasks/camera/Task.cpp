@@ -66,16 +66,16 @@ Task::Task(Client& client, QUndoStack& undoStack)
 
 Task::~Task()
 {
+    // An attempt still under way ends first, within a fraction of a second.
+    delete m_connectDialog.data();
     m_client.removeListenerAndWait(this);
-    if (m_localServer.isRunning()) {
-        if (m_client.state() == Client::Connected) {
-            m_client.shutdownServer();
-            QThread::msleep(DisconnectPauseMs);
-            m_client.disconnect();
-        }
-        // A server this client started never outlives it.
-        m_localServer.stopAndWait();
+    if (m_connectedToLocalServer && m_localServer.isRunning() &&
+        m_client.state() == Client::Connected) {
+        m_client.shutdownServer();
+        QThread::msleep(DisconnectPauseMs);
+        m_client.disconnect();
     }
+    // A server this client started never outlives it (the local server's destructor ends it).
 }
 
 View* Task::cameraView() const
@@ -121,7 +121,7 @@ void Task::customEvent(QEvent* event)
 void Task::updateActions()
 {
     const bool connected = m_client.state() == Client::Connected;
-    m_connectAction->setEnabled(!connected && !m_connectPending);
+    m_connectAction->setEnabled(!connected && m_connectDialog == nullptr);
     m_disconnectAction->setEnabled(connected && !m_disconnectPending);
     // A camera whose server this client is connected to is not installed over or removed.
     m_installAction->setEnabled(!connected);
@@ -131,51 +131,49 @@ void Task::updateActions()
 
 void Task::connectToServer()
 {
-    if (m_connectPending) {
+    if (m_connectDialog != nullptr) {
+        m_connectDialog->raise();
         return;
     }
-    m_startedForConnect = false;
-    if (isLocalAddress(m_settings.address) && !m_localServer.isRunning()) {
-        if (!m_localServer.start()) {
-            quorva::gui::prompter().critical(nullptr, tr("Error"),
-                                             tr("Could not launch Quorva Server."));
-            return;
-        }
-        m_startedForConnect = true;
-    }
-    // The pause lets a starting server open its ports; the GUI keeps running meanwhile.
-    m_connectPending = true;
-    updateActions();
-    m_connectClock.start();
-    QTimer::singleShot(ConnectPauseMs, this, &Task::continueConnect);
-}
-
-void Task::continueConnect()
-{
-    // A server started just now may need longer than the pause (a loaded machine): wait for
-    // its word that it serves, within a bound.
-    if (m_startedForConnect && !m_localServer.announcedReady() &&
-        m_connectClock.elapsed() < LocalServer::ReadyTimeoutMs) {
-        QTimer::singleShot(50, this, &Task::continueConnect);
-        return;
-    }
-    openConnectDialog();
-}
-
-void Task::openConnectDialog()
-{
     emit connectTriggered();
-    {
-        ConnectDialog dialog(&m_settings, m_client, controller());
-        dialog.exec();
-    }
-    m_connectPending = false;
+    // Shown at once; for this computer's address it finds or starts the server first.
+    const bool local = m_client.state() != Client::Connected && isLocalAddress(m_settings.address);
+    m_connectDialog =
+        new ConnectDialog(&m_settings, m_client, local ? &m_localServer : nullptr, controller());
+    connect(m_connectDialog, &ConnectDialog::ended, this, &Task::connectEnded);
     updateActions();
+    m_connectDialog->start();
+}
+
+void Task::connectEnded(bool connected)
+{
+    ConnectDialog* dialog = m_connectDialog;
+    m_connectDialog = nullptr;
+    if (dialog != nullptr) {
+        // Inside the dialog's own signal: it goes once the signal has returned.
+        dialog->deleteLater();
+        if (connected) {
+            connectionEstablished(dialog->usesLocalServer());
+        }
+    }
+    updateActions();
+}
+
+void Task::connectionEstablished(bool toLocalServer)
+{
+    m_connectedToLocalServer = toLocalServer;
 }
 
 void Task::disconnectFromServer()
 {
     if (m_disconnectPending) {
+        return;
+    }
+    if (!m_connectedToLocalServer || !m_localServer.isRunning()) {
+        // A server this task did not start is left serving its other clients.
+        m_connectedToLocalServer = false;
+        m_client.disconnect();
+        updateActions();
         return;
     }
     m_client.shutdownServer();
@@ -188,6 +186,7 @@ void Task::finishDisconnect()
 {
     m_localServer.stop();
     m_client.disconnect();
+    m_connectedToLocalServer = false;
     m_disconnectPending = false;
     updateActions();
 }
@@ -200,10 +199,12 @@ CameraAccess Task::cameraAccess() const
 void Task::installServer()
 {
     emit connectTriggered();
-    InstallServerDialog dialog(cameraAccess());
-    if (dialog.exec() == QDialog::Accepted && dialog.connectAfterInstallation()) {
-        connectToServer();
+    InstallServerDialog dialog(cameraAccess(), m_client);
+    // "Connect after installation" connects inside the dialog, to the camera's server.
+    if (dialog.exec() == QDialog::Accepted && m_client.state() == Client::Connected) {
+        connectionEstablished(false);
     }
+    updateActions();
 }
 
 void Task::uninstallServer()

@@ -1,13 +1,14 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QObject>
+#include <QPointer>
 
 #include "client/Client.h"
 #include "client/UpdateEvent.h"
 #include "configclient/tasks/Task.h"
 #include "configclient/tasks/camera/CameraAccess.h"
 #include "configclient/tasks/camera/CameraSettings.h"
+#include "configclient/tasks/camera/ConnectDialog.h"
 #include "configclient/tasks/camera/LocalServer.h"
 #include "vision/util/Listener.h"
 
@@ -18,10 +19,11 @@ namespace dolvane::tasks::camera {
 
 class View;
 
-// The camera task: connects to a camera server (starting this computer's server program as a
-// child when the address is a loopback address), shows the live image in its view, and offers
-// disconnecting (which shuts the server down), saving the camera image, and installing and
-// removing the server on a smart camera. The actions follow the connection state.
+// The camera task: connects to a camera server (for a loopback address the one that already
+// serves on this computer, else this computer's server program started as a child), shows the
+// live image in its view, and offers disconnecting (which shuts down a child server it started),
+// saving the camera image, and installing and removing the server on a smart camera. The actions
+// follow the connection state.
 //
 // Threads: everything runs on the GUI thread; onEvent (any thread) only posts an event.
 class Task : public dolvane::tasks::Task,
@@ -30,18 +32,20 @@ class Task : public dolvane::tasks::Task,
 
 public:
     static constexpr int ConnectionEvent = 1000;
-    // Pause between starting (or finding) the local server and connecting.
-    static constexpr int ConnectPauseMs = 1000;
     // Pause between asking the server to shut down and ending the connection.
     static constexpr int DisconnectPauseMs = 1000;
 
     Task(quorva::com::client::Client& client, QUndoStack& undoStack);
-    // Shuts down and ends a server this task started (see LocalServer).
+    // Ends a running connect, shuts down and ends a server this task started (see LocalServer).
     ~Task() override;
 
     CameraSettings& settings() { return m_settings; }
     LocalServer& localServer() { return m_localServer; }
     View* cameraView() const;
+    // The dialog of the connection attempt under way, null when none runs.
+    ConnectDialog* connectDialog() const { return m_connectDialog; }
+    // Whether the connection is to the child server that this task started.
+    bool connectedToLocalServer() const { return m_connectedToLocalServer; }
 
     QAction* connectAction() const { return m_connectAction; }
     QAction* disconnectAction() const { return m_disconnectAction; }
@@ -73,8 +77,10 @@ private:
     // The camera settings as the smart camera's dialogs take them.
     CameraAccess cameraAccess() const;
     void updateActions();
-    void continueConnect();
-    void openConnectDialog();
+    void connectEnded(bool connected);
+    // The one place where a connection made by this task (connect dialog or installation)
+    // begins.
+    void connectionEstablished(bool toLocalServer);
     void finishDisconnect();
     void reportSaveFailure(const QString& reason);
 
@@ -86,10 +92,9 @@ private:
     QAction* m_disconnectAction;
     QAction* m_saveImageAction;
     LocalServer m_localServer;
-    bool m_connectPending = false;
+    QPointer<ConnectDialog> m_connectDialog;
     bool m_disconnectPending = false;
-    bool m_startedForConnect = false;
-    QElapsedTimer m_connectClock;
+    bool m_connectedToLocalServer = false;
 };
 
 } // namespace dolvane::tasks::camera

@@ -27,7 +27,7 @@ UninstallServerDialog::UninstallServerDialog(CameraAccess access, QWidget* paren
       m_buttons(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel,
                                      Qt::Horizontal, this))
 {
-    setWindowTitle("Install server on the Camera");
+    setWindowTitle("Remove server from the camera");
     m_progress->setObjectName("progress");
     m_progress->setWindowModality(Qt::WindowModal);
     m_progress->setMinimumDuration(0);
@@ -55,42 +55,40 @@ UninstallServerDialog::~UninstallServerDialog()
 
 void UninstallServerDialog::reject()
 {
-    // The removal's socket work ends at once when stopped, so the wait is short.
-    m_closing = true;
-    m_thread.stop();
-    m_thread.wait();
-    m_progress->cancel();
+    if (m_removing) {
+        m_closeWhenDone = true;
+        return;
+    }
     QDialog::reject();
 }
 
 void UninstallServerDialog::uninstallServer()
 {
-    if (m_thread.isRunning() || m_closing) {
+    if (m_removing) {
         return;
     }
+    m_removing = true;
     enableButtons(m_buttons, false);
     m_thread.start();
 }
 
 void UninstallServerDialog::uninstallThreadProgress(float done, const QString& currentAction)
 {
-    if (m_closing) {
-        return;
-    }
     m_progress->setLabelText(currentAction);
     m_progress->setValue(static_cast<int>(done * 1000.0f));
 }
 
 void UninstallServerDialog::uninstallThreadDone(bool error, const QString& errorText)
 {
-    if (m_closing) {
-        return;
-    }
     m_thread.wait(); // done() is its last act; it can be started again at once
+    m_removing = false;
     m_progress->cancel();
     if (error) {
         enableButtons(m_buttons, true);
         quorva::gui::prompter().critical(this, "Error", errorText);
+        if (m_closeWhenDone) {
+            QDialog::reject();
+        }
         return;
     }
     quorva::gui::prompter().information(this, "Uninstallation successful",

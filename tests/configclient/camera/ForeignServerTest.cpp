@@ -1,7 +1,7 @@
 // A camera server that this client did not start is never ended by it: with another program's
-// server already serving on the fixed ports, the camera task's own child cannot take them and
-// ends; the task connects to the other server, and neither its disconnect nor its destruction
-// ends that server's process.
+// server already serving on the fixed ports, the camera task connects to that server and starts
+// no child of its own; neither its disconnect nor its destruction shuts that server down, which
+// goes on serving the next configuration client and a test tool that was connected meanwhile.
 
 #include <QAction>
 #include <QApplication>
@@ -17,6 +17,7 @@
 #include "client/Client.h"
 #include "configclient/tasks/camera/Task.h"
 #include "tests/integration/ServerProcess.h"
+#include "tests/server/ServerHarness.h"
 #include "tests/support/gui/ScriptedPrompter.h"
 
 using dolvane::tasks::camera::Task;
@@ -41,25 +42,63 @@ void ForeignServerTest::foreignServerOutlivesDisconnectAndExit()
     const QString previous = QDir::currentPath();
     QVERIFY(QDir::setCurrent(ownDir.path()));
     quorva::test::ScopedPrompter prompter;
+    // A test tool on the other server (its channel may open a moment after the start line).
+    Client tool(Client::Mode::TestTool);
+    QVERIFY(QTest::qWaitFor(
+        [&tool] {
+            try {
+                tool.connect("127.0.0.1");
+            } catch (const std::exception&) {
+                QTest::qWait(50);
+            }
+            return tool.state() == Client::Connected;
+        },
+        10000));
     Client client;
     QUndoStack undo;
+    // Whether the other server still serves its clients.
+    const auto stillServes = [&foreign, &tool] {
+        if (foreign.waitForExit(std::chrono::milliseconds(0))) {
+            qWarning("the other server ended");
+            return false;
+        }
+        quorva::test::ChannelClient next(Client::DefaultPort);
+        if (!next.hello()) {
+            qWarning("no hello on the configuration port");
+            return false;
+        }
+        // An exchange on the test-tool channel.
+        tool.requestImageOverridden();
+        if (tool.state() != Client::Connected) {
+            qWarning("the test tool lost its connection");
+            return false;
+        }
+        return true;
+    };
     {
         Task task(client, undo);
         task.localServer().setProgram(QUORVA_SERVER_PROGRAM);
         task.connectAction()->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(client.state(), Client::Connected, 20000);
-        // The task's own child found the ports taken and has ended.
-        QTRY_VERIFY_WITH_TIMEOUT(!task.localServer().isRunning(), 15000);
+        QTRY_VERIFY(task.disconnectAction()->isEnabled());
+        // The server that answered on the port was taken: no child of the task was started.
+        QVERIFY(!task.localServer().isRunning());
+        QVERIFY(!task.connectedToLocalServer());
         QCOMPARE(prompter->lines(), QStringList());
 
         task.disconnectAction()->trigger();
-        QTRY_COMPARE_WITH_TIMEOUT(client.state(), Client::Disconnected, 10000);
+        QCOMPARE(client.state(), Client::Disconnected);
         QTest::qWait(Task::DisconnectPauseMs + 500);
-        QVERIFY2(!foreign.waitForExit(std::chrono::milliseconds(200)),
-                 "the other program's server was ended");
+        QVERIFY2(stillServes(), "the other program's server was shut down");
+
+        // Connected again when the task ends with the program.
+        task.connectAction()->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(client.state(), Client::Connected, 20000);
+        QVERIFY(!task.localServer().isRunning());
     }
-    QVERIFY2(!foreign.waitForExit(std::chrono::milliseconds(500)),
-             "the other program's server was ended at exit");
+    client.disconnect();
+    QTest::qWait(500);
+    QVERIFY2(stillServes(), "the other program's server was shut down at exit");
     QDir::setCurrent(previous);
     foreign.signal(SIGTERM);
     QCOMPARE(foreign.waitForExit(), std::optional<int>(0));

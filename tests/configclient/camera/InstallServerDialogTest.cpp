@@ -5,13 +5,17 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "client/Client.h"
 #include "tests/configclient/DolvaneTestMain.h"
+#include "tests/configclient/InProcessServer.h"
+#include "tests/support/ClosedPort.h"
 #include "tests/support/camera/SimulatedCamera.h"
 #include "tests/support/gui/FileContents.h"
 #include "tests/support/gui/ScriptedPrompter.h"
@@ -19,6 +23,7 @@
 using dolvane::tasks::camera::CameraAccess;
 using dolvane::tasks::camera::InstallServerDialog;
 using dolvane::tasks::camera::InstallServerThread;
+using quorva::com::client::Client;
 using quorva::test::SimulatedCamera;
 
 namespace {
@@ -62,11 +67,16 @@ struct Setup {
 
     CameraAccess access() const
     {
-        return CameraAccess{"127.0.0.1", "root", "secret", camera.telnetPort(), camera.ftpPort()};
+        return CameraAccess{"127.0.0.1",         "root",           "secret",
+                            camera.telnetPort(), camera.ftpPort(), serverPort};
     }
 
     SimulatedCamera camera;
     QTemporaryDir dir;
+    // Where the camera's server would listen once installed: nothing listens there unless a
+    // test starts a server on it.
+    std::uint16_t serverPort = quorva::test::closedPort();
+    Client client;
 };
 
 QString text(const QDialog& dialog, const char* name)
@@ -139,6 +149,7 @@ private slots:
     void failedBackupCopyLeavesTheStartupScriptIntact();
     void failureIsShownAndInstallCanRunAgain_data();
     void failureIsShownAndInstallCanRunAgain();
+    void connectsAfterInstallationInsideTheDialog();
     void closingDuringTheUploadEndsTheInstallation();
 };
 
@@ -197,7 +208,7 @@ void InstallServerDialogTest::showsTheVerdictOnTheIdentifiedCamera()
             setup.camera.removeFile(std::string("/proc/config/") + name);
         }
     }
-    InstallServerDialog dialog(setup.access());
+    InstallServerDialog dialog(setup.access(), setup.client);
     dialog.show();
     QTRY_VERIFY_WITH_TIMEOUT(identified(dialog), 20'000);
     QCOMPARE(text(dialog, "statusLabel"), status);
@@ -218,7 +229,7 @@ void InstallServerDialogTest::identificationErrorShowsNoCameraFound()
     quorva::test::ScopedPrompter prompter;
     Setup setup;
     setup.camera.setFtpRefusesLogin(true);
-    InstallServerDialog dialog(setup.access());
+    InstallServerDialog dialog(setup.access(), setup.client);
     dialog.show();
     QTRY_VERIFY_WITH_TIMEOUT(!prompter->prompts.isEmpty(), 20'000);
     QCOMPARE(prompter->prompts[0].kind, QString("critical"));
@@ -234,7 +245,7 @@ void InstallServerDialogTest::identificationThatNeverEndsIsStoppedAfterTheDiscov
     quorva::test::ScopedPrompter prompter;
     Setup setup;
     setup.camera.setStallTransfers(true);
-    InstallServerDialog dialog(setup.access());
+    InstallServerDialog dialog(setup.access(), setup.client);
     dialog.show();
     QTRY_VERIFY_WITH_TIMEOUT(identified(dialog),
                              InstallServerDialog::DiscoveryTimeoutMillis + 10'000);
@@ -256,11 +267,12 @@ void InstallServerDialogTest::installsWithTheExactCommandsAndFiles()
     QFETCH(bool, permanent);
     quorva::test::ScopedPrompter prompter;
     Setup setup;
-    InstallServerDialog dialog(setup.access());
+    InstallServerDialog dialog(setup.access(), setup.client);
     QSignalSpy finished(&dialog, &QDialog::finished);
     dialog.show();
     QTRY_VERIFY_WITH_TIMEOUT(installButton(dialog)->isEnabled(), 20'000);
     dialog.findChild<QCheckBox*>("permanentCheckBox")->setChecked(permanent);
+    dialog.findChild<QCheckBox*>("connectAfterCheckBox")->setChecked(false);
     QTest::mouseClick(installButton(dialog), Qt::LeftButton);
     QVERIFY(!installButton(dialog)->isEnabled());
     QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), 60'000);
@@ -306,10 +318,11 @@ void InstallServerDialogTest::failedBackupCopyLeavesTheStartupScriptIntact()
     Setup setup;
     setup.camera.setFile("/ffx/rcS.backup", "an older backup\n");
     setup.camera.setCopyFails(true);
-    InstallServerDialog dialog(setup.access());
+    InstallServerDialog dialog(setup.access(), setup.client);
     QSignalSpy finished(&dialog, &QDialog::finished);
     dialog.show();
     QTRY_VERIFY_WITH_TIMEOUT(installButton(dialog)->isEnabled(), 20'000);
+    dialog.findChild<QCheckBox*>("connectAfterCheckBox")->setChecked(false);
     QTest::mouseClick(installButton(dialog), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), 60'000);
     QCOMPARE(QString::fromStdString(setup.camera.file("/ffx/rcS")), QString(OldScript));
@@ -328,8 +341,12 @@ void InstallServerDialogTest::failureIsShownAndInstallCanRunAgain_data()
                                               << "Uploading quorva_server failed";
     QTest::newRow("stalled transfer") << "stall"
                                       << "Uploading quorva_server failed";
-    QTest::newRow("FPGA file missing") << "fpga"
+    QTest::newRow("FPGA file missing") << "tav_m4_neighbor.fpga"
                                        << "Could not find tav_m4_neighbor.fpga";
+    QTest::newRow("server program missing") << "quorva_server"
+                                            << "Could not find quorva_server";
+    QTest::newRow("configuration file missing") << "config/tavr-k-m4d.cfg"
+                                                << "Could not find configuration file.";
 }
 
 void InstallServerDialogTest::failureIsShownAndInstallCanRunAgain()
@@ -338,21 +355,23 @@ void InstallServerDialogTest::failureIsShownAndInstallCanRunAgain()
     QFETCH(QString, expected);
     quorva::test::ScopedPrompter prompter;
     Setup setup;
-    InstallServerDialog dialog(setup.access());
+    InstallServerDialog dialog(setup.access(), setup.client);
     QSignalSpy finished(&dialog, &QDialog::finished);
     dialog.show();
     QTRY_VERIFY_WITH_TIMEOUT(installButton(dialog)->isEnabled(), 20'000);
     dialog.findChild<QCheckBox*>("permanentCheckBox")->setChecked(false);
+    dialog.findChild<QCheckBox*>("connectAfterCheckBox")->setChecked(false);
 
-    const QString fpga = setup.dir.path() + "/tav_m4_neighbor.fpga";
+    const bool missingFile = QFile::exists(setup.dir.path() + "/" + fault);
+    const QString missing = setup.dir.path() + "/" + fault;
     if (fault == "password") {
         setup.camera.setPassword("changed");
     }
     setup.camera.setFtpRefusesLogin(fault == "ftp login");
     setup.camera.setFtpDisabled(fault == "ftp silent");
     setup.camera.setStallTransfers(fault == "stall");
-    if (fault == "fpga") {
-        QVERIFY(QFile::rename(fpga, fpga + ".away"));
+    if (missingFile) {
+        QVERIFY(QFile::rename(missing, missing + ".away"));
     }
     QTest::mouseClick(installButton(dialog), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!prompter->prompts.isEmpty(), 60'000);
@@ -365,14 +384,21 @@ void InstallServerDialogTest::failureIsShownAndInstallCanRunAgain()
     QVERIFY(dialog.findChild<QDialogButtonBox*>("buttonBox")
                 ->button(QDialogButtonBox::Cancel)
                 ->isEnabled());
+    if (missingFile) {
+        // Found before anything reached the camera: its server still runs as it did.
+        QCOMPARE(QString::fromStdString(join(setup.camera.commandLines())),
+                 QString::fromStdString(join(identificationLines())));
+        QCOMPARE(setup.camera.logins(), 1);
+        QVERIFY(setup.camera.uploads().empty());
+    }
 
     // The fault mended, a second Install goes through.
     setup.camera.setPassword("secret");
     setup.camera.setFtpRefusesLogin(false);
     setup.camera.setFtpDisabled(false);
     setup.camera.setStallTransfers(false);
-    if (fault == "fpga") {
-        QVERIFY(QFile::rename(fpga + ".away", fpga));
+    if (missingFile) {
+        QVERIFY(QFile::rename(missing + ".away", missing));
     }
     prompter->clear();
     QTest::mouseClick(installButton(dialog), Qt::LeftButton);
@@ -383,11 +409,51 @@ void InstallServerDialogTest::failureIsShownAndInstallCanRunAgain()
     QVERIFY(setup.camera.hasFile("/tmp/quorva/config.xml"));
 }
 
+void InstallServerDialogTest::connectsAfterInstallationInsideTheDialog()
+{
+    quorva::test::ScopedPrompter prompter;
+    Setup setup;
+    InstallServerDialog dialog(setup.access(), setup.client);
+    QSignalSpy finished(&dialog, &QDialog::finished);
+    // The connect runs inside the dialog: the client is connected when the dialog closes.
+    std::int32_t stateAtClose = -1;
+    QObject::connect(&dialog, &QDialog::finished,
+                     [&stateAtClose, &setup] { stateAtClose = setup.client.state(); });
+    dialog.show();
+    QTRY_VERIFY_WITH_TIMEOUT(installButton(dialog)->isEnabled(), 20'000);
+    dialog.findChild<QCheckBox*>("permanentCheckBox")->setChecked(false);
+    QVERIFY(dialog.findChild<QCheckBox*>("connectAfterCheckBox")->isChecked());
+    // No camera server listens yet: the connect is refused.
+    QTest::mouseClick(installButton(dialog), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(prompter->prompts.size(), qsizetype(2), 60'000);
+    QCOMPARE(prompter->prompts[0].title, QString("Installation successful"));
+    QCOMPARE(prompter->prompts[1].kind, QString("critical"));
+    QCOMPARE(prompter->prompts[1].title, QString("Error"));
+    QVERIFY2(prompter->prompts[1].text.startsWith("Connecting to host failed."),
+             qPrintable(prompter->prompts[1].text));
+    QVERIFY(finished.isEmpty());
+    QVERIFY(installButton(dialog)->isEnabled());
+    QVERIFY(!dialog.findChild<QProgressDialog*>("progressDialog")->isVisible());
+    QCOMPARE(setup.client.state(), Client::Disconnected);
+
+    // The camera's server now listens: Install again installs and connects.
+    dolvane::test::InProcessServer server(setup.serverPort);
+    prompter->clear();
+    QTest::mouseClick(installButton(dialog), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), 60'000);
+    QCOMPARE(finished[0][0].toInt(), int(QDialog::Accepted));
+    QCOMPARE(stateAtClose, Client::Connected);
+    QCOMPARE(prompter->lines(),
+             QStringList({"information: Installation successful: The server has been installed "
+                          "on the camera."}));
+    setup.client.disconnect();
+}
+
 void InstallServerDialogTest::closingDuringTheUploadEndsTheInstallation()
 {
     quorva::test::ScopedPrompter prompter;
     Setup setup;
-    InstallServerDialog dialog(setup.access());
+    InstallServerDialog dialog(setup.access(), setup.client);
     QSignalSpy finished(&dialog, &QDialog::finished);
     dialog.show();
     QTRY_VERIFY_WITH_TIMEOUT(installButton(dialog)->isEnabled(), 20'000);

@@ -207,7 +207,8 @@ void TaskTest::startFailureIsAnErrorBox()
     m_task->connectAction()->trigger();
     QCOMPARE(m_prompter->lines(), QStringList{"critical: Error: Could not launch Quorva Server."});
     QVERIFY(m_task->connectAction()->isEnabled());
-    QTest::qWait(Task::ConnectPauseMs + 200);
+    QVERIFY(m_task->connectDialog() == nullptr);
+    QTest::qWait(200);
     QCOMPARE(m_client->state(), Client::Disconnected);
     m_task->localServer().setProgram(QUORVA_SERVER_PROGRAM);
 }
@@ -229,10 +230,15 @@ void TaskTest::connectStartsLocalServer()
 {
     m_prompter->clear();
     m_task->connectAction()->trigger();
+    // The dialog is up from the click on, also while the child server starts.
+    QVERIFY(m_task->connectDialog() != nullptr);
+    QVERIFY(m_task->connectDialog()->isVisible());
     QVERIFY(m_task->localServer().isRunning());
     QVERIFY(!m_task->connectAction()->isEnabled());
     QTRY_COMPARE_WITH_TIMEOUT(m_client->state(), Client::Connected, 20000);
     QTRY_VERIFY(m_task->disconnectAction()->isEnabled());
+    QTRY_VERIFY(m_task->connectDialog() == nullptr);
+    QVERIFY(m_task->connectedToLocalServer());
     QVERIFY(m_task->saveImageAction()->isEnabled());
     QVERIFY(!m_task->connectAction()->isEnabled());
     QVERIFY(!m_task->installAction()->isEnabled());

@@ -50,7 +50,8 @@ private slots:
     void failureIsShownAndRemovalCanRunAgain_data();
     void failureIsShownAndRemovalCanRunAgain();
     void cancelLeavesTheCameraUntouched();
-    void closingDuringTheRemovalStopsIt();
+    void closingDuringTheRemovalWaitsForIt_data();
+    void closingDuringTheRemovalWaitsForIt();
 };
 
 void UninstallServerDialogTest::removesTheServerStepByStep()
@@ -100,6 +101,8 @@ void UninstallServerDialogTest::reportsSuccessWhenNothingIsInstalled()
     SimulatedCamera camera("root", "secret");
     camera.setFile("/ffx/rcS", "mount -a\n");
     UninstallServerDialog dialog(accessTo(camera));
+    // Its own title, not the install dialog's.
+    QCOMPARE(dialog.windowTitle(), QString("Remove server from the camera"));
     QSignalSpy finished(&dialog, &QDialog::finished);
     dialog.show();
     QTest::mouseClick(button(dialog, QDialogButtonBox::Ok), Qt::LeftButton);
@@ -170,23 +173,56 @@ void UninstallServerDialogTest::cancelLeavesTheCameraUntouched()
     QVERIFY(camera.commandLines().empty());
 }
 
-void UninstallServerDialogTest::closingDuringTheRemovalStopsIt()
+void UninstallServerDialogTest::closingDuringTheRemovalWaitsForIt_data()
 {
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QString>("prompt");
+    QTest::newRow("removal completes")
+        << "secret" << int(QDialog::Accepted)
+        << "information: Uninstallation successful: The server has been removed from the camera.";
+    QTest::newRow("removal fails") << "wrong" << int(QDialog::Rejected) << "critical: Error: ";
+}
+
+void UninstallServerDialogTest::closingDuringTheRemovalWaitsForIt()
+{
+    QFETCH(QString, password);
+    QFETCH(int, result);
+    QFETCH(QString, prompt);
     quorva::test::ScopedPrompter prompter;
     SimulatedCamera camera("root", "secret");
     installOn(camera);
-    UninstallServerDialog dialog(accessTo(camera));
+    CameraAccess access = accessTo(camera);
+    access.password = password;
+    UninstallServerDialog dialog(access);
     QSignalSpy finished(&dialog, &QDialog::finished);
     dialog.show();
     QTest::mouseClick(button(dialog, QDialogButtonBox::Ok), Qt::LeftButton);
-    // Inside the pause between the two killall lines.
-    QTRY_VERIFY_WITH_TIMEOUT(!camera.commandLines().empty(), 30'000);
+    if (password == "secret") {
+        // Inside the pause between the two killall lines.
+        QTRY_VERIFY_WITH_TIMEOUT(!camera.commandLines().empty(), 30'000);
+    }
+    // Escape and the window's close button ask for the same close: it waits for the removal,
+    // and the window keeps answering meanwhile.
     QTest::keyClick(&dialog, Qt::Key_Escape);
+    dialog.close();
+    QVERIFY(dialog.closeWhenDone());
+    QVERIFY(dialog.isVisible());
+    QVERIFY(finished.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), 30'000);
     QCOMPARE(finished.size(), 1);
-    QTest::qWait(100);
-    QVERIFY(prompter->prompts.isEmpty());
-    QCOMPARE(camera.commandLines().size(), std::size_t(1));
-    QVERIFY(camera.hasFile("/ffx/quorva/quorva_server"));
+    QCOMPARE(finished[0][0].toInt(), result);
+    QCOMPARE(prompter->prompts.size(), 1);
+    QVERIFY2(prompter->lines()[0].startsWith(prompt), qPrintable(prompter->lines()[0]));
+    if (result == int(QDialog::Accepted)) {
+        // The removal ran to its end: nothing of the server is left on the camera.
+        QCOMPARE(camera.commandLines().size(), std::size_t(8));
+        QVERIFY(!camera.hasFolder("/ffx/quorva"));
+        QCOMPARE(QString::fromStdString(camera.file("/ffx/rcS")), QString("mount -a\nifup eth0\n"));
+    } else {
+        QVERIFY(camera.commandLines().empty());
+        QVERIFY(camera.hasFile("/ffx/quorva/quorva_server"));
+    }
 }
 
 DOLVANE_TEST_MAIN(UninstallServerDialogTest)
