@@ -121,7 +121,8 @@ void Task::customEvent(QEvent* event)
 void Task::updateActions()
 {
     const bool connected = m_client.state() == Client::Connected;
-    m_connectAction->setEnabled(!connected && m_connectDialog == nullptr);
+    // While a shut-down child ends, its connection may be gone already: no connect to it then.
+    m_connectAction->setEnabled(!connected && m_connectDialog == nullptr && !m_disconnectPending);
     m_disconnectAction->setEnabled(connected && !m_disconnectPending);
     // A camera whose server this client is connected to is not installed over or removed.
     m_installAction->setEnabled(!connected);
@@ -133,6 +134,9 @@ void Task::connectToServer()
 {
     if (m_connectDialog != nullptr) {
         m_connectDialog->raise();
+        return;
+    }
+    if (m_disconnectPending) {
         return;
     }
     emit connectTriggered();

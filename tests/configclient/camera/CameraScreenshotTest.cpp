@@ -66,7 +66,7 @@ void CameraScreenshotTest::connectedCameraViewOnScreen()
 
     // The real window, found by its title on the X display.
     QVERIFY(dolvane::test::waitForMainWindowOnDisplay());
-    // The child server's log window opens on the same display; Dolvane's window goes on top.
+    // Sized to the screen and on top of anything else on the display.
     dolvane::MainWindow& window = dolvane::MainWindow::singleton();
     window.setGeometry(0, 0, 1260, 1000);
     window.raise();

@@ -84,6 +84,7 @@ private slots:
     void saveImageToFile();
     void saveIntoMissingFolderReportsError();
     void disconnectShutsDownTheChild();
+    void connectAgainWhileTheChildEnds();
 
 private:
     QColor pixel(const QPoint& p) { return QColor(m_view->grab().toImage().pixel(p)); }
@@ -364,6 +365,27 @@ void TaskTest::disconnectShutsDownTheChild()
     const QByteArray section = xml.mid(roi, xml.indexOf("</ROI>") - roi);
     QVERIFY2(section.contains("<X>20</X>") && section.contains("<Width>181</Width>"),
              section.constData());
+}
+
+void TaskTest::connectAgainWhileTheChildEnds()
+{
+    m_prompter->clear();
+    m_task->connectAction()->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(m_client->state(), Client::Connected, 20000);
+    QTRY_VERIFY(m_task->disconnectAction()->isEnabled());
+    m_task->disconnectAction()->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(m_task->connectAction()->isEnabled(), 10000);
+    // At once, while the child is still saving and ending: the dialog waits for its end without
+    // holding the window, then starts a new one.
+    m_task->connectAction()->trigger();
+    QVERIFY(m_task->connectDialog() != nullptr && m_task->connectDialog()->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(m_client->state(), Client::Connected, 20000);
+    QTRY_VERIFY(m_task->connectDialog() == nullptr);
+    QVERIFY(m_task->connectedToLocalServer());
+    QVERIFY(m_task->localServer().isRunning());
+    QCOMPARE(m_prompter->lines(), QStringList());
+    m_task->disconnectAction()->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_task->localServer().isRunning(), 15000);
 }
 
 int main(int argc, char** argv)
