@@ -91,10 +91,13 @@ void ForeignServerTest::foreignServerOutlivesDisconnectAndExit()
         QTest::qWait(Task::DisconnectPauseMs + 500);
         QVERIFY2(stillServes(), "the other program's server was shut down");
 
-        // Connected again when the task ends with the program.
+        // Connected again when the task ends with the program (once the server listens again
+        // after the last client).
+        QTRY_VERIFY(dolvane::tasks::camera::LocalServer::isListening(Client::DefaultPort));
         task.connectAction()->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(client.state(), Client::Connected, 20000);
         QVERIFY(!task.localServer().isRunning());
+        QCOMPARE(prompter->lines(), QStringList());
     }
     client.disconnect();
     QTest::qWait(500);
