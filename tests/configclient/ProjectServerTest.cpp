@@ -94,6 +94,16 @@ private:
                 [](const quorva::camera::CameraConfig& c) { client().setCameraConfig(c); }));
     }
 
+    // The project with that camera gain, saved as "walkproj.quorva" (a configuration of its own).
+    static void saveProjectWithGain(std::int32_t gain)
+    {
+        quorva::camera::CameraConfig camera = client().cameraConfig();
+        camera.Gain = gain;
+        client().setCameraConfig(camera);
+        Project::singleton().setFileName(QFileInfo("walkproj.quorva"));
+        Project::singleton().save();
+    }
+
 private slots:
     void init()
     {
@@ -186,11 +196,7 @@ private slots:
         QFETCH(int, editedGain);
         QFETCH(bool, projectKept);
         MainWindow& window = MainWindow::singleton();
-        quorva::camera::CameraConfig camera = client().cameraConfig();
-        camera.Gain = 13;
-        client().setCameraConfig(camera);
-        Project::singleton().setFileName(QFileInfo("walkproj.quorva"));
-        Project::singleton().save();
+        saveProjectWithGain(13);
         (*m_prompter)->fileNames << "walkproj.quorva";
         QVERIFY(window.on_openAction_triggered());
         if (editedGain != 0) {
@@ -226,11 +232,7 @@ private slots:
     void connectAsksOnlyWhileTheServerLacksTheProjectsConfiguration()
     {
         MainWindow& window = MainWindow::singleton();
-        quorva::camera::CameraConfig camera = client().cameraConfig();
-        camera.Gain = 13;
-        client().setCameraConfig(camera);
-        Project::singleton().setFileName(QFileInfo("walkproj.quorva"));
-        Project::singleton().save();
+        saveProjectWithGain(13);
         QVERIFY(Project::singleton().hasOwnConfiguration());
 
         (*m_prompter)->answers << QMessageBox::Yes;
@@ -248,6 +250,7 @@ private slots:
         client().disconnect();
 
         // A project that took a camera's configuration has none of its own to ask about.
+        quorva::camera::CameraConfig camera = client().cameraConfig();
         camera.Gain = 9;
         m_server->server().camera().setConfig(camera);
         QTRY_COMPARE(m_server->server().camera().getConfig().Gain, 9);
