@@ -2,10 +2,13 @@
 // history, options dialog and page, hyperlink label and balloon tool tip.
 #include <QAction>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -195,6 +198,95 @@ private slots:
         QCOMPARE(second->text(), QString("Camera <b>gone</b>"));
         QTest::mouseClick(second, Qt::LeftButton);
         QTRY_VERIFY(second.isNull());
+    }
+
+    // A balloon that outlives its window keeps the program from ending: a window that is not
+    // shown gets none, and hiding the window closes the one it has.
+    void balloonsLiveOnlyWhileTheirWindowIsShown()
+    {
+        QWidget window;
+        auto* anchor = new QLabel("Connected", &window);
+        QVERIFY(BalloonToolTip::information(anchor, "Connected", "All is well", QPoint(10, 10)) ==
+                nullptr);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QPointer<BalloonToolTip> balloon =
+            BalloonToolTip::critical(anchor, "Disconnected", "Gone", QPoint(10, 300));
+        QVERIFY(balloon && balloon->isVisible());
+        window.hide();
+        QTRY_VERIFY(balloon.isNull());
+        window.show();
+        balloon = BalloonToolTip::information(anchor, "Connected", "Back", QPoint(10, 300));
+        QVERIFY(balloon);
+        window.close();
+        QTRY_VERIFY(balloon.isNull());
+    }
+
+    // The connect dialog closes as the connection comes: the balloon about it waits until the
+    // dialog has gone and the user is back at the window.
+    void balloonWaitsForTheModalDialogInFront()
+    {
+        QWidget window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* dialog = new QDialog(&window);
+        dialog->setModal(true);
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QPointer<BalloonToolTip> balloon =
+            BalloonToolTip::information(&window, "Connected", "All is well", QPoint(10, 300));
+        QVERIFY(balloon);
+        QVERIFY(balloon->isWaiting());
+        QVERIFY(!balloon->isVisible());
+        dialog->close();
+        QTRY_VERIFY(balloon && balloon->isVisible());
+        QVERIFY(!balloon->isWaiting());
+        // It never takes the keyboard from the window.
+        QVERIFY(balloon->testAttribute(Qt::WA_ShowWithoutActivating));
+        balloon->close();
+    }
+
+    void balloonStandsAboveItsPointInsideTheScreen_data()
+    {
+        QTest::addColumn<QPoint>("point");
+        QTest::addColumn<QRect>("expected");
+        const QSize size(250, 60);
+        QTest::newRow("room above") << QPoint(100, 500) << QRect(QPoint(100, 440), size);
+        QTest::newRow("at the top: below the point")
+            << QPoint(100, 20) << QRect(QPoint(100, 20), size);
+        QTest::newRow("status bar of a maximized window")
+            << QPoint(20, 995) << QRect(QPoint(20, 935), size);
+        QTest::newRow("below the screen's bottom edge")
+            << QPoint(20, 1040) << QRect(QPoint(20, 940), size);
+        QTest::newRow("at the right edge") << QPoint(1500, 500) << QRect(QPoint(1350, 440), size);
+        QTest::newRow("left of the screen") << QPoint(-40, 500) << QRect(QPoint(0, 440), size);
+    }
+    void balloonStandsAboveItsPointInsideTheScreen()
+    {
+        QFETCH(QPoint, point);
+        QFETCH(QRect, expected);
+        QCOMPARE(BalloonToolTip::placement(QSize(250, 60), point, QRect(0, 0, 1600, 1000)),
+                 expected);
+    }
+
+    void shownBalloonStaysOnTheScreen()
+    {
+        QWidget window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QRect area = window.screen()->availableGeometry();
+        QPointer<BalloonToolTip> balloon = BalloonToolTip::information(
+            &window, "Connected to Quorva Server",
+            "Tirsel has successfully connected to Quorva Server running on a camera with a long "
+            "name (127.0.0.1).",
+            area.bottomRight());
+        QVERIFY(balloon);
+        QVERIFY2(area.contains(balloon->frameGeometry()),
+                 qPrintable(QString("%1,%2 %3x%4")
+                                .arg(QString::number(balloon->x()), QString::number(balloon->y()),
+                                     QString::number(balloon->width()),
+                                     QString::number(balloon->height()))));
+        balloon->close();
     }
 };
 
