@@ -80,7 +80,7 @@ void FileHistory2::rebuildMenu()
     int number = 1;
     for (const QString& path : m_files) {
         QAction* action = m_menu->addAction(
-            QStringLiteral("&%1 %2").arg(number++).arg(QFileInfo(path).fileName()));
+            QStringLiteral("&%1 %2").arg(QString::number(number++), QFileInfo(path).fileName()));
         action->setToolTip(path);
         connect(action, &QAction::triggered, this, [this, path] { emit triggered(path); });
     }

@@ -34,8 +34,9 @@ bool UpdateManager::isNewer(int major, int minor, int patch, int build) const
 void UpdateManager::invoke(int major, int minor, int patch, int build, const QString& link,
                            const QString& changes, bool interactive)
 {
-    const QString version =
-        QStringLiteral("%1.%2.%3 Build %4").arg(major).arg(minor).arg(patch).arg(build);
+    const QString version = QStringLiteral("%1.%2.%3 Build %4")
+                                .arg(QString::number(major), QString::number(minor),
+                                     QString::number(patch), QString::number(build));
     QString text;
     if (isNewer(major, minor, patch, build)) {
         text = tr("%1 %2 is available.").arg(m_product, version);

@@ -128,9 +128,8 @@ void Task::createTemplate()
             nullptr, tr("No free template ID"),
             tr("A new template would get the ID %1, above the largest ID %2. Give the template "
                "with the ID %3 a smaller one first.")
-                .arg(static_cast<qint64>(highest) + 1)
-                .arg(MaxTemplateId)
-                .arg(highest));
+                .arg(QString::number(static_cast<qint64>(highest) + 1),
+                     QString::number(MaxTemplateId), QString::number(highest)));
         return;
     }
     auto learned = std::make_unique<quorva::database::Template>();

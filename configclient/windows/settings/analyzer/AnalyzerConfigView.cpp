@@ -33,7 +33,8 @@ AnalyzerConfigView::AnalyzerConfigView(quorva::com::client::Client& client, QUnd
       m_nestedObjectsBox(new QCheckBox(tr("Allow nested objects"), this)),
       m_lensCorrectionBox(new QCheckBox(tr("Perform lens correction"), this)),
       m_resetButton(new QPushButton(tr("Reset clipping frame"), this)),
-      m_notices(client, this, {UpdateEvent::AnalyzerConfigChanged, UpdateEvent::DatabaseConfigChanged},
+      m_notices(client, this,
+                {UpdateEvent::AnalyzerConfigChanged, UpdateEvent::DatabaseConfigChanged},
                 RefreshEvent)
 {
     for (const auto& entry :
@@ -150,8 +151,8 @@ void AnalyzerConfigView::refreshLengthBox(QSpinBox* box, std::int32_t value, con
     box->setRange(scale.shownMinimum(), scale.shownMaximum());
     box->setSingleStep(1);
     box->setValue(scale.toShown(value));
-    box->setToolTip(tooltip.arg(box->value()).arg(box->minimum()).arg(box->maximum())
-                        .arg(scale.unit()));
+    box->setToolTip(tooltip.arg(QString::number(box->value()), QString::number(box->minimum()),
+                                QString::number(box->maximum()), scale.unit()));
 }
 
 void AnalyzerConfigView::refresh()
@@ -221,8 +222,8 @@ void AnalyzerConfigView::onPolygonErrorChanged(int value)
     pushCommand(config, tr("Change polygon approximation"));
 }
 
-void AnalyzerConfigView::changeLength(QSpinBox* box, int value,
-                                      std::int32_t AnalyzerConfig::*field, const QString& text)
+void AnalyzerConfigView::changeLength(QSpinBox* box, int value, std::int32_t AnalyzerConfig::*field,
+                                      const QString& text)
 {
     if (m_refreshGuard) {
         return;
@@ -230,9 +231,8 @@ void AnalyzerConfigView::changeLength(QSpinBox* box, int value,
     const LengthScale current = currentScale();
     // The unit the box shows decides how its number is read back.
     const bool millimetres = box->suffix() != QStringLiteral(" px");
-    const LengthScale scale = current.millimetres() == millimetres
-                                  ? current
-                                  : LengthScale(millimetres, 0.0);
+    const LengthScale scale =
+        current.millimetres() == millimetres ? current : LengthScale(millimetres, 0.0);
     const auto stored = scale.toFixed(value);
     if (!stored) {
         return;

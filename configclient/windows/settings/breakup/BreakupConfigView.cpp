@@ -86,10 +86,9 @@ void BreakupConfigView::refresh()
     m_cutLengthBox->setToolTip(
         tr("Value: %1 %4, Range: [%2 - %3] %4\nMaximum length of a cut breaking up an object. "
            "After\ncalibration, this value can be specified in millimeters.")
-            .arg(m_cutLengthBox->value())
-            .arg(m_cutLengthBox->minimum())
-            .arg(m_cutLengthBox->maximum())
-            .arg(scale.unit()));
+            .arg(QString::number(m_cutLengthBox->value()),
+                 QString::number(m_cutLengthBox->minimum()),
+                 QString::number(m_cutLengthBox->maximum()), scale.unit()));
     m_refreshGuard = false;
 }
 

@@ -151,8 +151,8 @@ void AdvancedCompCtrls::loadLengthBox(QSpinBox* box, std::int32_t stored, int fr
     box->setRange(scale.shownMinimum(fractionBits), scale.shownMaximum(fractionBits));
     box->setSingleStep(1);
     box->setValue(scale.toShown(stored, fractionBits));
-    box->setToolTip(
-        tip.arg(box->value()).arg(box->minimum()).arg(box->maximum()).arg(scale.unit()));
+    box->setToolTip(tip.arg(QString::number(box->value()), QString::number(box->minimum()),
+                            QString::number(box->maximum()), scale.unit()));
 }
 
 void AdvancedCompCtrls::refresh()

@@ -38,8 +38,7 @@ void loadMaxErrorBox(QDoubleSpinBox* box, std::int32_t stored)
             "Value: %1, Range: [0 - %2]\nSpecifies the maximum allowed error between\ntwo outer "
             "contours to be considered as equal.\nThis error is an abstract value typically "
             "laying\nin the range from 0.001 to 0.1.")
-            .arg(QString::number(box->value(), 'f', 4))
-            .arg(QString::number(box->maximum(), 'g')));
+            .arg(QString::number(box->value(), 'f', 4), QString::number(box->maximum(), 'g')));
 }
 
 int anglesShown(std::int32_t stored)
