@@ -4,7 +4,9 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QSettings>
+#include <QTimer>
 #include <QWhatsThis>
+#include <algorithm>
 
 #include "client/gui/Prompter.h"
 #include "platform/kelm_qt/FileHistory2.h"
@@ -60,10 +62,16 @@ MainWindow::MainWindow() : ProgramWindow(QStringLiteral("Tirsel"), Actions::sing
     addDockWidget(Qt::LeftDockWidgetArea, m_projectDock);
     m_logDock = new windows::log::Window(this, actions.showLogAction);
     addDockWidget(Qt::BottomDockWidgetArea, m_logDock);
-    m_logDock->hide();
     m_serverLogDock = new windows::serverlog::Window(this, actions.showServerLogsAction);
     addDockWidget(Qt::BottomDockWidgetArea, m_serverLogDock);
+    // Tabs of one area, not two slivers side by side: each log gets the area's whole width.
+    tabifyDockWidget(m_logDock, m_serverLogDock);
+    m_logDock->hide();
     m_serverLogDock->hide();
+    for (windows::DockWindow* dock : {m_logDock, m_serverLogDock}) {
+        connect(dock, &QDockWidget::visibilityChanged, this,
+                [this, dock](bool visible) { giveReadableHeight(dock, visible); });
+    }
 
     m_statusBar = new statusbar::StatusBar(this);
     setStatusBar(m_statusBar);
@@ -85,11 +93,28 @@ MainWindow::MainWindow() : ProgramWindow(QStringLiteral("Tirsel"), Actions::sing
             &MainWindow::onModifiedStatusChanged);
 
     setMinimumSize(MinimumWidth, MinimumHeight);
+    // A saved layout keeps the heights the user gave the docks.
+    m_sizedDocks = QSettings().contains(QStringLiteral("gui/state"));
     restoreGuiSettings();
     onModifiedStatusChanged();
 }
 
 MainWindow::~MainWindow() = default;
+
+void MainWindow::giveReadableHeight(QDockWidget* dock, bool visible)
+{
+    // The docks' own size hints give a few rows only; the first time a log is shown without a
+    // saved layout it gets a third of the window.
+    if (!visible || m_sizedDocks) {
+        return;
+    }
+    m_sizedDocks = true;
+    QTimer::singleShot(0, this, [this, dock] {
+        if (dock->isVisible()) {
+            resizeDocks({dock}, {std::max(height() / 3, ReadableDockHeight)}, Qt::Vertical);
+        }
+    });
+}
 
 void MainWindow::onModifiedStatusChanged()
 {
@@ -253,6 +278,9 @@ void MainWindow::on_showHelpContents_triggered()
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     project::Project& project = theProject();
+    // A run in progress ends first (its dialog goes, its thread has ended): the questions below
+    // and the saved project then see records that no longer change.
+    project.stopRun();
     if (!maybeSaveProject() || !project.client.disconnect()) {
         event->ignore();
         return;

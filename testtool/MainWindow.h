@@ -6,6 +6,7 @@
 #include "client/gui/ProgramWindow.h"
 
 class QCloseEvent;
+class QDockWidget;
 
 namespace tirsel {
 
@@ -63,6 +64,9 @@ public:
     windows::DockWindow* logDock() const { return m_logDock; }
     windows::DockWindow* serverLogDock() const { return m_serverLogDock; }
 
+    // The least height a log dock gets when first shown without a saved layout.
+    static constexpr int ReadableDockHeight = 240;
+
 public slots:
     // Title and modified mark from the project.
     void onModifiedStatusChanged();
@@ -88,6 +92,7 @@ private:
     // Loads the file as the project and puts it into the recent files; false (after the error
     // box) when it cannot be loaded.
     bool openProjectFile(const QString& fileName);
+    void giveReadableHeight(QDockWidget* dock, bool visible);
 
     menu::Bar* m_menuBar = nullptr;
     toolbar::Bar* m_toolBar = nullptr;
@@ -95,6 +100,7 @@ private:
     windows::DockWindow* m_projectDock = nullptr;
     windows::DockWindow* m_logDock = nullptr;
     windows::DockWindow* m_serverLogDock = nullptr;
+    bool m_sizedDocks = false;
 };
 
 } // namespace tirsel

@@ -31,6 +31,7 @@
 #include "testtool/MainWindow.h"
 #include "testtool/project/Project.h"
 #include "testtool/statusbar/ConnectionStatus.h"
+#include "testtool/statusbar/ProgressBar.h"
 #include "testtool/statusbar/StatusBar.h"
 #include "testtool/util/SignalManager.h"
 
@@ -52,7 +53,8 @@ constexpr double Pi = std::numbers::pi;
 // The part: an L, so that its rotation is unambiguous.
 Shape part()
 {
-    return Shape(quorva::test::Ring{{-60, -40}, {60, -40}, {60, -5}, {-20, -5}, {-20, 40}, {-60, 40}});
+    return Shape(
+        quorva::test::Ring{{-60, -40}, {60, -40}, {60, -5}, {-20, -5}, {-20, 40}, {-60, 40}});
 }
 
 struct Placement {
@@ -205,13 +207,16 @@ private:
                     best = i;
                 }
             }
-            QVERIFY2(best >= 0 && bestDistance < 2.5,
-                     qPrintable(truth.name + QStringLiteral(": grip %1 px away").arg(bestDistance)));
+            QVERIFY2(
+                best >= 0 && bestDistance < 2.5,
+                qPrintable(truth.name + QStringLiteral(": grip %1 px away").arg(bestDistance)));
             const quorva::database::Matching& m = matchings.Matching[std::size_t(best)];
             QCOMPARE(int(m.TemplateID), TemplateId);
-            const double error = wrapRadians(radiansOf(m.Rotation) - m_rotationZero - m_rotationSign * angle);
-            QVERIFY2(std::abs(error) < 3.0 * Pi / 180.0,
-                     qPrintable(truth.name + QStringLiteral(": rotation off by %1 rad").arg(error)));
+            const double error =
+                wrapRadians(radiansOf(m.Rotation) - m_rotationZero - m_rotationSign * angle);
+            QVERIFY2(
+                std::abs(error) < 3.0 * Pi / 180.0,
+                qPrintable(truth.name + QStringLiteral(": rotation off by %1 rad").arg(error)));
         }
     }
 
@@ -258,7 +263,8 @@ private slots:
         QCOMPARE(text->textFormat(), Qt::PlainText);
         // Connecting again is refused by the connect thread.
         tirsel::MainWindow::singleton().on_connectToServer_triggered(true);
-        QCOMPARE((*m_prompter)->lines(), QStringList{QStringLiteral("critical: Error: Already connected.")});
+        QCOMPARE((*m_prompter)->lines(),
+                 QStringList{QStringLiteral("critical: Error: Already connected.")});
         (*m_prompter)->clear();
     }
 
@@ -382,9 +388,20 @@ private slots:
                 texts << message.at(1).toString();
             }
         }
-        QCOMPARE(texts, QStringList{QStringLiteral(
-                            "Test record 'f_wrong_size' is skipped: its image is 320x240 pixels, "
-                            "the server takes 640x480.")});
+        const QString skipped = QStringLiteral(
+            "Test record 'f_wrong_size' is skipped: its image is 320x240 pixels, the server "
+            "takes 640x480.");
+        QCOMPARE(texts, QStringList{skipped});
+        // Seen in the status bar while the run goes on, and listed once it has ended.
+        tirsel::statusbar::ProgressBar* progress =
+            tirsel::MainWindow::singleton().mainStatusBar()->progressBar();
+        QVERIFY(progress->isVisible());
+        QCOMPARE(progress->label()->text(), skipped);
+        QCOMPARE((*m_prompter)->lines(),
+                 QStringList{QStringLiteral("warning: Test records skipped: These test records "
+                                            "were not analysed:\n\n") +
+                             skipped});
+        (*m_prompter)->clear();
         QVERIFY(project().isModified());
 
         // The turned part fixes which way the server counts rotations; every other record
@@ -393,9 +410,8 @@ private slots:
             *record(QStringLiteral("b_turned"))->dataMatchings(Result);
         QCOMPARE(int(turned.count), 1);
         const double r = radiansOf(turned.Matching[0].Rotation) - m_rotationZero;
-        m_rotationSign = std::abs(wrapRadians(r - Pi / 6)) < std::abs(wrapRadians(r + Pi / 6))
-                             ? 1.0
-                             : -1.0;
+        m_rotationSign =
+            std::abs(wrapRadians(r - Pi / 6)) < std::abs(wrapRadians(r + Pi / 6)) ? 1.0 : -1.0;
         for (const Truth& truth : m_truths) {
             checkAgainstTruth(truth);
         }
@@ -477,11 +493,16 @@ private slots:
         project().setAnalysisTimeout(Project::AnalysisTimeoutMillis);
         bool lost = false;
         for (const QList<QVariant>& message : status) {
-            lost = lost || (message.at(0).value<SignalManager::Role>() == SignalManager::SetText &&
-                            message.at(1).toString() ==
-                                QStringLiteral("Lost connection to the server."));
+            lost = lost ||
+                   (message.at(0).value<SignalManager::Role>() == SignalManager::SetText &&
+                    message.at(1).toString() == QStringLiteral("Lost connection to the server."));
         }
         QVERIFY(lost);
+        // Shown where the user looks, not only set in a hidden label.
+        tirsel::statusbar::ProgressBar* progress =
+            tirsel::MainWindow::singleton().mainStatusBar()->progressBar();
+        QTRY_VERIFY(progress->isVisible());
+        QCOMPARE(progress->label()->text(), QStringLiteral("Lost connection to the server."));
         QVERIFY(!project().testRecords().front()->hasData(Result));
         QCOMPARE(project().client.state(), quorva::com::client::Client::Connected);
 

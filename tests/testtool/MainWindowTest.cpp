@@ -2,6 +2,7 @@
 // new, open and exit, the command-line project, and the status bar's progress display.
 
 #include <QDir>
+#include <QDockWidget>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -120,6 +121,37 @@ private slots:
         QVERIFY(showLog->isChecked());
         window.logDock()->close();
         QTRY_VERIFY(!showLog->isChecked());
+    }
+
+    // A log window first shown without a saved layout is readable: the two logs share the
+    // bottom area as tabs, and the one shown gets the area's width and a third of the window.
+    void logWindowsOpenAtAReadableSize_data()
+    {
+        QTest::addColumn<bool>("serverLog");
+        QTest::newRow("server log") << true;
+        QTest::newRow("log") << false;
+    }
+    void logWindowsOpenAtAReadableSize()
+    {
+        QFETCH(bool, serverLog);
+        MainWindow& window = MainWindow::singleton();
+        window.resize(1000, 750);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const tirsel::Actions& actions = tirsel::Actions::singleton();
+        (serverLog ? actions.showServerLogsAction : actions.showLogAction)->trigger();
+        QDockWidget* dock = serverLog ? window.serverLogDock() : window.logDock();
+        QVERIFY(dock->isVisible());
+        QTRY_VERIFY2(dock->height() >= 240,
+                     qPrintable(QStringLiteral("%1 high").arg(dock->height())));
+        QVERIFY2(dock->width() > window.width() - 20,
+                 qPrintable(QStringLiteral("%1 wide").arg(dock->width())));
+        // Both shown: tabs of the area, the other as wide as the first.
+        (serverLog ? actions.showLogAction : actions.showServerLogsAction)->trigger();
+        QDockWidget* other = serverLog ? window.logDock() : window.serverLogDock();
+        QTRY_VERIFY(window.tabifiedDockWidgets(window.logDock()).contains(window.serverLogDock()));
+        other->raise();
+        QTRY_VERIFY(other->isVisible() && other->width() > window.width() - 20);
     }
 
     void menusHoldTheirEntries_data()
@@ -473,6 +505,9 @@ private slots:
         QTest::newRow("one record")
             << 1 << QStringList{QStringLiteral("<b>x</b>")}
             << QStringLiteral("Processing test record '<b>x</b>' (1/1)...") << 1;
+        QTest::newRow("placeholders in the name")
+            << 12 << QStringList{QStringLiteral("part%2b %1 %3")}
+            << QStringLiteral("Processing test record 'part%2b %1 %3' (1/12)...") << 1;
     }
     void runProgressDialog()
     {

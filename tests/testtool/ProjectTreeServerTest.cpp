@@ -166,8 +166,10 @@ private slots:
         }
     }
 
-    void useImageAsSourceSendsOnlyImagesOfTheServersSize_data()
+    // Both commands that send one image warn alike when the server cannot take it.
+    void sendingOneImageSendsOnlyImagesOfTheServersSize_data()
     {
+        QTest::addColumn<QString>("command");
         QTest::addColumn<int>("width");
         QTest::addColumn<int>("height");
         QTest::addColumn<bool>("colour");
@@ -175,22 +177,30 @@ private slots:
         // Frames streamed back: an image of another size is dropped by the server unanswered,
         // so the warning is all the user would learn.
         QTest::addColumn<int>("streams");
-        QTest::newRow("320x240 grey")
-            << 320 << 240 << false
+        const QString use = QStringLiteral("Use image as source");
+        const QString analyze = QStringLiteral("Analyze image");
+        QTest::newRow("use 320x240 grey")
+            << use << 320 << 240 << false
             << "warning: Warning: The image has 320x240 pixels, but Quorva Server takes images of "
                "640x480 pixels. The image has not been sent."
             << 0;
-        QTest::newRow("640x480 grey") << 640 << 480 << false
-                                      << "information: Information: The image has been sent to "
-                                         "Quorva Server."
-                                      << 1;
-        QTest::newRow("640x480 colour") << 640 << 480 << true
-                                        << "information: Information: The image has been sent "
-                                           "to Quorva Server."
-                                        << 1;
+        QTest::newRow("use 640x480 grey") << use << 640 << 480 << false
+                                          << "information: Information: The image has been "
+                                             "sent to Quorva Server."
+                                          << 1;
+        QTest::newRow("use 640x480 colour") << use << 640 << 480 << true
+                                            << "information: Information: The image has been "
+                                               "sent to Quorva Server."
+                                            << 1;
+        QTest::newRow("analyze 800x600 colour")
+            << analyze << 800 << 600 << true
+            << "warning: Warning: The image has 800x600 pixels, but Quorva Server takes images of "
+               "640x480 pixels. The image has not been sent."
+            << 0;
     }
-    void useImageAsSourceSendsOnlyImagesOfTheServersSize()
+    void sendingOneImageSendsOnlyImagesOfTheServersSize()
     {
+        QFETCH(QString, command);
         QFETCH(int, width);
         QFETCH(int, height);
         QFETCH(bool, colour);
@@ -199,15 +209,19 @@ private slots:
         StreamCounter counter(project().client);
         TestRecord* record = addRecord(QStringLiteral("picture"), width, height, colour);
         QVERIFY(record != nullptr);
-        QTreeWidgetItem* image =
-            childNamed(childNamed(recordsItem(), "picture"), QStringLiteral("picture.png"));
-        QVERIFY(trigger(image, QStringLiteral("Use image as source")));
+        QTreeWidgetItem* recordItem = childNamed(recordsItem(), "picture");
+        QTreeWidgetItem* target = command == QStringLiteral("Analyze image")
+                                      ? recordItem
+                                      : childNamed(recordItem, QStringLiteral("picture.png"));
+        QVERIFY(trigger(target, command));
         QCOMPARE((*m_prompter)->boxes.size(), std::size_t(1));
         const auto& shown = (*m_prompter)->boxes.front();
         QCOMPARE(QStringLiteral("%1: %2: %3").arg(shown.kind, shown.title, shown.text), box);
         if (streams > 0) {
             // The server analyses the image it was given and streams the frame back.
             QTRY_VERIFY_WITH_TIMEOUT(counter.streams() >= streams, 15000);
+        } else {
+            QVERIFY(!record->hasData(Result));
         }
         QCOMPARE(project().client.state(), quorva::com::client::Client::Connected);
     }
@@ -235,6 +249,33 @@ private slots:
         QVERIFY(childNamed(result, QStringLiteral("Matchings")) != nullptr);
         QCOMPARE(childNamed(result, QStringLiteral("Objects")) != nullptr,
                  record->dataFrame(Result)->ObjectCount > 0);
+    }
+
+    // Records the server cannot take are passed over, and the box at the end of the run names
+    // each with its reason; names with "%1" and "%2" in them stay as they are.
+    void analyzeAllListsTheSkippedRecordsAtTheEnd()
+    {
+        TestRecord* first = addRecord(QStringLiteral("a_first"), 640, 480);
+        QVERIFY(addRecord(QStringLiteral("b_%1 wide"), 800, 600) != nullptr);
+        QVERIFY(addRecord(QStringLiteral("c_part%2b"), 320, 240, true) != nullptr);
+        TestRecord* last = addRecord(QStringLiteral("d_last"), 640, 480, true);
+        QVERIFY(first != nullptr && last != nullptr);
+        QVERIFY(trigger(recordsItem(), QStringLiteral("Analyze all images")));
+        QVERIFY(QTest::qWaitFor([] { return !project().isRunActive(); }, 60000));
+        QCoreApplication::processEvents();
+
+        QVERIFY(first->hasData(Result));
+        QVERIFY(last->hasData(Result));
+        QCOMPARE((*m_prompter)->titles(), QStringList{"Test records skipped"});
+        QCOMPARE((*m_prompter)->boxes.front().text,
+                 QStringLiteral("These test records were not analysed:\n\n"
+                                "Test record 'b_%1 wide' is skipped: its image is 800x600 pixels, "
+                                "the server takes 640x480.\n"
+                                "Test record 'c_part%2b' is skipped: its image is 320x240 pixels, "
+                                "the server takes 640x480."));
+        for (TestRecord* record : project().testRecords()) {
+            QCOMPARE(record->hasData(Result), record == first || record == last);
+        }
     }
 
     void analyzeAllAsksBeforeOverwriting_data()

@@ -1,24 +1,22 @@
 #include "testtool/project/Project.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDeadlineTimer>
 #include <QEventLoop>
-#include <QThread>
-#include <cstring>
-#include <thread>
-#include <QBuffer>
 #include <QFile>
 #include <QImageReader>
 #include <QMutexLocker>
 #include <QRandomGenerator>
 #include <QTemporaryFile>
+#include <QThread>
 #include <cstdio>
+#include <cstring>
 #include <set>
+#include <thread>
 
 #include "client/gui/ImageConversion.h"
 #include "client/gui/Prompter.h"
-#include "testtool/util/ImageConverter.h"
-#include "testtool/windows/project/autotesting/ProgressDialog.h"
 #include "client/io/serialization/RecordXml.h"
 #include "platform/kelm_core/Exception.h"
 #include "platform/kelm_qt/StringCipher.h"
@@ -28,6 +26,8 @@
 #include "testtool/project/AutoTestThread.h"
 #include "testtool/project/ProjectException.h"
 #include "testtool/project/ProjectReader.h"
+#include "testtool/util/ImageConverter.h"
+#include "testtool/windows/project/autotesting/ProgressDialog.h"
 #include "vision/image/ImageException.h"
 #include "vision/io/serialization/XmlReader.h"
 #include "vision/io/serialization/XmlWriter.h"
@@ -701,28 +701,39 @@ Project::RunItem Project::runItem(const TestRecord& record) const
 // answers each image with exactly one Stream, but a Stream that was on its way when an earlier
 // analysis timed out can still arrive: the answer must carry the very image that was sent, and
 // any other is passed over.
-bool Project::sendable(const RunItem& item)
+QString Project::skipReason(const RunItem& item) const
 {
     if (!item.image || item.image->width() <= 0 || item.image->height() <= 0) {
-        emit sendData(SignalManager::SetText,
-                      tr("Test record '%1' has no image and is skipped.").arg(item.name));
-        return false;
+        return tr("Test record '%1' has no image and is skipped.").arg(item.name);
     }
     const std::int32_t serverWidth = client.imageWidth.load();
     const std::int32_t serverHeight = client.imageHeight.load();
     if (item.image->width() != serverWidth || item.image->height() != serverHeight) {
         // The server ignores an image that is not of its camera's size: no answer would come.
-        emit sendData(SignalManager::SetText,
-                      tr("Test record '%1' is skipped: its image is %2x%3 pixels, the server "
-                         "takes %4x%5.")
-                          .arg(item.name)
-                          .arg(item.image->width())
-                          .arg(item.image->height())
-                          .arg(serverWidth)
-                          .arg(serverHeight));
+        // One arg call: a "%1" in the record's name stays as it is.
+        return tr("Test record '%1' is skipped: its image is %2x%3 pixels, the server takes "
+                  "%4x%5.")
+            .arg(item.name, QString::number(item.image->width()),
+                 QString::number(item.image->height()), QString::number(serverWidth),
+                 QString::number(serverHeight));
+    }
+    return QString();
+}
+
+bool Project::sendable(const RunItem& item)
+{
+    const QString reason = skipReason(item);
+    if (!reason.isEmpty()) {
+        showStatus(reason);
         return false;
     }
     return true;
+}
+
+void Project::showStatus(const QString& text)
+{
+    emit sendData(SignalManager::ShowProgress);
+    emit sendData(SignalManager::SetText, text);
 }
 
 Project::Analysis Project::analyze(const RunItem& item, TestData& result)
@@ -747,7 +758,7 @@ Project::Analysis Project::analyze(const RunItem& item, TestData& result)
     client.setCameraSource(sent);
     const Analysis outcome = awaitAnswer(*sent, arrivals, cancels, result);
     if (outcome == Analysis::TimedOut) {
-        emit sendData(SignalManager::SetText, tr("Lost connection to the server."));
+        showStatus(tr("Lost connection to the server."));
     }
     return outcome;
 }
@@ -825,8 +836,7 @@ bool Project::analyzeTestRecord(TestRecord* record)
             return false;
         }
         QMetaObject::invokeMethod(
-            this, [this, id = item.id, result] { storeResult(id, result); },
-            Qt::QueuedConnection);
+            this, [this, id = item.id, result] { storeResult(id, result); }, Qt::QueuedConnection);
         return true;
     }
 
@@ -863,6 +873,10 @@ void Project::processAllTestRecords(bool overwrite, QWidget* parent)
     for (const std::unique_ptr<TestRecord>& record : m_records) {
         m_runItems.push_back(runItem(*record));
     }
+    m_skipped.clear();
+    m_runParent = parent;
+    // A time-out text of an earlier analysis says nothing about this run.
+    emit sendData(SignalManager::HideProgress);
     showProgressDialog(testRecordCount(), parent);
     client.setStreamingConfig(15);
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -881,6 +895,28 @@ void Project::runFinished()
     m_runThread = nullptr;
     m_runItems.clear();
     QApplication::restoreOverrideCursor();
+    if (!m_skipped.isEmpty() && !m_stopping) {
+        // The status bar shows only the last of them, and only until the next message.
+        quorva::gui::prompter().warning(m_runParent ? m_runParent.data() : activeWindow(),
+                                        tr("Test records skipped"),
+                                        tr("These test records were not analysed:\n\n%1")
+                                            .arg(m_skipped.join(QLatin1Char('\n'))));
+    }
+}
+
+void Project::stopRun()
+{
+    if (m_runThread == nullptr) {
+        return;
+    }
+    m_stopping = true;
+    if (m_progressDialog) {
+        m_progressDialog->close(); // its close cancels the run
+    } else {
+        cancelProcessAllTestRecords();
+    }
+    waitForRun();
+    m_stopping = false;
 }
 
 void Project::waitForRun()
@@ -906,7 +942,10 @@ void Project::processAll(bool overwrite)
         if (!overwrite && item.hasResult) {
             continue;
         }
-        if (!sendable(item)) {
+        const QString reason = skipReason(item);
+        if (!reason.isEmpty()) {
+            m_skipped << reason;
+            showStatus(reason);
             continue; // the record keeps its result
         }
         TestData result;
@@ -933,6 +972,7 @@ void Project::showProgressDialog(int recordCount, QWidget* parent)
     connect(this, &Project::finishedProcessAllRecords, dialog, &ProgressDialog::close,
             Qt::QueuedConnection);
     connect(dialog, &ProgressDialog::cancelled, this, &Project::cancelProcessAllTestRecords);
+    m_progressDialog = dialog;
     dialog->show();
 }
 

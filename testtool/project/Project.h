@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -137,6 +138,12 @@ public:
     void processAll(bool overwrite);
     // Creates and shows the run's progress dialog wired to the project's run signals.
     void showProgressDialog(int recordCount, QWidget* parent);
+    // Ends an automatic run before the program goes: closes its dialog (which cancels it) and
+    // waits for its thread. Nothing without a run.
+    void stopRun();
+    // The records the last run passed over, each with the reason ("Test record '...' is
+    // skipped: ..."); shown in a box when the run has ended.
+    QStringList skippedRecords() const { return m_skipped; }
     // Whether an automatic run's thread exists; waitForRun blocks until it has ended (tests and
     // teardown; the thread object goes with the next events).
     bool isRunActive() const { return m_runThread != nullptr; }
@@ -182,9 +189,13 @@ private:
         std::shared_ptr<const quorva::image::Image> image;
         bool hasResult = false;
     };
-    // False, with a message, for a record whose image the server cannot take (none, or not of
-    // the server's size from its hello).
+    // Why the server cannot take a record's image (none, or not of the server's size from its
+    // hello), as the status bar tells it; empty when it can.
+    QString skipReason(const RunItem& item) const;
+    // False, with the reason in the status bar, for a record whose image the server cannot take.
     bool sendable(const RunItem& item);
+    // A text in the status bar, shown (not only set) so that it is seen.
+    void showStatus(const QString& text);
     Analysis analyze(const RunItem& item, tirsel::tasks::core::TestData& result);
     // Waits for the server's answer to `sent`; see Project.cpp for how notices are counted.
     Analysis awaitAnswer(const quorva::image::Image& sent, std::uint64_t seenArrivals,
@@ -208,6 +219,11 @@ private:
     std::uint64_t m_cancels = 0;
     std::vector<RunItem> m_runItems;
     AutoTestThread* m_runThread = nullptr;
+    // Written by the run's thread, read on the GUI thread once it has ended.
+    QStringList m_skipped;
+    QPointer<QWidget> m_progressDialog;
+    QPointer<QWidget> m_runParent;
+    bool m_stopping = false;
 };
 
 } // namespace tirsel::project

@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "testtool/Actions.h"
+
 namespace tirsel::windows::project::autotesting {
 
 ProgressDialog::ProgressDialog(int recordCount, QWidget* parent)
@@ -24,15 +26,19 @@ ProgressDialog::ProgressDialog(int recordCount, QWidget* parent)
     layout->addWidget(m_label);
     layout->addWidget(m_button, 0, Qt::AlignHCenter);
     connect(m_button, &QPushButton::clicked, this, &ProgressDialog::close);
+    // The dialog keeps the user from the main window while the run goes on; quitting (Ctrl+Q)
+    // still works from here, and ends the run first.
+    if (tirsel::Actions::exists()) {
+        addAction(tirsel::Actions::singleton().exitAction);
+    }
 }
 
 void ProgressDialog::nextRecord(const QString& name)
 {
     m_bar->setValue(m_position);
+    // One arg call: a "%2" in the record's name stays as it is.
     m_label->setText(tr("Processing test record '%1' (%2/%3)...")
-                         .arg(name)
-                         .arg(m_position)
-                         .arg(m_count));
+                         .arg(name, QString::number(m_position), QString::number(m_count)));
     ++m_position;
 }
 

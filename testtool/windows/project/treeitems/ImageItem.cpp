@@ -95,20 +95,10 @@ void ImageItem::useImage_Triggered()
     if (!image) {
         return;
     }
-    tirsel::project::Project& project = tirsel::project::Project::singleton();
-    const int serverWidth = project.client.imageWidth.load();
-    const int serverHeight = project.client.imageHeight.load();
-    if (image->width() != serverWidth || image->height() != serverHeight) {
-        // The server drops an image that is not of its camera's size without a word.
-        prompter().warning(boxParent(), tr("Warning"),
-                           tr("The image has %1x%2 pixels, but Quorva Server takes images of "
-                              "%3x%4 pixels. The image has not been sent.")
-                               .arg(image->width())
-                               .arg(image->height())
-                               .arg(serverWidth)
-                               .arg(serverHeight));
+    if (!serverTakes(*image)) {
         return;
     }
+    tirsel::project::Project& project = tirsel::project::Project::singleton();
     try {
         std::shared_ptr<const Image> sent = image;
         if (image->channels() == 3 && !(image->format() == Image::FormatPlanar &&

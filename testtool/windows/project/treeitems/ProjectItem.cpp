@@ -3,6 +3,7 @@
 #include <QMenu>
 
 #include "client/gui/Exception.h"
+#include "client/gui/Prompter.h"
 #include "testtool/project/Project.h"
 #include "testtool/windows/project/treeitems/TestRecordItem.h"
 
@@ -54,6 +55,23 @@ bool ProjectItem::isConnected()
 QWidget* ProjectItem::boxParent() const
 {
     return treeWidget();
+}
+
+bool ProjectItem::serverTakes(const quorva::image::Image& image) const
+{
+    const tirsel::client::Client& client = tirsel::project::Project::singleton().client;
+    const int serverWidth = client.imageWidth.load();
+    const int serverHeight = client.imageHeight.load();
+    if (image.width() == serverWidth && image.height() == serverHeight) {
+        return true;
+    }
+    quorva::gui::prompter().warning(
+        boxParent(), tr("Warning"),
+        tr("The image has %1x%2 pixels, but Quorva Server takes images of %3x%4 pixels. The "
+           "image has not been sent.")
+            .arg(QString::number(image.width()), QString::number(image.height()),
+                 QString::number(serverWidth), QString::number(serverHeight)));
+    return false;
 }
 
 QString ProjectItem::helpPrefix(const QString& icon)

@@ -12,6 +12,9 @@ class QWidget;
 namespace tirsel::tasks::core {
 class TestRecord;
 }
+namespace quorva::image {
+class Image;
+}
 
 namespace tirsel::windows::project::treeitems {
 
@@ -56,6 +59,10 @@ protected:
     static bool isConnected();
     // Parent of the item's message boxes: its tree.
     QWidget* boxParent() const;
+    // Whether the connected server takes images of this one's size; when not, a "Warning" box
+    // with both sizes says that it has not been sent (the server drops such an image without a
+    // word).
+    bool serverTakes(const quorva::image::Image& image) const;
     // "<img src="icon">&nbsp;&nbsp;", the start of the help text of an item with that icon.
     static QString helpPrefix(const QString& icon);
     // The message of a caught exception, for a box.

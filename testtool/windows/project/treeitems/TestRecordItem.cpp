@@ -88,6 +88,9 @@ void TestRecordItem::analyzeImage_Triggered()
             tr("Tirsel has to be connected to Quorva Server in order to set the image source."));
         return;
     }
+    if (m_record->image() == nullptr || !serverTakes(*m_record->image())) {
+        return;
+    }
     tirsel::project::Project& project = tirsel::project::Project::singleton();
     project.client.setStreamingConfig(15);
     project.analyzeTestRecord(m_record);
