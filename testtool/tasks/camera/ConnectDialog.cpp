@@ -1,6 +1,7 @@
 #include "testtool/tasks/camera/ConnectDialog.h"
 
 #include "client/gui/Prompter.h"
+#include "testtool/project/Project.h"
 
 namespace tirsel::tasks::camera {
 
@@ -13,12 +14,28 @@ ConnectDialog::ConnectDialog(const tirsel::project::CameraSettings* settings, QW
     setAutoReset(false);
     connect(&m_thread, &ConnectThread::progress, this, &ConnectDialog::connectThreadProgress);
     connect(&m_thread, &ConnectThread::done, this, &ConnectDialog::connectThreadDone);
+    connect(this, &QProgressDialog::canceled, this, &ConnectDialog::stopAttempt);
     m_thread.start(QThread::InheritPriority);
 }
 
 ConnectDialog::~ConnectDialog()
 {
+    // However the dialog went (Cancel, Escape, its close button), an attempt still going is
+    // given up, so the wait below is short.
+    stopAttempt();
     m_thread.wait();
+}
+
+void ConnectDialog::stopAttempt()
+{
+    if (m_finished || m_stopped) {
+        return;
+    }
+    m_stopped = true;
+    // The client's own disconnect ends a connect in progress from this thread at once; the
+    // tool client's would ask about the camera image first.
+    quorva::com::client::Client& client = tirsel::project::Project::singleton().client;
+    client.disconnect();
 }
 
 void ConnectDialog::connectThreadProgress(float fraction, const QString& text)
@@ -29,7 +46,8 @@ void ConnectDialog::connectThreadProgress(float fraction, const QString& text)
 
 void ConnectDialog::connectThreadDone(bool error, const QString& text)
 {
-    if (error) {
+    m_finished = true;
+    if (error && !m_stopped) {
         quorva::gui::prompter().critical(this, QStringLiteral("Error"), text);
     }
     cancel();

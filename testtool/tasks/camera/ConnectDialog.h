@@ -12,8 +12,9 @@ class CameraSettings;
 namespace tirsel::tasks::camera {
 
 // Modal progress dialog that connects the project's client on its own thread; a failure is
-// shown in an "Error" box. Cancel closes the dialog; the attempt itself ends on its own (the
-// client's connect time-outs bound it), and the dialog waits for it when destroyed.
+// shown in an "Error" box. Cancel (or closing the dialog) stops the attempt at once: the client
+// ends a connect in progress when it is disconnected from another thread, so the wait for the
+// thread when the dialog is destroyed is short and the window never freezes.
 class ConnectDialog : public QProgressDialog {
     Q_OBJECT
 
@@ -24,9 +25,13 @@ public:
 public slots:
     void connectThreadProgress(float fraction, const QString& text);
     void connectThreadDone(bool error, const QString& text);
+    // Gives up the attempt unless it has already ended; a stopped attempt reports no error.
+    void stopAttempt();
 
 private:
     ConnectThread m_thread;
+    bool m_finished = false;
+    bool m_stopped = false;
 };
 
 } // namespace tirsel::tasks::camera
