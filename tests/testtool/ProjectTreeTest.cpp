@@ -6,6 +6,7 @@
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
@@ -501,6 +502,68 @@ private slots:
             QCOMPARE(m_hub->frame.get(), record->dataFrame(kind).get());
         }
         QVERIFY(m_tree->clickedItem() == item(path));
+    }
+
+    // A right-click selects the item under it; what the image area shows follows it as after a
+    // left click, so the two never disagree.
+    void rightClickShowsWhatItSelects_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QStringList>("calls");
+        QTest::newRow("objects") << "Test Records/a/Result/Objects"
+                                 << QStringList{"nothing", "objects -1"};
+        QTest::newRow("image") << "Test Records/a/a.png" << QStringList{"nothing", "image"};
+        QTest::newRow("record") << "Test Records/a" << QStringList{"nothing"};
+    }
+    void rightClickShowsWhatItSelects()
+    {
+        QFETCH(QString, path);
+        QFETCH(QStringList, calls);
+        buildState(QStringLiteral("outcomes"));
+        click(item(QStringLiteral("Test Records/a/Reference/Matchings")));
+        m_hub->calls.clear();
+        QTreeWidgetItem* target = item(path);
+        m_tree->scrollToItem(target);
+        const QPoint at = m_tree->visualItemRect(target).center();
+        QTest::mousePress(m_tree->viewport(), Qt::RightButton, {}, at);
+        QTest::mouseRelease(m_tree->viewport(), Qt::RightButton, {}, at);
+        QCOMPARE(m_tree->currentItem(), target);
+        QVERIFY(target->isSelected());
+        QCOMPARE(m_hub->calls, calls);
+        QVERIFY(m_tree->clickedItem() == target);
+    }
+
+    // The name column starts at 190 pixels and widens to the names it shows, up to a limit; a
+    // width the user dragged is kept while records come.
+    void nameColumnFitsTheNames()
+    {
+        const int initial = ProjectTreeWidget::InitialNameColumnWidth;
+        const int limit = ProjectTreeWidget::MaxFittedNameColumnWidth;
+        QCOMPARE(m_tree->columnWidth(0), initial);
+        QCOMPARE(m_tree->header()->sectionResizeMode(0), QHeaderView::Interactive);
+
+        const QString longName = QStringLiteral("r001_scene_of_three_parts_under_left_light");
+        QVERIFY(addRecord(longName) != nullptr);
+        QVERIFY(addRecord(QStringLiteral("r002_short")) != nullptr);
+        const int shown = m_tree->columnWidth(0);
+        QVERIFY2(shown > initial && shown <= limit, qPrintable(QString::number(shown)));
+        // The whole name fits beside the record item's indentation and icon.
+        QTreeWidgetItem* record = item(QStringLiteral("Test Records/") + longName);
+        QVERIFY(record != nullptr);
+        QVERIFY(m_tree->visualItemRect(record).left() + m_tree->iconSize().width() +
+                    m_tree->fontMetrics().horizontalAdvance(longName) <=
+                shown);
+
+        QVERIFY(addRecord(QString(120, QLatin1Char('x'))) != nullptr);
+        QCOMPARE(m_tree->columnWidth(0), limit);
+
+        m_tree->header()->resizeSection(0, limit + 200);
+        QVERIFY(addRecord(QStringLiteral("r003")) != nullptr);
+        QCOMPARE(m_tree->columnWidth(0), limit + 200);
+
+        // A new project starts from its own names again.
+        project().newProject();
+        QCOMPARE(m_tree->columnWidth(0), initial);
     }
 
     void removingTheShownRecordClearsTheVisualizers()

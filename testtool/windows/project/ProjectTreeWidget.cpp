@@ -6,7 +6,9 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QUrl>
+#include <algorithm>
 
 #include "client/gui/Prompter.h"
 #include "testtool/project/Project.h"
@@ -55,7 +57,8 @@ ProjectTreeWidget::ProjectTreeWidget(QWidget* parent) : QTreeWidget(parent)
     setMinimumHeight(100);
     setColumnCount(2);
     setHeaderLabels({QString(), tr("Details")});
-    setColumnWidth(0, 190);
+    header()->setSectionResizeMode(0, QHeaderView::Interactive);
+    setColumnWidth(0, InitialNameColumnWidth);
     setItemDelegate(new PasswordDelegate(this));
     setWhatsThis(
         tr("<b>Project tree window</b><br><br><img src=\":/help/images/project tree cutout.png\" "
@@ -108,6 +111,7 @@ ProjectTreeWidget::ProjectTreeWidget(QWidget* parent) : QTreeWidget(parent)
 
     addTopLevelItem(m_root);
     expandToDepth(0);
+    fitNameColumn(true);
     setAcceptDrops(true);
     setDragDropMode(QAbstractItemView::DropOnly);
     setDropIndicatorShown(false);
@@ -244,6 +248,27 @@ void ProjectTreeWidget::contextMenuEvent(QContextMenuEvent* event)
     }
 }
 
+void ProjectTreeWidget::mousePressEvent(QMouseEvent* event)
+{
+    QTreeWidget::mousePressEvent(event);
+    if (event->button() != Qt::RightButton) {
+        return;
+    }
+    const QPoint at = event->position().toPoint();
+    if (QTreeWidgetItem* item = itemAt(at)) {
+        onItemClicked(item, columnAt(at.x()));
+    }
+}
+
+void ProjectTreeWidget::fitNameColumn(bool reset)
+{
+    const int wanted =
+        std::clamp(sizeHintForColumn(0), InitialNameColumnWidth, MaxFittedNameColumnWidth);
+    if (reset || wanted > columnWidth(0)) {
+        setColumnWidth(0, wanted);
+    }
+}
+
 void ProjectTreeWidget::keyPressEvent(QKeyEvent* event)
 {
     if (auto* item = dynamic_cast<ProjectItem*>(currentItem())) {
@@ -285,6 +310,7 @@ void ProjectTreeWidget::onTestRecordsRebuilt()
     }
     m_records->updateCountText();
     m_records->setExpanded(true);
+    fitNameColumn(true);
     emit showNothing();
 }
 
@@ -296,6 +322,7 @@ void ProjectTreeWidget::onTestRecordAdded(TestRecord* record, int position)
     addRecordItem(record, position);
     m_records->updateCountText();
     m_records->setExpanded(true);
+    fitNameColumn(false);
 }
 
 void ProjectTreeWidget::onTestRecordAdded(TestRecord* record)

@@ -35,6 +35,11 @@ class ProjectTreeWidget : public QTreeWidget {
     Q_OBJECT
 
 public:
+    // The name column starts this wide and grows with the names it shows up to the maximum;
+    // the user can drag it wider still.
+    static constexpr int InitialNameColumnWidth = 190;
+    static constexpr int MaxFittedNameColumnWidth = 400;
+
     explicit ProjectTreeWidget(QWidget* parent = nullptr);
     ~ProjectTreeWidget() override;
 
@@ -80,11 +85,17 @@ protected:
                       Qt::DropAction action) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // A right-click selects the item under it (as any press does) and shows it as a left click
+    // does, so the image area never shows another item than the one selected.
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     void addRecordItem(tirsel::tasks::core::TestRecord* record, int position);
     // Forgets the clicked item and clears the visualizers when it is item or lies below it.
     void forgetClickedBelow(const QTreeWidgetItem* item);
+    // Widens the name column to its names (at most MaxFittedNameColumnWidth); `reset` lets it
+    // narrow down to InitialNameColumnWidth for a new set of records, else it only grows.
+    void fitNameColumn(bool reset);
 
     treeitems::EditorItem<QString>* m_root = nullptr;
     treeitems::CameraSettingsItem* m_camera = nullptr;
