@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 #include <vector>
 
 #include "client/gui/RecordCommand.h"
@@ -231,16 +232,36 @@ private slots:
     void damagedFileLeavesTheProjectAsItWas_data()
     {
         QTest::addColumn<QByteArray>("damage");
-        QTest::newRow("cut in the middle") << QByteArray("cut");
-        QTest::newRow("other content element") << QByteArray("root");
-        QTest::newRow("sections swapped") << QByteArray("swap");
-        QTest::newRow("number that does not parse") << QByteArray("number");
-        QTest::newRow("empty file") << QByteArray("empty");
+        // What the message says after "Error loading document: "; %1 is the file.
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("cut in the middle")
+            << QByteArray("cut") << QStringLiteral("Couldn't parse file: %1: line ");
+        QTest::newRow("other content element")
+            << QByteArray("root")
+            << QStringLiteral("Invalid element. Expected: <Quorva> Found: <Other>.");
+        QTest::newRow("sections swapped")
+            << QByteArray("swap")
+            << QStringLiteral("Invalid element. Expected: <Camera> Found: <Analyzer>.");
+        QTest::newRow("number that does not parse")
+            << QByteArray("number") << QStringLiteral("Invalid number in element <Gain>: \"x");
+        QTest::newRow("empty file")
+            << QByteArray("empty")
+            << QStringLiteral("Couldn't parse file: %1: Error document empty.");
+        QTest::newRow("FIFO") << QByteArray("fifo")
+                              << QStringLiteral("Couldn't open file: %1: not a regular file.");
+        QTest::newRow("link to /dev/zero")
+            << QByteArray("zero") << QStringLiteral("Couldn't open file: %1: not a regular file.");
+        QTest::newRow("3 GiB") << QByteArray("huge")
+                               << QStringLiteral(
+                                      "Couldn't open file: %1: larger than 268435456 bytes.");
+        QTest::newRow("folder") << QByteArray("folder")
+                                << QStringLiteral("Couldn't open file: %1: it is a folder.");
     }
 
     void damagedFileLeavesTheProjectAsItWas()
     {
         QFETCH(QByteArray, damage);
+        QFETCH(QString, reason);
         const QString good = savedProject("good.quorva");
         QByteArray text = contents(good);
         if (damage == "cut") {
@@ -259,7 +280,21 @@ private slots:
             text.clear();
         }
         const QString bad = path("bad.quorva");
-        writeFile(bad, text);
+        QFile::remove(bad);
+        QDir(bad).removeRecursively();
+        if (damage == "fifo") {
+            QCOMPARE(::mkfifo(QFile::encodeName(bad).constData(), 0600), 0);
+        } else if (damage == "zero") {
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), bad));
+        } else if (damage == "huge") {
+            QFile file(bad);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.resize(qint64{3} << 30)); // sparse
+        } else if (damage == "folder") {
+            QVERIFY(QDir().mkpath(bad));
+        } else {
+            writeFile(bad, text);
+        }
 
         Project& project = Project::singleton();
         apply(project.client(), m_other);
@@ -268,12 +303,16 @@ private slots:
             project.open(QFileInfo(bad));
             QFAIL("no exception");
         } catch (const ProjectException& e) {
-            QVERIFY2(e.message().startsWith("Error loading document: "), qPrintable(e.message()));
+            const QString expected =
+                QStringLiteral("Error loading document: ") + reason.arg(QFileInfo(bad).filePath());
+            QVERIFY2(e.message().startsWith(expected), qPrintable(e.message()));
         }
         QVERIFY(settingsOf(project.client()) == m_other);
         QVERIFY(project.isModified());
         QCOMPARE(changed.count(), 0);
         QCOMPARE(project.fileInfo().filePath(), good);
+        QFile::remove(bad);
+        QDir(bad).removeRecursively();
     }
 
     void failedSaveKeepsTheOldFileAndTheModifiedFlag()

@@ -5,10 +5,8 @@
 #include <limits>
 #include <memory>
 #include <string>
-#include <tinyxml.h>
 #include <vector>
 
-#include "vision/io/IOException.h"
 #include "vision/io/serialization/BodyLimits.h"
 #include "vision/io/serialization/GeometryXml.h"
 #include "vision/io/serialization/NumberText.h"
@@ -20,24 +18,6 @@ namespace quorva::io::serialization {
 namespace {
 
 constexpr std::size_t MaxQuotedText = 32;
-constexpr int MaxDescribedDepth = 256;
-
-// An overestimate of the element nesting: every "<name" opens, every "</" and "/>" closes.
-int nestingDepth(std::string_view text)
-{
-    int depth = 0;
-    int deepest = 0;
-    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
-        if (text[i] == '<' && text[i + 1] != '/' && text[i + 1] != '?' && text[i + 1] != '!') {
-            deepest = std::max(deepest, ++depth);
-        } else if ((text[i] == '<' && text[i + 1] == '/') ||
-                   (text[i] == '/' && text[i + 1] == '>')) {
-            --depth;
-        }
-    }
-    return deepest;
-}
-
 [[noreturn]] void invalidNumber(std::string_view name, const std::string& text)
 {
     const std::string shown =
@@ -408,22 +388,7 @@ void readBytes(XmlReader& reader, std::uint8_t* dest, std::int32_t count)
 
 void fromString(XmlReader& reader, const char* text)
 {
-    if (text == nullptr) {
-        text = "";
-    }
-    try {
-        reader.parse(text);
-        return;
-    } catch (const quorva::io::IOException&) {
-    }
-    // TinyXML recurses per nesting level: only a document of sane depth is parsed again, for
-    // TinyXML's description of what is wrong.
-    if (nestingDepth(text) > MaxDescribedDepth) {
-        throw SerializationException("Document nested too deeply.");
-    }
-    TiXmlDocument probe;
-    probe.Parse(text, nullptr, TIXML_ENCODING_LEGACY);
-    throw SerializationException(probe.Error() ? probe.ErrorDesc() : "Couldn't parse document.");
+    reader.parse(text != nullptr ? text : "");
 }
 
 } // namespace quorva::io::serialization

@@ -46,7 +46,8 @@ void writeBytes(XmlWriter& writer, const std::uint8_t* data, std::int32_t count)
 void readBytes(XmlReader& reader, std::uint8_t* dest, std::int32_t count);
 
 // Replaces the reader's document by the text. Text that is not well-formed XML is a
-// SerializationException with TinyXML's description of the error.
+// SerializationException with TinyXML's description of the error and its line
+// (XmlReader::parse).
 void fromString(XmlReader& reader, const char* text);
 
 } // namespace quorva::io::serialization

@@ -22,6 +22,7 @@
 #include <stdexcept>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <typeinfo>
 #include <unistd.h>
 #include <vector>
@@ -663,37 +664,96 @@ TEST(XmlReader, PointArrays)
     }
 }
 
-TEST(XmlReader, UnreadableDocumentsAreIOExceptions)
+// A document that cannot be read says why: the parser's description and, where it knows it, the
+// line; a file also says which file it is.
+TEST(XmlReader, UnreadableDocumentsSayWhy)
 {
-    const std::vector<std::string> texts = {"",
-                                            "<Data>",
-                                            "<Data></Other>",
-                                            "not xml at all",
-                                            "<?xml version=\"1.0\" ?>",
-                                            std::string(300, '<') + "a>",
-                                            [] {
-                                                std::string deep;
-                                                for (int i = 0; i < 1000; ++i) {
-                                                    deep += "<a>";
-                                                }
-                                                for (int i = 0; i < 1000; ++i) {
-                                                    deep += "</a>";
-                                                }
-                                                return deep;
-                                            }()};
-    for (const std::string& text : texts) {
-        SCOPED_TRACE(text.substr(0, 40));
+    std::string deep;
+    for (int i = 0; i < 1000; ++i) {
+        deep += "<a>";
+    }
+    for (int i = 0; i < 1000; ++i) {
+        deep += "</a>";
+    }
+    struct Row {
+        std::string text;
+        const char* message;
+    };
+    const std::vector<Row> rows = {
+        {"", "Error document empty."},
+        {"not xml at all", "Error document empty."},
+        {"<Data>", "Error reading Element value."},
+        {"<Data></Other>", "line 1: Error reading end tag."},
+        {"<?xml version=\"1.0\" ?>\n<Data>\n\t<A>1</A>\n\t<B>2</C>\n</Data>",
+         "line 4: Error reading end tag."},
+        {"<Data>\r\n<A>\r\n<B></A>\r\n</Data>", "line 3: Error reading end tag."},
+        {"<?xml version=\"1.0\" ?>", "The document holds no element."},
+        {std::string(300, '<') + "a>", "The document holds no element."},
+        {deep, "Document nested too deeply."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text.substr(0, 40));
         XmlReader reader;
-        try {
-            reader.parse(text);
-            FAIL() << "parsed";
-        } catch (const IOException& e) {
-            EXPECT_STREQ(e.what(), "Couldn't open file.");
-        }
+        EXPECT_EQ(messageOf([&] { reader.parse(row.text); }), row.message);
         EXPECT_THROW(reader.beginElement("Quorva"), SerializationException);
     }
+}
+
+// Files are read only when they are regular files within the bound; anything else is refused
+// before a byte is read, with the file's name and the reason.
+TEST(XmlReader, LoadTakesOnlyRegularFilesWithinTheBound)
+{
+    TempDir dir;
+    const auto name = [&](const char* file) { return (dir.path() / file).string(); };
+    {
+        std::ofstream(dir.path() / "good.xml") << "<Data><V>3</V></Data>";
+        std::ofstream(dir.path() / "damaged.xml") << "<Data>\n<V>3</W>\n</Data>";
+        std::ofstream(dir.path() / "1001.xml") << "<Data>" << std::string(988, ' ') << "</Data>";
+    }
+    ASSERT_EQ(::mkfifo(name("fifo").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", dir.path() / "zero");
+    std::filesystem::create_directory(dir.path() / "folder");
+    {
+        // Sparse: three gigabytes that take no room.
+        std::ofstream(dir.path() / "huge.xml");
+        std::filesystem::resize_file(dir.path() / "huge.xml", 3ull << 30);
+    }
+    struct Row {
+        const char* file;
+        std::uint64_t bound;
+        std::string message;
+    };
+    const std::vector<Row> rows = {
+        {"missing.xml", XmlReader::MaxFileBytes,
+         "Couldn't open file: " + name("missing.xml") + ": file not found."},
+        {"fifo", XmlReader::MaxFileBytes,
+         "Couldn't open file: " + name("fifo") + ": not a regular file."},
+        {"zero", XmlReader::MaxFileBytes,
+         "Couldn't open file: " + name("zero") + ": not a regular file."},
+        {"folder", XmlReader::MaxFileBytes,
+         "Couldn't open file: " + name("folder") + ": it is a folder."},
+        {"huge.xml", XmlReader::MaxFileBytes,
+         "Couldn't open file: " + name("huge.xml") + ": larger than 268435456 bytes."},
+        {"1001.xml", 1000, "Couldn't open file: " + name("1001.xml") + ": larger than 1000 bytes."},
+        {"damaged.xml", XmlReader::MaxFileBytes,
+         "Couldn't parse file: " + name("damaged.xml") + ": line 2: Error reading end tag."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.file);
+        XmlReader reader;
+        try {
+            reader.load(dir.path() / row.file, row.bound);
+            ADD_FAILURE() << "loaded";
+        } catch (const IOException& e) {
+            EXPECT_EQ(std::string(e.what()), row.message);
+        }
+    }
     XmlReader reader;
-    EXPECT_THROW(reader.load("/nonexistent/quorva/config.xml"), IOException);
+    reader.load(dir.path() / "1001.xml", 1001);
+    reader.load(dir.path() / "good.xml", 21);
+    std::int32_t value = 0;
+    reader.readInt32("V", value);
+    EXPECT_EQ(value, 3);
 }
 
 TEST(XmlReader, NestingBeyondTheStackIsRefused)
@@ -730,7 +790,7 @@ TEST(XmlReader, MarkupInsideValuesCommentsAndTextNeitherHidesNorFakesNesting)
             text += piece;
         }
         XmlReader reader;
-        EXPECT_THROW(reader.parse(text), IOException);
+        EXPECT_EQ(messageOf([&] { reader.parse(text); }), "Document nested too deeply.");
     }
 
     // The same look-alikes in documents of ordinary depth read as usual.
@@ -777,7 +837,7 @@ TEST(XmlReader, MarkupInsideValuesCommentsAndTextNeitherHidesNorFakesNesting)
         tooDeep += "<a b=\"/>\">";
     }
     XmlReader reader;
-    EXPECT_THROW(reader.parse(tooDeep), IOException);
+    EXPECT_EQ(messageOf([&] { reader.parse(tooDeep); }), "Document nested too deeply.");
 }
 
 TEST(XmlDocument, SaveAndLoadThroughAFile)

@@ -2,14 +2,14 @@
 
 #include "vision/io/IOException.h"
 #include "vision/io/serialization/NumberText.h"
+#include "vision/io/serialization/RegularFile.h"
 #include "vision/io/serialization/SerializationException.h"
 #include "vision/util/FixedPoint.h"
 
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <limits>
 
 namespace quorva::io::serialization {
@@ -76,14 +76,18 @@ public:
     // Whether the compact form differs from the text.
     bool compacted() const { return m_copied > 0; }
 
-    bool tooDeep()
+    // Whether the text is refused: nested too deeply, or broken where TinyXML fails as well.
+    bool refused()
     {
-        const bool deep = scan();
+        const bool refuse = scan();
         if (compacted()) {
             m_compact->text.append(m_text.substr(m_copied));
         }
-        return deep;
+        return refuse;
     }
+    // After a refusal: whether it was the nesting, and how far the scan came.
+    bool tooDeep() const { return m_tooDeep; }
+    std::size_t stoppedAt() const { return m_at; }
 
 private:
     bool scan()
@@ -124,6 +128,7 @@ private:
                     return true;
                 }
                 if (opened && ++m_depth > MaxParseDepth) {
+                    m_tooDeep = true;
                     return true;
                 }
             } else if (!skipPast(">")) { // anything else is an unknown node up to the next '>'
@@ -352,11 +357,39 @@ private:
     std::size_t m_at = 0;
     std::size_t m_copied = 0; // how much of the text the compact form holds
     int m_depth = 0;
+    bool m_tooDeep = false;
 };
 
-[[noreturn]] void cannotOpen()
+// TinyXML's description of the fault, with its line where it knows it.
+[[noreturn]] void parseFailed(const TiXmlDocument& document)
 {
-    throw quorva::io::IOException("Couldn't open file.");
+    const std::string description =
+        document.ErrorDesc() != nullptr ? document.ErrorDesc() : "Couldn't parse the document.";
+    if (document.ErrorRow() > 0) {
+        throw SerializationException("line " + std::to_string(document.ErrorRow()) + ": " +
+                                     description);
+    }
+    throw SerializationException(description);
+}
+
+// A text the nesting scan refused. Too deep, it is never handed to TinyXML; broken, TinyXML fails
+// at the same place and says why. It is given only the text the scan has walked (of sane depth)
+// and a little more for what it reads past the fault, so that whatever follows cannot make it
+// recurse deeper.
+[[noreturn]] void refused(std::string_view text, const NestingScan& scan)
+{
+    if (scan.tooDeep()) {
+        throw SerializationException("Document nested too deeply.");
+    }
+    constexpr std::size_t ReadPastFault = 4096;
+    std::string probed(text.substr(0, scan.stoppedAt() + ReadPastFault));
+    probed.append(ParsePadding, '\0');
+    TiXmlDocument probe;
+    probe.Parse(probed.c_str(), nullptr, TIXML_ENCODING_LEGACY);
+    if (probe.Error()) {
+        parseFailed(probe);
+    }
+    throw SerializationException("Couldn't parse the document.");
 }
 
 std::string nameOf(const TiXmlElement* element)
@@ -434,18 +467,16 @@ bool XmlReader::enteredText(std::string_view& text) const
     return true;
 }
 
-void XmlReader::load(const std::filesystem::path& fileName)
+void XmlReader::load(const std::filesystem::path& fileName, std::uint64_t maxBytes)
 {
     reset();
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in) {
-        cannotOpen();
+    const std::string text = RegularFile::read(fileName, maxBytes);
+    try {
+        parse(text);
+    } catch (const SerializationException& e) {
+        throw quorva::io::IOException("Couldn't parse file: " + fileName.string() + ": " +
+                                      e.what());
     }
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        cannotOpen();
-    }
-    parse(text);
 }
 
 void XmlReader::parse(std::string_view text)
@@ -457,8 +488,8 @@ void XmlReader::parse(std::string_view text)
     }
     CompactRuns compact;
     NestingScan scan(text, m_compactRuns ? &compact : nullptr);
-    if (scan.tooDeep()) {
-        cannotOpen();
+    if (scan.refused()) {
+        refused(text, scan);
     }
     // TinyXML's UTF-8 mode steps over multi-byte sequences by their lead byte and can run past
     // the terminator of a truncated sequence; byte-wise (legacy) parsing keeps every byte as it
@@ -469,11 +500,11 @@ void XmlReader::parse(std::string_view text)
     auto document = std::make_unique<TiXmlDocument>();
     document->Parse(owned.c_str(), nullptr, TIXML_ENCODING_LEGACY);
     if (document->Error()) {
-        cannotOpen();
+        parseFailed(*document);
     }
     const TiXmlElement* root = document->RootElement();
     if (root == nullptr) {
-        cannotOpen();
+        throw SerializationException("The document holds no element.");
     }
     m_document = std::move(document);
     m_runs = std::move(compact.runs);

@@ -29,10 +29,17 @@ public:
     XmlReader(const XmlReader&) = delete;
     XmlReader& operator=(const XmlReader&) = delete;
 
-    // Replaces the document by the file's. Throws quorva::io::IOException "Couldn't open file."
-    // when it cannot be read or parsed; the reader is then empty.
-    void load(const std::filesystem::path& fileName);
-    // As load, from text in memory.
+    // Files larger than this are refused by load before anything is read.
+    static constexpr std::uint64_t MaxFileBytes = 256u * 1024u * 1024u;
+
+    // Replaces the document by the file's, which must be a regular file of at most maxBytes.
+    // Throws quorva::io::IOException naming the file: "Couldn't open file: <name>: <reason>."
+    // (see RegularFile) or "Couldn't parse file: <name>: " and parse's message. The reader is
+    // then empty.
+    void load(const std::filesystem::path& fileName, std::uint64_t maxBytes = MaxFileBytes);
+    // As load, from text in memory. Text that is not well-formed XML throws
+    // SerializationException with TinyXML's description of the fault, led by "line <n>: " where
+    // TinyXML knows the line; a document without any element throws as well.
     void parse(std::string_view text);
 
     // Enters the element at the current position, which must carry exactly this name.
