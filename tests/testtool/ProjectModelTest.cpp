@@ -209,6 +209,23 @@ private slots:
         QCOMPARE(first->image()->width(), 8);
     }
 
+    // Ids are drawn from 0..32767; a project that holds an id of an older file outside that
+    // range keeps it, and new ids still avoid every one in use.
+    void drawnIdsStayWithinTheGeneratorsRangeAndUnique()
+    {
+        Project project;
+        TestRecord* old = addRecord(project, QStringLiteral("old.png"));
+        old->id = 4065426126u;
+        std::set<std::uint32_t> ids{old->id};
+        for (int i = 0; i < 1000; ++i) {
+            const TestRecord* record = addRecord(project, QStringLiteral("r_%1.png").arg(i));
+            QVERIFY(record != nullptr);
+            QVERIFY2(record->id <= 32767u, qPrintable(QString::number(record->id)));
+            QVERIFY(ids.insert(record->id).second);
+        }
+        QCOMPARE(project.testRecordCount(), 1001);
+    }
+
     void unreadableImageFileShowsImageErrorAndAddsNothing_data()
     {
         QTest::addColumn<QByteArray>("content");

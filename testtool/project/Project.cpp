@@ -297,10 +297,11 @@ void Project::useAllResultsAsReference(bool overwrite)
 
 std::uint32_t Project::uniqueTestRecordId() const
 {
-    // Random identifiers keep records of merged or re-created projects apart; a bounded number
-    // of draws, then the smallest free one, so that the search always ends.
+    // Random identifiers in the generator's range 0..32767 keep records of merged or re-created
+    // projects apart; a bounded number of draws, then the smallest free one, so that the search
+    // always ends.
     for (int attempt = 0; attempt < 64; ++attempt) {
-        const std::uint32_t id = QRandomGenerator::global()->bounded(TestRecord::NoId);
+        const std::uint32_t id = QRandomGenerator::global()->bounded(MaxDrawnId + 1u);
         if (findTestRecord(id) == nullptr) {
             return id;
         }

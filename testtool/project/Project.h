@@ -82,7 +82,10 @@ public:
     // Does so for every record with a complete result (and, unless overwrite, no complete
     // reference) while running is set; the caller sets running.
     void useAllResultsAsReference(bool overwrite);
-    // A new identifier, unique in the project and never TestRecord::NoId.
+    // Identifiers are drawn from 0..MaxDrawnId.
+    static constexpr std::uint32_t MaxDrawnId = 32767;
+    // A new identifier, unique in the project and never TestRecord::NoId: a random one up to
+    // MaxDrawnId, or, when a few draws find no free one, the smallest free one.
     std::uint32_t uniqueTestRecordId() const;
     TestRecord* findTestRecord(std::uint32_t id) const;
 
