@@ -388,8 +388,6 @@ private slots:
             << QStringLiteral("Error loading XML document: Test record ID 7 is used twice.");
         QTest::newRow("unreadable number")
             << QStringLiteral("bad id") << QStringLiteral("Error loading XML document: ");
-        QTest::newRow("damaged frame")
-            << QStringLiteral("bad frame") << QStringLiteral("Error loading XML document: ");
         QTest::newRow("unknown comparator")
             << QStringLiteral("bad client") << QStringLiteral("Error loading XML document: ");
     }
@@ -435,9 +433,6 @@ private slots:
                 replaceOnce(config, "<ID>8</ID>", "<ID>7</ID>");
             } else if (damage == QLatin1String("bad id")) {
                 replaceOnce(config, "<ID>8</ID>", "<ID>eight</ID>");
-            } else if (damage == QLatin1String("bad frame")) {
-                replaceOnce(config, "<ObjectCount>1</ObjectCount>",
-                            "<ObjectCount>99</ObjectCount>");
             } else if (damage == QLatin1String("bad client")) {
                 replaceOnce(config, "Outer and inner contours", "No such comparator");
             }
@@ -505,7 +500,7 @@ private slots:
         project.load(QFileInfo(path));
         QCOMPARE(prompter->boxes.size(), std::size_t(1));
         QCOMPARE(prompter->boxes.front().title, QStringLiteral("Warning - Opening project"));
-        QVERIFY2(prompter->boxes.front().text.startsWith(warning),
+        QVERIFY2(prompter->boxes.front().text.contains(QLatin1Char('\n') + warning),
                  qPrintable(prompter->boxes.front().text));
         QCOMPARE(project.testRecordCount(), 2);
         const TestRecord* damaged = project.testRecords().at(1);
@@ -515,7 +510,74 @@ private slots:
         // Its XML data is kept in every case.
         QVERIFY(damaged->dataFrame(Reference));
         QVERIFY(project.testRecords().at(0)->hasData(Reference));
-        QVERIFY(!project.isModified());
+        // The project no longer holds what its file does.
+        QVERIFY(project.isModified());
+    }
+
+    // One damaged frame, matchings, tag and image each cost only that part: the project opens
+    // with the rest, one warning names every record that lost something, and the project is
+    // modified.
+    void damagedPartsAreLeftEmptyAndListedOnce()
+    {
+        tirsel::test::PrompterScope prompter;
+        Entries entries;
+        {
+            Project project;
+            for (std::uint32_t id : {7u, 8u, 9u, 10u, 11u}) {
+                TestRecord* record = addRecord(project, id, QStringLiteral("/x/r%1.png").arg(id),
+                                               patternImage(1, int(id)));
+                giveOutcome(*record, Reference, int(id));
+                giveOutcome(*record, Result, int(id) + 50);
+            }
+            const QString path = freshPath();
+            project.save(QFileInfo(path));
+            entries = readEntries(path);
+        }
+        std::string& config = entry(entries, "config.xml");
+        // The part of record `id` that starts at the first `from` after `after`.
+        const auto damage = [&](std::uint32_t id, const std::string& after, const std::string& from,
+                                const std::string& to) {
+            const std::size_t record = config.find("<ID>" + std::to_string(id) + "</ID>");
+            const std::size_t at = config.find(from, config.find(after, record));
+            QVERIFY(record != std::string::npos && at != std::string::npos);
+            config.replace(at, from.size(), to);
+        };
+        damage(7, "<Reference>", "<ObjectCount>1</ObjectCount>", "<ObjectCount>99</ObjectCount>");
+        damage(8, "<Result>", "<Matching>\n", "<Matching>\n<!-- rotation follows -->");
+        damage(8, "<!-- rotation follows -->", "<Rotation>0.000000<", "<Rotation>1e39<");
+        damage(10, "<Result>", "<Frame>", "<Fraoe>");
+        damage(10, "<Result>", "</Frame>", "</Fraoe>");
+        entry(entries, "img/9.png") = "\x89PNG damaged";
+        const QString path = freshPath();
+        writeEntries(path, entries);
+
+        Project project;
+        project.load(QFileInfo(path));
+        QCOMPARE(project.testRecordCount(), 5);
+        const auto records = project.testRecords();
+        QVERIFY(!records[0]->dataFrame(Reference) && records[0]->dataMatchings(Reference));
+        QVERIFY(records[0]->hasData(Result));
+        QVERIFY(records[1]->dataFrame(Result) && !records[1]->dataMatchings(Result));
+        QVERIFY(records[1]->hasData(Reference));
+        QVERIFY(!records[2]->image() && records[2]->hasData(Reference) &&
+                records[2]->hasData(Result));
+        QVERIFY(!records[3]->dataFrame(Result) && records[3]->dataMatchings(Result));
+        QCOMPARE(records[3]->dataMatchings(Result)->ElapsedTime, 77 + 60);
+        QVERIFY(records[4]->image() && records[4]->hasData(Reference) &&
+                records[4]->hasData(Result));
+        QCOMPARE(records[4]->dataFrame(Result)->Objects[0].ID, 61);
+        QCOMPARE(prompter->titles(), QStringList{QStringLiteral("Warning - Opening project")});
+        const QString text = prompter->boxes.front().text;
+        for (const char* lost :
+             {"The reference frame of test record 'r7' could not be read: ",
+              "The result matchings of test record 'r8' could not be read: Invalid number in ",
+              "The image data of test record 'r9' is corrupted: ",
+              "The result of test record 'r10' could not be read: The element <Fraoe> cannot be "
+              "read."}) {
+            QVERIFY2(text.contains(QLatin1String(lost)), qPrintable(text));
+        }
+        QVERIFY(!text.contains(QLatin1String("'r11'")));
+        QVERIFY(project.isModified());
     }
 
     void referenceWithoutImageIsIncompleteAndNotSavedAgain()

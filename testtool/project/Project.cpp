@@ -423,15 +423,15 @@ void Project::load(const QFileInfo& file)
     const double share =
         contents.records.empty() ? 0.0 : 85.0 / static_cast<double>(contents.records.size());
     const QString warningTitle = tr("Warning - Opening project");
+    // Every part that could not be read is told once, after the load.
+    QStringList lostParts = contents.lostParts;
     ProjectReader::readRecordImages(
         *archive, contents,
         [&](const TestRecord& record) {
             progress(SignalManager::AddProgress, share);
             progress(SignalManager::SetText, tr("Loading test record '%1'...").arg(record.name()));
         },
-        [&](const QString& text) {
-            quorva::gui::prompter().warning(activeWindow(), warningTitle, text);
-        });
+        [&](const QString& text) { lostParts << text; });
 
     QString password = contents.cameraPasswordText;
     if (password.startsWith(ProtectedPrefix)) {
@@ -474,7 +474,22 @@ void Project::load(const QFileInfo& file)
     progress(SignalManager::SetText, tr("Building project tree view..."));
     emit testRecordsRebuilt();
     scope.finish();
-    setModified(false);
+    // A project that lost parts differs from its file: a save must not drop them unnoticed.
+    setModified(!lostParts.isEmpty());
+    if (!lostParts.isEmpty()) {
+        quorva::gui::prompter().warning(activeWindow(), warningTitle, lostPartsText(lostParts));
+    }
+}
+
+QString Project::lostPartsText(const QStringList& lostParts)
+{
+    constexpr qsizetype MaxListed = 20;
+    QString text = tr("Parts of the project could not be read and were left empty:\n\n");
+    text += QStringList(lostParts.mid(0, MaxListed)).join(QLatin1Char('\n'));
+    if (lostParts.size() > MaxListed) {
+        text += QLatin1Char('\n') + tr("... and %1 more.").arg(lostParts.size() - MaxListed);
+    }
+    return text;
 }
 
 QByteArray Project::buildDocument(QStringList& unstorable)

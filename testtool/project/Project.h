@@ -95,7 +95,8 @@ public:
 
     // Reads the project file. On success the project holds its contents, the file is set and
     // the project is not modified; on failure (ProjectException) the project and its file stay
-    // as they were.
+    // as they were. A frame, matchings or image of a record that cannot be read is left empty:
+    // the rest loads, one warning lists every such part, and the project is then modified.
     void load(const QFileInfo& file);
     // Writes the project to its file, or to file, through a temporary file in the target folder
     // renamed over the old one; a failed save (ProjectException) leaves the old file. A save in
@@ -183,6 +184,8 @@ private:
     void clearRecords();
     void progress(tirsel::util::SignalManager::Role role, const QVariant& data = QVariant());
     QByteArray buildDocument(QStringList& unstorable);
+    // The warning that lists the parts a load could not read (the first of them, when many).
+    static QString lostPartsText(const QStringList& lostParts);
     void writeArchive(const QString& path, const QByteArray& document, QStringList& failed);
 
     // What a run needs of a record, taken on the GUI thread when the run starts.

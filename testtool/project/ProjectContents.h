@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,8 @@ struct ProjectContents {
     // The whole config.xml; the client reads its configuration section from it on commit.
     std::string configText;
     std::vector<std::unique_ptr<tirsel::tasks::core::TestRecord>> records;
+    // One line per part of a record that could not be read and was left empty.
+    QStringList lostParts;
 };
 
 } // namespace tirsel::project

@@ -51,23 +51,66 @@ bool tryEnter(ser::XmlReader& reader, const char* name)
     }
 }
 
-// Frame and matchings of one outcome, each optional. A part that is there must be readable:
-// the reader cannot step over a damaged element, so it ends the load.
-void readTestData(ser::XmlReader& reader, TestData& data)
+QString latin1(const std::string& text)
+{
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Reads one part (frame or matchings) of an outcome when it stands at the reader's position.
+// Each part is tried on its own: one that cannot be read is stepped over, stays empty and is
+// noted in lost; the rest of the record and the project are read as usual.
+template <typename Part>
+void tryPart(ser::XmlReader& reader, const char* element, const QString& part,
+             std::shared_ptr<Part>& target, const std::function<void(ser::XmlReader&, Part&)>& read,
+             const std::function<void(const QString&, const QString&)>& lost)
+{
+    if (reader.nextName() != element) {
+        return; // absent
+    }
+    const ser::XmlReader::Mark before = reader.mark();
+    try {
+        auto value = std::make_shared<Part>();
+        reader.beginElement(element);
+        read(reader, *value);
+        reader.endElement();
+        target = std::move(value);
+    } catch (const ser::SerializationException& e) {
+        reader.restore(before);
+        reader.skipElement();
+        lost(part, latin1(e.what()));
+    }
+}
+
+// Frame and matchings of one outcome, each optional and each tried on its own. Elements of
+// another name (a damaged tag) are stepped over and noted as well, so that one damaged part
+// never costs the record or the project.
+void readTestData(ser::XmlReader& reader, TestData& data, const QString& outcome,
+                  const std::function<void(const QString&, const QString&)>& lost)
 {
     data.frame.reset();
     data.matchings.reset();
-    if (tryEnter(reader, "Frame")) {
-        auto frame = std::make_shared<quorva::analysis::Frame>();
-        ser::readFrame(reader, *frame);
-        reader.endElement();
-        data.frame = std::move(frame);
-    }
-    if (tryEnter(reader, "Matchings")) {
-        auto matchings = std::make_shared<quorva::database::Matchings>();
-        ser::readMatchings(reader, *matchings);
-        reader.endElement();
-        data.matchings = std::move(matchings);
+    const auto stepOverUnknown = [&](bool beforeMatchings) {
+        for (std::string name = reader.nextName();
+             !name.empty() && name != "Matchings" && (!beforeMatchings || name != "Frame");
+             name = reader.nextName()) {
+            reader.skipElement();
+            lost(outcome, tr("The element <%1> cannot be read.").arg(latin1(name)));
+        }
+    };
+    stepOverUnknown(true);
+    tryPart<quorva::analysis::Frame>(
+        reader, "Frame", tr("%1 frame").arg(outcome), data.frame,
+        [](ser::XmlReader& r, quorva::analysis::Frame& frame) { ser::readFrame(r, frame); }, lost);
+    stepOverUnknown(false);
+    tryPart<quorva::database::Matchings>(
+        reader, "Matchings", tr("%1 matchings").arg(outcome), data.matchings,
+        [](ser::XmlReader& r, quorva::database::Matchings& matchings) {
+            ser::readMatchings(r, matchings);
+        },
+        lost);
+    while (!reader.nextName().empty()) {
+        lost(outcome, tr("The element <%1> cannot be read.").arg(latin1(reader.nextName())));
+        reader.skipElement();
     }
 }
 
@@ -125,12 +168,16 @@ void readXml(const std::string& text, ProjectContents& contents)
         reader.readUInt32("ID", record->id);
         record->setName(readText(reader, "Name"));
         record->setSourceFile(readText(reader, "SourceFile"));
+        const auto lost = [&](const QString& part, const QString& reason) {
+            contents.lostParts << tr("The %1 of test record '%2' could not be read: %3")
+                                      .arg(part, record->name(), reason);
+        };
         if (tryEnter(reader, "Reference")) {
-            readTestData(reader, record->reference);
+            readTestData(reader, record->reference, tr("reference"), lost);
             reader.endElement();
         }
         if (tryEnter(reader, "Result")) {
-            readTestData(reader, record->result);
+            readTestData(reader, record->result, tr("result"), lost);
             reader.endElement();
         }
         reader.endElement();
@@ -147,11 +194,6 @@ QString entryName(const char* folder, std::uint32_t id)
 {
     return QString::fromLatin1(folder) + QLatin1Char('/') + QString::number(id) +
            QStringLiteral(".png");
-}
-
-QString latin1(const std::string& text)
-{
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 void readImages(const kelm::zip::Unzip& archive, TestRecord& record,

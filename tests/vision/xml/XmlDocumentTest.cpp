@@ -1191,3 +1191,51 @@ TEST(XmlReader, CompactRunsAtTheDepthLimit)
         EXPECT_EQ(transcript(text, true, steps), transcript(text, false, steps));
     }
 }
+
+// A read that fails part-way is undone by going back to a mark; the damaged element can then be
+// stepped over and the reading goes on with the next one, in parsed and in compact form.
+TEST(XmlReader, FailedReadIsUndoneAndSteppedOver)
+{
+    const std::string text =
+        "<Data><R><A><X>1</X><Y>oops</Y></A><B>2</B>" + elements(40, "") + "<C>3</C></R></Data>";
+    for (const bool compact : {false, true}) {
+        SCOPED_TRACE(compact);
+        XmlReader reader;
+        reader.setCompactRuns(compact);
+        reader.setStrictNumbers(true);
+        reader.parse(text);
+        reader.beginElement("R");
+        const XmlReader::Mark before = reader.mark();
+        EXPECT_EQ(reader.nextName(), "A");
+        std::int32_t value = 0;
+        EXPECT_THROW(
+            {
+                reader.beginElement("A");
+                reader.readInt32("X", value);
+                reader.readInt32("Y", value);
+            },
+            SerializationException);
+        EXPECT_EQ(reader.depth(), 2);
+        reader.restore(before);
+        EXPECT_EQ(reader.depth(), 1);
+        EXPECT_EQ(reader.nextName(), "A");
+        EXPECT_TRUE(reader.skipElement());
+        reader.readInt32("B", value);
+        EXPECT_EQ(value, 2);
+        // Inside a run: one element stepped over, the next read as usual.
+        EXPECT_EQ(reader.nextName(), "e");
+        EXPECT_TRUE(reader.skipElement());
+        std::string next;
+        reader.readString("e", next);
+        EXPECT_EQ(next, "-127");
+        for (int i = 0; i < 38; ++i) {
+            EXPECT_TRUE(reader.skipElement());
+        }
+        reader.readInt32("C", value);
+        EXPECT_EQ(value, 3);
+        EXPECT_EQ(reader.nextName(), "");
+        EXPECT_FALSE(reader.skipElement());
+        reader.endElement();
+        EXPECT_THROW(reader.restore(before), SerializationException);
+    }
+}

@@ -568,6 +568,46 @@ std::string XmlReader::readText() const
     return std::string(text);
 }
 
+XmlReader::Mark XmlReader::mark() const
+{
+    const Cursor& at = m_position[static_cast<std::size_t>(m_depth)];
+    Mark mark;
+    mark.depth = m_depth;
+    mark.element = at.element;
+    mark.run = at.run;
+    mark.item = at.item;
+    return mark;
+}
+
+void XmlReader::restore(const Mark& mark)
+{
+    if (mark.depth < 0 || mark.depth > m_depth) {
+        throw SerializationException("Invalid operation");
+    }
+    for (int d = mark.depth + 1; d <= m_depth; ++d) {
+        m_entered[static_cast<std::size_t>(d)] = Cursor{};
+        m_position[static_cast<std::size_t>(d)] = Cursor{};
+    }
+    m_depth = mark.depth;
+    m_position[static_cast<std::size_t>(m_depth)] = Cursor{mark.element, mark.run, mark.item};
+}
+
+std::string XmlReader::nextName() const
+{
+    const Cursor& at = m_position[static_cast<std::size_t>(m_depth)];
+    return at.element != nullptr ? nameOf(at) : std::string();
+}
+
+bool XmlReader::skipElement()
+{
+    Cursor& at = m_position[static_cast<std::size_t>(m_depth)];
+    if (at.element == nullptr) {
+        return false;
+    }
+    at = nextSibling(at);
+    return true;
+}
+
 std::string XmlReader::rootName() const
 {
     return m_entered[0].element != nullptr ? nameOf(m_entered[0]) : std::string();

@@ -63,6 +63,26 @@ public:
         m_invalidNumber = std::move(handler);
     }
 
+    // Where the reader stands. The document is a tree that reading never consumes, so a read
+    // that failed part-way can be undone by going back to a mark taken before it.
+    class Mark {
+        friend class XmlReader;
+        int depth = 0;
+        const TiXmlElement* element = nullptr;
+        std::int32_t run = -1;
+        std::uint32_t item = 0;
+    };
+    Mark mark() const;
+    // Back to the mark, which must have been taken at this depth or a shallower one that the
+    // reads since have not left.
+    void restore(const Mark& mark);
+    // The name of the element at the current position; "" when every element of this level
+    // has been read.
+    std::string nextName() const;
+    // Steps over the element at the current position without reading it; false when there is
+    // none.
+    bool skipElement();
+
     // Name of the root element ("" without a document).
     std::string rootName() const;
     int depth() const { return m_depth; }
