@@ -43,7 +43,7 @@ QRectF StreamingImageView::imageRectOf(int width, int height)
 
 void StreamingImageView::fitTransform()
 {
-    m_transform = quorva::gui::ImageViewTransform(m_transform.imageRect, QRectF(rect()), true);
+    m_transform = quorva::gui::ImageViewTransform(m_transform.imageRect, pictureArea(), true);
 }
 
 StreamingImageView::PaintSource

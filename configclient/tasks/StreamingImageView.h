@@ -61,8 +61,10 @@ protected:
 
     // The image rectangle of a picture of that size: x from -1 to 1, y by the aspect ratio.
     static QRectF imageRectOf(int width, int height);
-    // Fits the mapping's image rectangle into the widget, keeping its aspect, at the top left.
+    // Fits the mapping's image rectangle into pictureArea, keeping its aspect, at the top left.
     void fitTransform();
+    // The part of the view the picture is fitted into: all of it, unless a view keeps some free.
+    virtual QRectF pictureArea() const { return QRectF(rect()); }
     // Fits the mapping and opens the painter on the view. Nothing to show (the notice drawn)
     // while neither connected nor replaying a record.
     PaintSource beginImagePaint(painting::ViewPainter& viewPainter);

@@ -34,6 +34,9 @@ namespace {
 
 const QColor Blue(0, 160, 200, 255);
 
+// Pixels between the tool bars and the view's edges, and between them and the image.
+constexpr int ToolbarMargin = 10;
+
 bool hasSize(const Image& image)
 {
     return image.width() != 0 && image.height() != 0;
@@ -54,7 +57,7 @@ View::View(Client& client, QUndoStack& undoStack, QWidget* parent)
     column->addWidget(m_roiToolbar);
     column->addStretch();
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(10, 10, 10, 10);
+    row->setContentsMargins(ToolbarMargin, ToolbarMargin, ToolbarMargin, ToolbarMargin);
     row->addStretch();
     row->addLayout(column);
 
@@ -144,6 +147,18 @@ std::int32_t View::streamingMask() const
     const int mode = m_displayMode.load();
     return ((mode == OriginalImage || mode == BothImages) ? 1 : 0) |
            ((mode == BinarizedImage || mode == BothImages) ? 2 : 0);
+}
+
+QRectF View::pictureArea() const
+{
+    const QRectF whole(rect());
+    if (!m_imageToolbar->isVisibleTo(this) && !m_roiToolbar->isVisibleTo(this)) {
+        return whole;
+    }
+    // The tool bars' column with the layout's margin on both sides.
+    const int column =
+        std::max(m_imageToolbar->sizeHint().width(), m_roiToolbar->sizeHint().width());
+    return whole.adjusted(0, 0, -std::min<double>(whole.width(), column + 2 * ToolbarMargin), 0);
 }
 
 void View::setDisplayMode(int mode)

@@ -75,6 +75,9 @@ public:
     double pixelScale() const;
     // The image area of the last layout (view pixels, starting at the view's top-left corner).
     QRectF imageArea() const;
+    // What the image is fitted into: left of the tool bars while they are shown, so that they
+    // cover no image pixel.
+    QRectF pictureArea() const override;
 
     ROIToolbar* roiToolbar() const { return m_roiToolbar; }
     ImageToolbar* imageToolbar() const { return m_imageToolbar; }

@@ -173,56 +173,121 @@ void drawGridLines(ViewPainter& viewPainter, const quorva::database::Transform::
     painter.restore();
 }
 
-void drawObjectLabel(ViewPainter& viewPainter, const quorva::database::Matching& matching,
-                     const quorva::database::Transform::Matrix& matrix)
+std::optional<ObjectLabel> objectLabel(const ViewPainter& viewPainter,
+                                       const quorva::database::Matching& matching,
+                                       const quorva::database::Transform::Matrix& matrix)
 {
     bool invertible = false;
     const QTransform worldToImage = imageToWorld(matrix).inverted(&invertible);
     if (!invertible) {
-        return;
+        return std::nullopt;
     }
-    QPainter& painter = viewPainter.painter;
     constexpr double q21 = 1.0 / 2097152.0;
     const double x = matching.PositionX * q21;
     const double y = matching.PositionY * q21;
-    const QString xText = QString::number(x, 'f', 5);
-    const QString yText = QString::number(y, 'f', 5);
-    const QString rotation =
+    ObjectLabel label;
+    label.mark = viewPainter.mapping->imageToWidget.map(worldToImage.map(QPointF(x, y)));
+    label.x = QString::number(x, 'f', 5);
+    label.y = QString::number(y, 'f', 5);
+    label.rotation =
         QString::number(matching.Rotation / 32768.0 * 180.0 / std::numbers::pi, 'g', 6) +
         QChar(0xB0);
-    const QString identifier = QString::number(matching.TemplateID);
+    label.unmatched = matching.TemplateID == quorva::database::Matching::NoTemplate;
     const QString error = matching.Error >= 32767
                               ? QString("MAX")
                               : QString::number(matching.Error / 32768.0, 'f', 4);
+    label.result = label.unmatched
+                       ? QString("NOT FOUND ")
+                       : "Template " + QString::number(matching.TemplateID) + " (" + error + ")";
+    return label;
+}
 
-    const QPointF p = viewPainter.mapping->imageToWidget.map(worldToImage.map(QPointF(x, y)));
+namespace {
+
+QFont scaledFont(const QFont& font, double scale)
+{
+    if (scale == 1.0) {
+        return font;
+    }
+    QFont scaled = font;
+    if (font.pointSizeF() > 0.0) {
+        scaled.setPointSizeF(font.pointSizeF() * scale);
+    } else {
+        scaled.setPixelSize(std::max(1, static_cast<int>(std::lround(font.pixelSize() * scale))));
+    }
+    return scaled;
+}
+
+// Where the Y column starts in the box: at 85 pixels unless a long X text (large robot
+// coordinates, a wide font) would run into it; the box grows with it.
+double yColumn(const ObjectLabel& label, const QFontMetricsF& metrics, double scale)
+{
+    return std::max(85.0 * scale,
+                    15.0 * scale + metrics.horizontalAdvance("X: " + label.x) + 10.0 * scale);
+}
+
+} // namespace
+
+QSizeF objectLabelSize(const ObjectLabel& label, const QFont& font, double scale)
+{
+    const QFontMetricsF metrics(scaledFont(font, scale));
+    const double width =
+        std::max(150.0 * scale, yColumn(label, metrics, scale) +
+                                    metrics.horizontalAdvance("Y: " + label.y) + 10.0 * scale);
+    return QSizeF(width, 52.0 * scale);
+}
+
+QPointF defaultLabelCorner(const ObjectLabel& label, const QSizeF& size, const QRect& viewport)
+{
+    const QPointF& p = label.mark;
+    return QPointF(p.x() + 5.0 - std::max(0.0, p.x() + size.width() + 5.0 - (viewport.width() - 3)),
+                   p.y() + 5.0 -
+                       std::max(0.0, p.y() + (size.height() + 5.0) - (viewport.height() - 3)));
+}
+
+void drawObjectLabel(ViewPainter& viewPainter, const ObjectLabel& label, const QPointF& corner,
+                     double scale, bool leader)
+{
+    QPainter& painter = viewPainter.painter;
+    const QFont font = painter.font();
+    const QSizeF size = objectLabelSize(label, font, scale);
+    const QRectF box(corner, size);
     painter.setPen(QPen(QColor(Qt::green), 0));
     painter.setBrush(Qt::NoBrush);
-    painter.drawEllipse(p, 3.0, 3.0);
-
-    // The Y column starts at 85 pixels unless a long X text (large robot coordinates, a wide
-    // font) would run into it; the box grows with it.
-    const QFontMetricsF metrics(painter.font());
-    const double yColumn = std::max(85.0, 15.0 + metrics.horizontalAdvance("X: " + xText) + 10.0);
-    const double boxWidth =
-        std::max(150.0, yColumn + metrics.horizontalAdvance("Y: " + yText) + 10.0);
-    const QRect viewport = painter.viewport();
-    const QRectF box(
-        p.x() + 5.0 - std::max(0.0, p.x() + boxWidth + 5.0 - (viewport.width() - 3)),
-        p.y() + 5.0 - std::max(0.0, p.y() + 57.0 - (viewport.height() - 3)), boxWidth, 52.0);
+    painter.drawEllipse(label.mark, 3.0, 3.0);
+    if (leader) {
+        // A box moved away from its object is tied to the object's grip mark.
+        const QPointF nearest(std::clamp(label.mark.x(), box.left(), box.right()),
+                              std::clamp(label.mark.y(), box.top(), box.bottom()));
+        painter.drawLine(QLineF(label.mark, nearest));
+    }
     painter.setPen(QPen(QColor(0, 0, 0, 64), 0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
     painter.setBrush(QColor(255, 255, 255, 200));
     painter.drawRoundedRect(box, 5.0, 5.0);
 
-    const bool unmatched = matching.TemplateID == quorva::database::Matching::NoTemplate;
-    painter.setPen(QPen(QColor(unmatched ? Qt::darkRed : Qt::darkGreen), 0));
+    if (scale != 1.0) {
+        painter.setFont(scaledFont(font, scale));
+    }
+    const QFontMetricsF metrics(painter.font());
+    painter.setPen(QPen(QColor(label.unmatched ? Qt::darkRed : Qt::darkGreen), 0));
     const QPointF origin = box.topLeft();
-    painter.drawText(origin + QPointF(15, 15), "X: " + xText);
-    painter.drawText(origin + QPointF(yColumn, 15), "Y: " + yText);
-    painter.drawText(origin + QPointF(15, 30), "Rot: " + rotation);
-    painter.drawText(origin + QPointF(15, 45), unmatched
-                                                   ? QString("NOT FOUND ")
-                                                   : "Template " + identifier + " (" + error + ")");
+    painter.drawText(origin + QPointF(15, 15) * scale, "X: " + label.x);
+    painter.drawText(origin + QPointF(yColumn(label, metrics, scale), 15 * scale), "Y: " + label.y);
+    painter.drawText(origin + QPointF(15, 30) * scale, "Rot: " + label.rotation);
+    painter.drawText(origin + QPointF(15, 45) * scale, label.result);
+    painter.setFont(font);
+}
+
+void drawObjectLabel(ViewPainter& viewPainter, const quorva::database::Matching& matching,
+                     const quorva::database::Transform::Matrix& matrix)
+{
+    const std::optional<ObjectLabel> label = objectLabel(viewPainter, matching, matrix);
+    if (!label) {
+        return;
+    }
+    const QSizeF size = objectLabelSize(*label, viewPainter.painter.font(), 1.0);
+    drawObjectLabel(viewPainter, *label,
+                    defaultLabelCorner(*label, size, viewPainter.painter.viewport()), 1.0, false);
 }
 
 } // namespace dolvane::tasks::painting

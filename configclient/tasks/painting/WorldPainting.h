@@ -1,7 +1,12 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
+#include <QPointF>
+#include <QRect>
 #include <QRectF>
+#include <QSizeF>
+#include <QString>
 #include <QTransform>
 #include <optional>
 
@@ -41,10 +46,32 @@ void drawGridLines(ViewPainter& viewPainter, const quorva::database::Transform::
                    const QColor& colour, double spacing);
 
 // A green grip mark at the matching's world position and a box with its X, Y (mm), rotation
-// (degrees), and template and error ("NOT FOUND " in dark red for an unmatched object), kept
-// 3 pixels inside the viewport's right and bottom edges.
+// (degrees), and template and error ("NOT FOUND " in dark red for an unmatched object), 5 pixels
+// right of and below the mark, kept 3 pixels inside the viewport's right and bottom edges.
 void drawObjectLabel(ViewPainter& viewPainter, const quorva::database::Matching& matching,
                      const quorva::database::Transform::Matrix& matrix);
+
+// The same in parts, for a view that places many labels: what a label shows, with its grip mark
+// in the widget (nothing when the matrix is singular) ...
+struct ObjectLabel {
+    QPointF mark;
+    QString x;
+    QString y;
+    QString rotation;
+    QString result; // "Template <id> (<error>)", or "NOT FOUND "
+    bool unmatched = false;
+};
+std::optional<ObjectLabel> objectLabel(const ViewPainter& viewPainter,
+                                       const quorva::database::Matching& matching,
+                                       const quorva::database::Transform::Matrix& matrix);
+// ... the size of its box in the font shrunk by the scale (at 1, at least 150 x 52 pixels) ...
+QSizeF objectLabelSize(const ObjectLabel& label, const QFont& font, double scale);
+// ... the box's corner drawObjectLabel above uses ...
+QPointF defaultLabelCorner(const ObjectLabel& label, const QSizeF& size, const QRect& viewport);
+// ... and the mark and the box at that corner, in the painter's font shrunk by the scale; with
+// leader a line from the mark to the box.
+void drawObjectLabel(ViewPainter& viewPainter, const ObjectLabel& label, const QPointF& corner,
+                     double scale, bool leader);
 
 // Grid spacing after the density limit: doubled while the larger side of the visible world
 // rectangle holds more than (larger side of the image area in pixels) / 5 spacings.

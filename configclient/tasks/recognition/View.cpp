@@ -6,10 +6,16 @@
 #include <QPaintEvent>
 #include <QRegion>
 #include <QUndoStack>
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <limits>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "client/analysis/FrameHelpers.h"
+#include "configclient/tasks/painting/LabelLayout.h"
 #include "configclient/tasks/painting/Painting.h"
 #include "configclient/tasks/recognition/ClippingFrameEditor.h"
 #include "configclient/tasks/recognition/Task.h"
@@ -26,6 +32,9 @@ namespace {
 const QEvent::Type FrameEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 const QEvent::Type AnalyzerEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 const QEvent::Type ConnectionEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+// Where the statistics box lies, in widget pixels.
+const QRectF StatisticsBox(10, 10, 150, 105);
 
 QRect inclusiveRect(double x1, double y1, double x2, double y2)
 {
@@ -284,16 +293,21 @@ void View::drawFrame(painting::ViewPainter& viewPainter, bool isRecorded)
     if (settings.showObjArea && !isRecorded) {
         drawClippingFrame(viewPainter);
     }
+    m_labelBoxes.clear();
     if (settings.showMatchings) {
+        std::vector<painting::ObjectLabel> labels;
         for (int i = 0; i < count; ++i) {
             const auto& object = frame.Objects[static_cast<std::size_t>(i)];
             const auto* matching = matchingOf(i);
             const bool highlighted = object.ID != -1 && object.ID == m_hoveredObjectId;
             if (matching != nullptr && !object.Clipped &&
                 (settings.matchingsAlways || highlighted)) {
-                painting::drawObjectLabel(viewPainter, *matching, m_matrix);
+                if (auto label = painting::objectLabel(viewPainter, *matching, m_matrix)) {
+                    labels.push_back(std::move(*label));
+                }
             }
         }
+        drawLabels(viewPainter, labels, settings.showStatistics);
     }
     if (settings.showStatistics) {
         drawStatistics(viewPainter);
@@ -303,13 +317,55 @@ void View::drawFrame(painting::ViewPainter& viewPainter, bool isRecorded)
     }
 }
 
+void View::drawLabels(painting::ViewPainter& viewPainter,
+                      const std::vector<painting::ObjectLabel>& labels, bool besideStatistics)
+{
+    // Each label goes beside its object where it covers no other label and not the statistics
+    // box, at most two label heights from where it would go alone; when not all find such a
+    // place, all are tried again in a smaller font, the smallest without that limit.
+    const QRect viewport = viewPainter.painter.viewport();
+    const QRectF area(0.0, 0.0, viewport.width() - 3.0, viewport.height() - 3.0);
+    const QFont font = viewPainter.painter.font();
+    constexpr double scales[] = {1.0, 0.85, 0.7, 0.6};
+    double scale = 1.0;
+    std::vector<std::optional<QPointF>> corners;
+    for (const double tried : scales) {
+        scale = tried;
+        const bool last = tried == scales[std::size(scales) - 1];
+        corners.clear();
+        painting::LabelLayout layout(area);
+        if (besideStatistics) {
+            layout.reserve(StatisticsBox);
+        }
+        for (const painting::ObjectLabel& label : labels) {
+            const QSizeF size = painting::objectLabelSize(label, font, scale);
+            corners.push_back(
+                layout.place(painting::defaultLabelCorner(label, size, viewport), size,
+                             last ? std::numeric_limits<double>::infinity() : 2.0 * size.height()));
+        }
+        if (std::all_of(corners.begin(), corners.end(),
+                        [](const auto& c) { return c.has_value(); })) {
+            break;
+        }
+    }
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        const painting::ObjectLabel& label = labels[i];
+        const QSizeF size = painting::objectLabelSize(label, font, scale);
+        const QPointF preferred = painting::defaultLabelCorner(label, size, viewport);
+        // Too many labels for the view even in the smallest font: the rest overlap.
+        const QPointF corner = corners[i].value_or(preferred);
+        painting::drawObjectLabel(viewPainter, label, corner, scale, corner != preferred);
+        m_labelBoxes.append(QRectF(corner, size));
+    }
+}
+
 void View::drawStatistics(painting::ViewPainter& viewPainter)
 {
     QPainter& painter = viewPainter.painter;
     painter.save();
     painter.setPen(QPen(QColor(0, 0, 0, 32), 0, Qt::SolidLine));
     painter.setBrush(QColor(255, 255, 255, 200));
-    painter.drawRoundedRect(QRectF(10, 10, 150, 105), 5, 5, Qt::AbsoluteSize);
+    painter.drawRoundedRect(StatisticsBox, 5, 5, Qt::AbsoluteSize);
     painter.setPen(Qt::darkGray);
     const QStringList lines = statisticsLines(*m_frame, m_matchings);
     for (int i = 0; i < lines.size(); ++i) {

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QList>
 #include <QPointF>
+#include <QRectF>
 #include <QStringList>
 #include <cstdint>
+#include <vector>
 
 #include "client/Client.h"
 #include "client/UpdateEvent.h"
@@ -17,8 +20,9 @@
 class QUndoStack;
 
 namespace dolvane::tasks::painting {
+struct ObjectLabel;
 struct ViewPainter;
-}
+} // namespace dolvane::tasks::painting
 
 namespace dolvane::tasks::recognition {
 
@@ -48,6 +52,8 @@ public:
     int hoverBands() const { return m_hoverBands; }
     int hoveredEdge() const { return m_hoveredEdge; }
     int draggedEdge() const { return m_draggedEdge; }
+    // The matching labels' boxes of the last paint, in widget pixels.
+    const QList<QRectF>& labelBoxes() const { return m_labelBoxes; }
 
     void onEvent(const quorva::com::client::UpdateEvent& event) override;
 
@@ -65,6 +71,10 @@ private:
     void pushClippingFrameCommand(const QString& text);
     // Everything the view shows, from the paint's copies (on the painting thread).
     void drawFrame(painting::ViewPainter& viewPainter, bool isRecorded);
+    // The labels placed beside their objects without overlapping each other or (when shown) the
+    // statistics box, in a smaller font where the view is too crowded.
+    void drawLabels(painting::ViewPainter& viewPainter,
+                    const std::vector<painting::ObjectLabel>& labels, bool besideStatistics);
     void drawStatistics(painting::ViewPainter& viewPainter);
     void drawRoiOverlay(painting::ViewPainter& viewPainter);
     void drawClippingFrame(painting::ViewPainter& viewPainter);
@@ -82,6 +92,7 @@ private:
     quorva::database::Transform::Matrix m_matrix = quorva::database::Transform::Identity;
     quorva::analysis::RegionOfInterest m_roi;
     int m_announcedWidth = 0;
+    QList<QRectF> m_labelBoxes;
 };
 
 } // namespace dolvane::tasks::recognition

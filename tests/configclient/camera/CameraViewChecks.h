@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "configclient/tasks/camera/View.h"
 #include "tests/configclient/ClientReaders.h"
 
 namespace dolvane::test {
@@ -30,6 +31,14 @@ inline QColor tinted(int grey)
     return QColor(static_cast<int>(std::lround(240 * a + grey * (1 - a))),
                   static_cast<int>(std::lround(grey * (1 - a))),
                   static_cast<int>(std::lround(145 * a + grey * (1 - a))));
+}
+
+// Widens the view beside its tool bars so that a 640 x 480 image is drawn one view pixel an
+// image pixel.
+inline void showImageUnscaled(dolvane::tasks::camera::View& view)
+{
+    const int reserved = view.width() - static_cast<int>(view.pictureArea().width());
+    view.resize(640 + reserved, 480);
 }
 
 } // namespace dolvane::test

@@ -246,6 +246,7 @@ void TaskTest::connectStartsLocalServer()
     QVERIFY(!m_task->uninstallAction()->isEnabled());
     QCOMPARE(m_prompter->lines(), QStringList());
     QTRY_VERIFY(m_view->roiToolbar()->isVisible());
+    dolvane::test::showImageUnscaled(*m_view);
 
     // A fresh server's camera is black until the test-tool channel gives it a scene.
     QVERIFY(waitForPixel(Part.center(), QColor(0, 0, 0)));

@@ -55,6 +55,8 @@ private slots:
     void notConnectedShowsPicture();
     void displayModeSelectsStreamAndDrawing_data();
     void displayModeSelectsStreamAndDrawing();
+    void toolBarsCoverNoImagePixel_data();
+    void toolBarsCoverNoImagePixel();
     void roiDragSetsRegionThatReachesServer();
     void roiDragThatIsTooSmallGoesOn();
     void roiSelectionEndsWithoutCommand_data();
@@ -111,6 +113,7 @@ void ViewTest::init()
         QVERIFY(connectClient());
     }
     QTRY_VERIFY(m_view->roiToolbar()->isVisible());
+    dolvane::test::showImageUnscaled(*m_view);
     QVERIFY(waitForPixel(Part.center(), QColor(200, 200, 200)));
 }
 
@@ -209,6 +212,37 @@ void ViewTest::displayModeSelectsStreamAndDrawing()
     click(buttons[mode]);
     QVERIFY(static_cast<quorva::gui::widgets::IconToolButton*>(buttons[mode])->checked);
     m_view->setDisplayMode(0);
+}
+
+void ViewTest::toolBarsCoverNoImagePixel_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("as wide as the image") << QSize(640, 480);
+    QTest::newRow("taller than the image") << QSize(480, 600);
+    QTest::newRow("wider than the image") << QSize(1000, 480);
+    QTest::newRow("small") << QSize(200, 150);
+}
+
+void ViewTest::toolBarsCoverNoImagePixel()
+{
+    QFETCH(QSize, size);
+    m_view->resize(size);
+    const QImage picture = grab();
+    QVERIFY(!picture.isNull());
+    const QRectF area = m_view->imageArea();
+    QVERIFY(area.width() > 0.0 && area.height() > 0.0);
+    for (const QWidget* toolbar :
+         std::initializer_list<const QWidget*>{m_view->imageToolbar(), m_view->roiToolbar()}) {
+        QVERIFY(toolbar->isVisible());
+        QVERIFY2(!area.intersects(QRectF(toolbar->geometry())),
+                 qPrintable(QStringLiteral("tool bar at x %1, image area to x %2")
+                                .arg(toolbar->geometry().left())
+                                .arg(area.right())));
+    }
+    // The image keeps its aspect and takes the width left of the tool bars or the height.
+    QVERIFY(std::abs(area.width() * 3.0 - area.height() * 4.0) < 1e-6);
+    QVERIFY(std::abs(area.width() - m_view->pictureArea().width()) < 1e-6 ||
+            std::abs(area.height() - size.height()) < 1e-6);
 }
 
 void ViewTest::roiDragSetsRegionThatReachesServer()

@@ -12,9 +12,12 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "client/gui/ImageConversion.h"
 #include "client/gui/ImageViewTransform.h"
+#include "configclient/tasks/painting/LabelLayout.h"
 #include "configclient/tasks/painting/Painting.h"
 #include "vision/analysis/FrameObject.h"
 #include "vision/analysis/Polygon.h"
@@ -180,6 +183,9 @@ private slots:
     void innerContourLinesStopAtTheLineBudget();
     void visibleOutlineDropsWhatNoPixelShows_data();
     void visibleOutlineDropsWhatNoPixelShows();
+    void labelLayoutFindsFreeSpots_data();
+    void labelLayoutFindsFreeSpots();
+    void labelLayoutPacksACrowdedView();
     void arrowHead_data();
     void arrowHead();
     void calibrationMarkTagOnlyForText_data();
@@ -632,6 +638,88 @@ void PaintingTest::visibleOutlineDropsWhatNoPixelShows()
             nearest = std::min(nearest, QLineF(p, q).length());
         }
         QVERIFY2(nearest < 1.0, qPrintable(QStringLiteral("%1,%2").arg(p.x()).arg(p.y())));
+    }
+}
+
+void PaintingTest::labelLayoutFindsFreeSpots_data()
+{
+    QTest::addColumn<QRectF>("taken"); // already placed or reserved; empty for none
+    QTest::addColumn<QPointF>("preferred");
+    QTest::addColumn<double>("reach");
+    QTest::addColumn<bool>("placed");
+    QTest::addColumn<QPointF>("corner"); // where, when it must be exactly there
+    const double anywhere = std::numeric_limits<double>::infinity();
+    const QRectF none;
+    QTest::newRow("free: where it is wanted") << none << QPointF(100, 100) << anywhere << true
+                                              << QPointF(100, 100);
+    QTest::newRow("beyond the right edge: moved in")
+        << none << QPointF(600, 100) << anywhere << true << QPointF(640 - 150, 100);
+    QTest::newRow("taken: beside the box there")
+        << QRectF(90, 90, 150, 52) << QPointF(100, 100) << anywhere << true << QPointF();
+    QTest::newRow("reserved: kept off it") << QRectF(10, 10, 150, 105) << QPointF(20, 20)
+                                           << anywhere << true << QPointF();
+    QTest::newRow("taken and nothing free within reach")
+        << QRectF(90, 90, 150, 52) << QPointF(100, 100) << 10.0 << false << QPointF();
+}
+
+void PaintingTest::labelLayoutFindsFreeSpots()
+{
+    QFETCH(QRectF, taken);
+    QFETCH(QPointF, preferred);
+    QFETCH(double, reach);
+    QFETCH(bool, placed);
+    QFETCH(QPointF, corner);
+    const QRectF area(0, 0, 640, 480);
+    LabelLayout layout(area);
+    if (!taken.isEmpty()) {
+        layout.reserve(taken);
+    }
+    const QSizeF size(150, 52);
+    const std::optional<QPointF> spot = layout.place(preferred, size, reach);
+    QCOMPARE(spot.has_value(), placed);
+    if (!spot) {
+        return;
+    }
+    const QRectF box(*spot, size);
+    QVERIFY(area.contains(box));
+    QVERIFY(!box.intersects(taken));
+    if (!corner.isNull()) {
+        QCOMPARE(*spot, corner);
+    } else {
+        // The nearest free spot: right beside the taken box, not across the view.
+        QVERIFY2(QLineF(*spot, preferred).length() < 160.0,
+                 qPrintable(QStringLiteral("%1,%2").arg(spot->x()).arg(spot->y())));
+    }
+    // The spot is taken now: the same box goes elsewhere.
+    const std::optional<QPointF> next = layout.place(preferred, size);
+    QVERIFY(next && !QRectF(*next, size).intersects(box));
+}
+
+void PaintingTest::labelLayoutPacksACrowdedView()
+{
+    // 25 labels of the recognition view's smallest font, one for each part of a 5 x 5 grid over
+    // 640 x 480 pixels, beside the statistics box; the right column's labels, pushed in from the
+    // edge, share their rows with the column before.
+    const QRectF area(0, 0, 637, 477);
+    const QRectF statistics(10, 10, 150, 105);
+    LabelLayout layout(area);
+    layout.reserve(statistics);
+    const QSizeF size(90, 31.2);
+    std::vector<QRectF> boxes;
+    for (int i = 0; i < 25; ++i) {
+        const QPointF preferred((i % 5) * 128 + 64 + 5, (i / 5) * 96 + 48 + 5);
+        const std::optional<QPointF> spot = layout.place(preferred, size);
+        QVERIFY2(spot, qPrintable(QStringLiteral("label %1 found no place").arg(i)));
+        // Near its part all the same.
+        QVERIFY(QLineF(*spot, preferred).length() < 128.0);
+        boxes.emplace_back(*spot, size);
+    }
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        QVERIFY(area.contains(boxes[i]));
+        QVERIFY(!boxes[i].intersects(statistics));
+        for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+            QVERIFY(!boxes[i].intersects(boxes[j]));
+        }
     }
 }
 

@@ -1,7 +1,8 @@
-// The recognition view against a scripted camera server that pushes the largest frame the
-// client's readers accept (25 objects of 1024 outline points with 100 inner contours of 1024
-// points each) twice a second: the view keeps showing the stream, and the GUI thread is never
-// kept from its events for long (a timer's longest gap stays well below a third of a second).
+// The recognition view against a scripted camera server: the largest frame the client's readers
+// accept (25 objects of 1024 outline points with 100 inner contours of 1024 points each) pushed
+// twice a second leaves the GUI thread free for its events (a timer's longest gap stays well
+// below a third of a second) while the view keeps showing the stream; and the labels of 25
+// recognised parts cover neither each other nor the statistics box.
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -59,33 +60,48 @@ public:
 
 } // namespace
 
-class LargestFrameTest : public QObject {
+// A recognition view of a client connected to a scripted server, shown with the default view
+// settings.
+struct ConnectedView {
+    ConnectedView()
+    {
+        client.connect("127.0.0.1", server.port());
+        task.settings = dolvane::tasks::recognition::ViewSettings{};
+        view->resize(640, 480);
+        view->show();
+    }
+
+    quorva::test::FakeServer server;
+    quorva::com::client::Client client;
+    QUndoStack undo;
+    dolvane::tasks::recognition::Task task{client, undo};
+    dolvane::tasks::recognition::View* view = task.recognitionView();
+};
+
+class ScriptedServerTest : public QObject {
     Q_OBJECT
 
 private slots:
     void largestFramesTwiceASecondKeepTheWindowResponsive_data();
     void largestFramesTwiceASecondKeepTheWindowResponsive();
+    void labelsCoverNoOtherLabelNorTheStatistics_data();
+    void labelsCoverNoOtherLabelNorTheStatistics();
 };
 
-void LargestFrameTest::largestFramesTwiceASecondKeepTheWindowResponsive_data()
+void ScriptedServerTest::largestFramesTwiceASecondKeepTheWindowResponsive_data()
 {
     QTest::addColumn<int>("layout");
     QTest::newRow("points crowded into a few pixels") << int(LargestFrameLayout::Compact);
     QTest::newRow("points a pixel apart over the image") << int(LargestFrameLayout::Spread);
 }
 
-void LargestFrameTest::largestFramesTwiceASecondKeepTheWindowResponsive()
+void ScriptedServerTest::largestFramesTwiceASecondKeepTheWindowResponsive()
 {
     QFETCH(int, layout);
-    quorva::test::FakeServer server;
-    quorva::com::client::Client client;
-    client.connect("127.0.0.1", server.port());
-    QUndoStack undo;
-    dolvane::tasks::recognition::Task task(client, undo);
-    task.settings = dolvane::tasks::recognition::ViewSettings{};
-    auto* view = task.recognitionView();
-    view->resize(640, 480);
-    view->show();
+    ConnectedView connected;
+    quorva::test::FakeServer& server = connected.server;
+    quorva::com::client::Client& client = connected.client;
+    auto* view = connected.view;
     QVERIFY(QTest::qWaitForWindowExposed(view));
 
     const auto frame = dolvane::test::largestFrame(static_cast<LargestFrameLayout>(layout));
@@ -140,6 +156,51 @@ void LargestFrameTest::largestFramesTwiceASecondKeepTheWindowResponsive()
     QVERIFY(picture.pixel(64, 48) != picture.pixel(630, 470));
 }
 
-DOLVANE_TEST_MAIN(LargestFrameTest)
+void ScriptedServerTest::labelsCoverNoOtherLabelNorTheStatistics_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("statistics");
+    QTest::newRow("image size") << QSize(640, 480) << true;
+    QTest::newRow("image size, no statistics") << QSize(640, 480) << false;
+    QTest::newRow("larger") << QSize(1000, 750) << true;
+    QTest::newRow("smaller") << QSize(560, 420) << true;
+}
 
-#include "LargestFrameTest.moc"
+void ScriptedServerTest::labelsCoverNoOtherLabelNorTheStatistics()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, statistics);
+    ConnectedView connected;
+    connected.view->resize(size);
+    connected.task.settings.showStatistics = statistics;
+    QVERIFY(QTest::qWaitForWindowExposed(connected.view));
+    const dolvane::test::RecognitionFrame scene = dolvane::test::benchRecognitionFrame();
+    connected.server.pushRaw(streamMessage(*scene.frame, scene.matchings));
+    const auto objects = [&connected] {
+        quorva::concurrent::Lock lock(connected.client.dataLock);
+        return connected.client.frame.ObjectCount;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(objects(), std::int16_t{25}, 20000);
+    connected.view->grab();
+
+    int unclipped = 0;
+    for (int i = 0; i < scene.frame->ObjectCount; ++i) {
+        unclipped += scene.frame->Objects[static_cast<std::size_t>(i)].Clipped ? 0 : 1;
+    }
+    const QList<QRectF>& boxes = connected.view->labelBoxes();
+    QCOMPARE(boxes.size(), unclipped);
+    const QRectF view(QPointF(0, 0), QSizeF(size));
+    const QRectF statisticsBox(10, 10, 150, 105);
+    for (qsizetype i = 0; i < boxes.size(); ++i) {
+        QVERIFY(view.contains(boxes[i]));
+        QVERIFY(!statistics || !boxes[i].intersects(statisticsBox));
+        for (qsizetype j = i + 1; j < boxes.size(); ++j) {
+            QVERIFY2(!boxes[i].intersects(boxes[j]),
+                     qPrintable(QStringLiteral("labels %1 and %2 overlap").arg(i).arg(j)));
+        }
+    }
+}
+
+DOLVANE_TEST_MAIN(ScriptedServerTest)
+
+#include "ScriptedServerTest.moc"
