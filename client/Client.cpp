@@ -170,6 +170,11 @@ void Client::connect(const char* host, std::uint16_t port)
     // Requests still queued for an earlier connection never reach this one.
     ++m_generation;
     setLastFailure({});
+    // A new connection starts without server logging.
+    m_serverLoggingOn.store(false);
+    m_loggingExchanges.store(0);
+    m_unaskedServerLogs.store(0);
+    m_unmirroredReported.store(false);
     try {
         m_logger.info("Connecting to server...");
         connectionState.store(Connecting);
@@ -253,6 +258,10 @@ void Client::disconnect()
     // Shut down, not closed: the receive thread may still be polling the handle. It wakes,
     // fails and ends; the next connect or the destructor closes the socket after joining it.
     channel.shutdown();
+    if (const std::int64_t dropped = m_unaskedServerLogs.load(); dropped > 0) {
+        m_logger.info("Dropped " + std::to_string(dropped) +
+                      " log lines the server sent without being asked.");
+    }
     m_logger.fine("Disconnected from server.");
 }
 
@@ -475,9 +484,38 @@ void Client::setServerLogging(bool on)
     if (connectionState.load() != Connected) {
         return;
     }
+    ++m_loggingExchanges;
+    m_serverLoggingOn.store(on);
     // The sender thread waits for the answer; the receive thread commits it and notifies
     // ServerLogsReplaced.
     sendRequest(std::make_unique<messages::ConfigLogging>(on, serverLogMirror));
+}
+
+bool Client::takesServerLogs() const
+{
+    return m_serverLoggingOn.load() || m_loggingExchanges.load() > 0;
+}
+
+void Client::dropUnaskedServerLog()
+{
+    if (m_unaskedServerLogs.fetch_add(1) == 0) {
+        m_logger.warning("Dropping log lines the server sends without being asked.");
+    }
+}
+
+void Client::dropUnmirroredLogger()
+{
+    if (!m_unmirroredReported.exchange(true)) {
+        m_logger.warning("The server has more than " + std::to_string(MaxMirroredLoggers) +
+                         " loggers; the log lines of the others are not shown.");
+    }
+}
+
+void Client::serverLoggingAnswered()
+{
+    std::int32_t exchanges = m_loggingExchanges.load();
+    while (exchanges > 0 && !m_loggingExchanges.compare_exchange_weak(exchanges, exchanges - 1)) {
+    }
 }
 
 void Client::showRecordedFrame(const quorva::image::Image& original,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -158,7 +159,10 @@ public:
     void sendSystemTime();
     // ConfigLogging while connected; returns at once. The answer replaces the mirror's content
     // on the receive thread, which then notifies ServerLogsReplaced; a failed exchange ends the
-    // connection.
+    // connection. The mirror takes LogUpdate only from the request for on until the answer to
+    // the next request for off: lines the server sends otherwise are dropped, counted, and
+    // reported in the client's log (once when the first comes, with their number when the
+    // connection ends).
     void setServerLogging(bool on);
     // Shows a stored record instead of the live data: deep copies under dataLock, mask 15,
     // kind 2. Live Stream parts are dropped until showingRecordedFrame is cleared.
@@ -196,6 +200,25 @@ public:
     // loggers under dataLock (a ConfigLogging answer replaces them), or use serverLogSnapshot.
     quorva::logging::Logging& serverLogs() { return serverLogMirror; }
     quorva::logging::LoggingSnapshot serverLogSnapshot();
+
+    // Bounds of the server-log mirror, like those of the server's own log window: at most
+    // MaxMirroredLoggers loggers of 512 entries each (about the window's 10000 lines), every
+    // text cut to MaxMirroredTextLength bytes (the window's line length). Lines of loggers
+    // beyond the bound are dropped, with one warning a connection.
+    static constexpr std::int32_t MaxMirroredLoggers = 20;
+    static constexpr std::size_t MaxMirroredTextLength = 1024;
+
+    // For the receive thread's readers of LogUpdate and ConfigLogging answers. True while a
+    // LogUpdate is wanted (see setServerLogging).
+    bool takesServerLogs() const;
+    // A LogUpdate came while none is wanted: counted, and the first of a connection logged.
+    void dropUnaskedServerLog();
+    // A LogUpdate or logger of the logging state beyond MaxMirroredLoggers.
+    void dropUnmirroredLogger();
+    // A ConfigLogging answer has been applied.
+    void serverLoggingAnswered();
+    // Unasked LogUpdates dropped on the current (or last) connection.
+    std::int64_t unaskedServerLogs() const { return m_unaskedServerLogs.load(); }
 
     // The four configuration sections "Camera", "Analyzer", "Database", "PolygonDivider" as XML
     // (reader or writer standing inside the element that holds them). Reading fills temporaries
@@ -262,6 +285,12 @@ private:
     std::atomic<std::uint64_t> m_generation{0};
     mutable std::mutex m_failureMutex;
     std::string m_lastFailure;
+    // Server logging: the last request asked for on; requests still unanswered (an answer to a
+    // request for off may be preceded by lines the server sent before it took the off).
+    std::atomic<bool> m_serverLoggingOn{false};
+    std::atomic<std::int32_t> m_loggingExchanges{0};
+    std::atomic<std::int64_t> m_unaskedServerLogs{0};
+    std::atomic<bool> m_unmirroredReported{false};
     // Last member: destroyed first, its thread ends before anything it uses goes.
     std::unique_ptr<RequestSender> m_sender;
 };

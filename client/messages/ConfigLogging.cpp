@@ -6,6 +6,7 @@
 #include "vision/io/serialization/ByteSource.h"
 #include "vision/io/serialization/LoggingBody.h"
 #include "vision/io/serialization/SerializationException.h"
+#include "vision/logging/LogText.h"
 
 namespace quorva::com::client::messages {
 
@@ -50,14 +51,30 @@ void ConfigLogging::readAndAct(quorva::io::serialization::BinaryReader& reader)
 {
     BoundedSource bounded(reader.source(), MaxAnswerBytes);
     quorva::io::serialization::BinaryReader limited(bounded);
-    const quorva::logging::LoggingSnapshot state =
-        quorva::io::serialization::readLoggingState(limited);
+    quorva::logging::LoggingSnapshot state = quorva::io::serialization::readLoggingState(limited);
+    // Within the mirror's bounds, as the pushed entries are.
+    const bool trimmed =
+        state.loggers.size() > static_cast<std::size_t>(Client::MaxMirroredLoggers);
+    if (trimmed) {
+        state.loggers.resize(static_cast<std::size_t>(Client::MaxMirroredLoggers));
+    }
+    for (quorva::logging::LoggerSnapshot& logger : state.loggers) {
+        for (quorva::logging::LogEntry& entry : logger.entries) {
+            entry.text = quorva::logging::LogText::cut(entry.text, Client::MaxMirroredTextLength);
+        }
+    }
+    bool applied = false;
     commitAnswer(m_client, identifier(), [&] {
         m_mirror.replaceLoggers(state);
+        applied = true;
         if (m_client != nullptr) {
+            m_client->serverLoggingAnswered();
             m_client->notify(UpdateEvent::ServerLogsReplaced);
         }
     });
+    if (applied && trimmed && m_client != nullptr) {
+        m_client->dropUnmirroredLogger();
+    }
 }
 
 } // namespace quorva::com::client::messages

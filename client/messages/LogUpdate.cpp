@@ -3,9 +3,8 @@
 #include <memory>
 
 #include "client/messages/Commit.h"
-#include "vision/io/serialization/BodyLimits.h"
 #include "vision/io/serialization/LoggingBody.h"
-#include "vision/io/serialization/SerializationException.h"
+#include "vision/logging/LogText.h"
 
 namespace quorva::com::client::messages {
 
@@ -16,20 +15,37 @@ LogUpdate::LogUpdate(quorva::logging::Logging& mirror, Client* client)
 
 void LogUpdate::readAndAct(quorva::io::serialization::BinaryReader& reader)
 {
+    // Read in full in every case, so the next message starts where this one ends.
     quorva::io::serialization::LogUpdateRecord record =
         quorva::io::serialization::readLogUpdate(reader);
-    commitUnderDataLock(m_client, [&] {
-        quorva::logging::Logger* logger = m_mirror.loggerAt(record.index);
-        if (logger == nullptr) {
-            // A server never has this many loggers; refusing more keeps a hostile peer from
-            // growing the mirror without end.
-            if (m_mirror.loggerCount() >= quorva::io::serialization::limits::MaxLoggers) {
-                throw quorva::io::serialization::SerializationException("Too many loggers.");
-            }
-            logger = &m_mirror.getLogger(record.LogName);
+    if (m_client == nullptr) {
+        mirror(record);
+        return;
+    }
+    if (!m_client->takesServerLogs()) {
+        m_client->dropUnaskedServerLog();
+        return;
+    }
+    bool mirrored = true;
+    commitUnderDataLock(m_client, [&] { mirrored = mirror(record); });
+    if (!mirrored) {
+        m_client->dropUnmirroredLogger();
+    }
+}
+
+bool LogUpdate::mirror(quorva::io::serialization::LogUpdateRecord& record)
+{
+    quorva::logging::Logger* logger = m_mirror.loggerAt(record.index);
+    if (logger == nullptr) {
+        if (m_mirror.loggerCount() >= Client::MaxMirroredLoggers) {
+            return false;
         }
-        logger->log(std::make_unique<quorva::logging::LogEntry>(std::move(record.entry)));
-    });
+        logger = &m_mirror.getLogger(record.LogName);
+    }
+    record.entry.text =
+        quorva::logging::LogText::cut(record.entry.text, Client::MaxMirroredTextLength);
+    logger->log(std::make_unique<quorva::logging::LogEntry>(std::move(record.entry)));
+    return true;
 }
 
 } // namespace quorva::com::client::messages

@@ -31,6 +31,7 @@
 #include "vision/io/serialization/MemorySink.h"
 #include "vision/io/serialization/StreamingFlagsBody.h"
 #include "vision/io/serialization/TemplateDatabaseBody.h"
+#include "vision/logging/LogText.h"
 #include "vision/logging/Logging.h"
 
 namespace {
@@ -756,6 +757,183 @@ TEST_F(ClientTest, ServerLoggingMirrorsStateAndUpdates)
     ASSERT_TRUE(m_events.waitFor(UpdateEvent::ServerLogsReplaced, 2));
     EXPECT_EQ(mirror.loggerCount(), 1);
     EXPECT_EQ(m_client.serverLogSnapshot().loggers.front().name, "Analyzer");
+}
+
+// Pushes LogUpdates to the client and returns once it has read them all (a Stream pushed
+// behind them has arrived).
+class LogFlood {
+public:
+    LogFlood(FakeServer& server, Recorder& events) : m_server(server), m_events(events) {}
+
+    void push(const std::function<void(ser::BinaryWriter&, int)>& update, int count)
+    {
+        ser::MemorySink sink;
+        ser::BinaryWriter writer(sink);
+        for (int i = 0; i < count; ++i) {
+            writer.writeInt32(quorva::io::com::Message::identifierOf("LogUpdate"));
+            update(writer, i);
+        }
+        m_server.pushRaw(sink.take());
+        m_server.push("Stream", [this](ser::BinaryWriter& w) {
+            ser::writeStreamingFlags(w, 2);
+            ser::writeImage(w, m_marker);
+        });
+        ++m_markers;
+        ASSERT_TRUE(m_events.waitFor(UpdateEvent::NewData, m_markers));
+    }
+
+private:
+    FakeServer& m_server;
+    Recorder& m_events;
+    const quorva::image::Image m_marker{2, 2, 1, 0, 0, quorva::image::Image::Init::Cleared};
+    std::size_t m_markers = 0;
+};
+
+std::size_t countOf(const std::vector<std::string>& lines, const std::string& line)
+{
+    return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), line));
+}
+
+// LogUpdates count only from the request for server logging on until the answer to the request
+// for off; the rest never reach the mirror (nor its listeners or the console) and are reported
+// in the client's log once, then with their number at the end of the connection.
+TEST_F(ClientTest, UnaskedLogLinesAreDroppedAndReportedOnce)
+{
+    FakeServer server;
+    server.loggingState.logToConsole = false;
+    server.loggingState.loggers = {{"Camera", 0, {quorva::logging::LogEntry("kept", 1)}}};
+    connectTo(server);
+    LogLines log;
+    LogFlood flood(server, m_events);
+    quorva::logging::Logging& mirror = m_client.serverLogs();
+    const quorva::logging::LogEntry big(std::string(4000, 'u'), 1);
+    const auto strangers = [&](ser::BinaryWriter& w, int i) {
+        ser::writeLogUpdate(w, "Stranger " + std::to_string(i), -1, big);
+    };
+    const auto camera = [&](ser::BinaryWriter& w, int) {
+        ser::writeLogUpdate(w, "Camera", 0, quorva::logging::LogEntry("asked", 1));
+    };
+    const std::string warning = "WARNING Dropping log lines the server sends without being asked.";
+
+    flood.push(strangers, 1000);
+    EXPECT_EQ(m_client.unaskedServerLogs(), 1000);
+    EXPECT_EQ(mirror.loggerCount(), 0);
+    EXPECT_EQ(countOf(log.take(), warning), 1u);
+
+    m_client.setServerLogging(true);
+    ASSERT_TRUE(m_events.waitFor(UpdateEvent::ServerLogsReplaced));
+    flood.push(camera, 3);
+    ASSERT_EQ(mirror.loggerCount(), 1);
+    EXPECT_EQ(mirror.loggerAt(0)->entryCount(), 4);
+    EXPECT_EQ(m_client.unaskedServerLogs(), 1000);
+
+    m_client.setServerLogging(false);
+    ASSERT_TRUE(m_events.waitFor(UpdateEvent::ServerLogsReplaced, 2));
+    flood.push(strangers, 500);
+    flood.push(camera, 2);
+    EXPECT_EQ(m_client.unaskedServerLogs(), 1502);
+    ASSERT_EQ(mirror.loggerCount(), 1);
+    EXPECT_EQ(mirror.loggerAt(0)->entryCount(), 1) << "only the answer's entry";
+    EXPECT_EQ(countOf(log.take(), warning), 1u);
+
+    m_client.disconnect();
+    EXPECT_TRUE(log.contains("INFO Dropped 1502 log lines the server sent without being asked."));
+    EXPECT_EQ(countOf(log.take(), warning), 1u);
+}
+
+// The server may still push a line after the client asked it to stop and before it answers;
+// such a line is taken like any other, not reported as unasked.
+TEST_F(ClientTest, LinesCrossingTheRequestForOffAreTaken)
+{
+    FakeServer::Options options;
+    options.answerLogging = false;
+    FakeServer server(options);
+    connectTo(server);
+    LogFlood flood(server, m_events);
+    quorva::logging::LoggingSnapshot state;
+    state.logToConsole = false;
+    state.loggers = {{"Camera", 0, {}}};
+    const auto answer = [&](ser::BinaryWriter& w) { ser::writeLoggingState(w, state); };
+    const auto line = [](ser::BinaryWriter& w, int) {
+        ser::writeLogUpdate(w, "Camera", 0, quorva::logging::LogEntry("late", 1));
+    };
+
+    m_client.setServerLogging(true);
+    ASSERT_TRUE(server.waitFor("ConfigLogging"));
+    flood.push(line, 1); // before the answer to on: taken, then replaced by the answer
+    server.push("ConfigLogging", answer);
+    ASSERT_TRUE(m_events.waitFor(UpdateEvent::ServerLogsReplaced));
+    m_client.setServerLogging(false);
+    ASSERT_TRUE(server.waitFor("ConfigLogging", 2));
+    flood.push(line, 2);
+    EXPECT_EQ(m_client.serverLogs().loggerAt(0)->entryCount(), 2);
+    server.push("ConfigLogging", answer);
+    ASSERT_TRUE(m_events.waitFor(UpdateEvent::ServerLogsReplaced, 2));
+    EXPECT_EQ(m_client.unaskedServerLogs(), 0);
+    flood.push(line, 1);
+    EXPECT_EQ(m_client.unaskedServerLogs(), 1);
+    EXPECT_EQ(m_client.serverLogs().loggerAt(0)->entryCount(), 0);
+}
+
+// While logging is on, neither the logging state nor pushed entries grow the mirror beyond its
+// bounds: its loggers, each logger's ring and every text stay bounded, so a server that floods
+// new logger names and long texts costs a fixed amount of memory.
+TEST_F(ClientTest, TheMirrorStaysBoundedWhateverTheServerPushes)
+{
+    constexpr auto maxLoggers = static_cast<std::size_t>(Client::MaxMirroredLoggers);
+    // Longest mirrored text: the cut text and its note of the cut.
+    const std::size_t maxText =
+        quorva::logging::LogText::cut(std::string(100000, 'x'), Client::MaxMirroredTextLength)
+            .size();
+    ASSERT_LT(maxText, Client::MaxMirroredTextLength + 64);
+
+    FakeServer server;
+    server.loggingState.logToConsole = false;
+    for (std::size_t i = 0; i < maxLoggers + 10; ++i) {
+        quorva::logging::LoggerSnapshot logger{
+            "Logger " + std::to_string(i), static_cast<std::int32_t>(i), {}};
+        for (int e = 0; e < 10; ++e) {
+            logger.entries.push_back(quorva::logging::LogEntry(std::string(3000, 's'), 1));
+        }
+        server.loggingState.loggers.push_back(logger);
+    }
+    connectTo(server);
+    LogLines log;
+    m_client.setServerLogging(true);
+    ASSERT_TRUE(m_events.waitFor(UpdateEvent::ServerLogsReplaced));
+
+    LogFlood flood(server, m_events);
+    const quorva::logging::LogEntry longEntry(std::string(8000, 'p'), 1);
+    // New logger names, then a full ring's worth and more for every logger at its index.
+    flood.push(
+        [&](ser::BinaryWriter& w, int i) {
+            ser::writeLogUpdate(w, "Newcomer " + std::to_string(i), 1000 + i, longEntry);
+        },
+        2000);
+    flood.push(
+        [&](ser::BinaryWriter& w, int i) {
+            ser::writeLogUpdate(w, "", i % static_cast<int>(maxLoggers), longEntry);
+        },
+        static_cast<int>(maxLoggers) * (quorva::logging::Logger::RingSize + 40));
+
+    EXPECT_EQ(m_client.state(), Client::Connected);
+    const quorva::logging::LoggingSnapshot state = m_client.serverLogSnapshot();
+    ASSERT_EQ(state.loggers.size(), maxLoggers);
+    std::size_t textBytes = 0;
+    for (const quorva::logging::LoggerSnapshot& logger : state.loggers) {
+        SCOPED_TRACE(logger.name);
+        EXPECT_EQ(logger.entries.size(),
+                  static_cast<std::size_t>(quorva::logging::Logger::RingSize));
+        for (const quorva::logging::LogEntry& entry : logger.entries) {
+            EXPECT_LE(entry.text.size(), maxText);
+            textBytes += entry.text.size();
+        }
+    }
+    EXPECT_LE(textBytes, maxLoggers * quorva::logging::Logger::RingSize * maxText);
+    EXPECT_EQ(countOf(log.take(), "WARNING The server has more than " + std::to_string(maxLoggers) +
+                                      " loggers; the log lines of the others are not shown."),
+              1u);
+    EXPECT_EQ(m_client.unaskedServerLogs(), 0);
 }
 
 namespace {
