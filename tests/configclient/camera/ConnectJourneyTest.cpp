@@ -26,6 +26,7 @@
 #include "configclient/tasks/camera/Controller.h"
 #include "configclient/tasks/camera/Task.h"
 #include "tests/configclient/ScreenshotSupport.h"
+#include "tests/configclient/camera/ConnectTestTool.h"
 #include "tests/configclient/camera/EventLoopProbe.h"
 #include "tests/integration/ServerProcess.h"
 #include "tests/server/ServerHarness.h"
@@ -82,18 +83,9 @@ void ConnectJourneyTest::connectsToTheServerAlreadyRunningAndLeavesItServing()
     quorva::test::ServerProcess running(QUORVA_SERVER_PROGRAM, dir.path().toStdString());
     QVERIFY(running.started());
     QVERIFY(running.waitForOutput(" started."));
-    // A test tool on it (its channel may open a moment after the start line).
+    // A test tool on it.
     Client tool(Client::Mode::TestTool);
-    QVERIFY(QTest::qWaitFor(
-        [&tool] {
-            try {
-                tool.connect("127.0.0.1");
-            } catch (const std::exception&) {
-                QTest::qWait(50);
-            }
-            return tool.state() == Client::Connected;
-        },
-        10000));
+    QVERIFY(dolvane::test::connectTestTool(tool));
 
     const QString previous = QDir::currentPath();
     QVERIFY(QDir::setCurrent(dir.path()));

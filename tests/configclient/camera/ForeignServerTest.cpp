@@ -16,6 +16,7 @@
 
 #include "client/Client.h"
 #include "configclient/tasks/camera/Task.h"
+#include "tests/configclient/camera/ConnectTestTool.h"
 #include "tests/integration/ServerProcess.h"
 #include "tests/server/ServerHarness.h"
 #include "tests/support/gui/ScriptedPrompter.h"
@@ -42,18 +43,9 @@ void ForeignServerTest::foreignServerOutlivesDisconnectAndExit()
     const QString previous = QDir::currentPath();
     QVERIFY(QDir::setCurrent(ownDir.path()));
     quorva::test::ScopedPrompter prompter;
-    // A test tool on the other server (its channel may open a moment after the start line).
+    // A test tool on the other server.
     Client tool(Client::Mode::TestTool);
-    QVERIFY(QTest::qWaitFor(
-        [&tool] {
-            try {
-                tool.connect("127.0.0.1");
-            } catch (const std::exception&) {
-                QTest::qWait(50);
-            }
-            return tool.state() == Client::Connected;
-        },
-        10000));
+    QVERIFY(dolvane::test::connectTestTool(tool));
     Client client;
     QUndoStack undo;
     // Whether the other server still serves its clients.
