@@ -2,6 +2,8 @@
 // server already serving on the fixed ports, the camera task connects to that server and starts
 // no child of its own; neither its disconnect nor its destruction shuts that server down, which
 // goes on serving the next configuration client and a test tool that was connected meanwhile.
+// While that server serves another configuration client, the child that the task starts ends at
+// once and the "Error" box gives the child's own reason.
 
 #include <QAction>
 #include <QApplication>
@@ -15,6 +17,7 @@
 #include <memory>
 
 #include "client/Client.h"
+#include "configclient/tasks/camera/LocalServer.h"
 #include "configclient/tasks/camera/Task.h"
 #include "tests/configclient/camera/ConnectTestTool.h"
 #include "tests/integration/ServerProcess.h"
@@ -29,6 +32,7 @@ class ForeignServerTest : public QObject {
 
 private slots:
     void foreignServerOutlivesDisconnectAndExit();
+    void serverBusyWithAnotherClientIsTheBoxReason();
 };
 
 void ForeignServerTest::foreignServerOutlivesDisconnectAndExit()
@@ -95,6 +99,46 @@ void ForeignServerTest::foreignServerOutlivesDisconnectAndExit()
     QTest::qWait(500);
     QVERIFY2(stillServes(), "the other program's server was shut down at exit");
     QDir::setCurrent(previous);
+    foreign.signal(SIGTERM);
+    QCOMPARE(foreign.waitForExit(), std::optional<int>(0));
+}
+
+void ForeignServerTest::serverBusyWithAnotherClientIsTheBoxReason()
+{
+    QTemporaryDir foreignDir;
+    QTemporaryDir ownDir;
+    QVERIFY(foreignDir.isValid() && ownDir.isValid());
+    quorva::test::ServerProcess foreign(QUORVA_SERVER_PROGRAM, foreignDir.path().toStdString());
+    QVERIFY(foreign.started());
+    QVERIFY(foreign.waitForOutput(" started."));
+    // Another configuration client holds the server: its configuration port does not listen.
+    quorva::test::ChannelClient other(Client::DefaultPort);
+    QVERIFY(other.hello().has_value());
+    QTRY_VERIFY(!dolvane::tasks::camera::LocalServer::isListening(Client::DefaultPort));
+
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(ownDir.path()));
+    quorva::test::ScopedPrompter prompter;
+    Client client;
+    QUndoStack undo;
+    {
+        Task task(client, undo);
+        task.localServer().setProgram(QUORVA_SERVER_PROGRAM);
+        task.connectAction()->trigger();
+        // The child that was started says why it cannot serve, and ends.
+        QTRY_VERIFY_WITH_TIMEOUT(!prompter->prompts.isEmpty(), 20000);
+        QCOMPARE(prompter->prompts.size(), 1);
+        QCOMPARE(prompter->prompts[0].title, QString("Error"));
+        const QString text = prompter->prompts[0].text;
+        QVERIFY2(text.startsWith("Could not launch Quorva Server.\n") &&
+                     text.contains("is in use: another server is running on this computer"),
+                 qPrintable(text));
+        QTRY_VERIFY_WITH_TIMEOUT(!task.localServer().isRunning(), 10000);
+        QCOMPARE(client.state(), Client::Disconnected);
+        QVERIFY(task.connectAction()->isEnabled());
+    }
+    QDir::setCurrent(previous);
+    QVERIFY(!foreign.waitForExit(std::chrono::milliseconds(0)));
     foreign.signal(SIGTERM);
     QCOMPARE(foreign.waitForExit(), std::optional<int>(0));
 }
