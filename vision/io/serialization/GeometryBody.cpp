@@ -1,54 +1,32 @@
 #include "vision/io/serialization/GeometryBody.h"
 
+#include "vision/io/serialization/BinaryIn.h"
+#include "vision/io/serialization/BinaryOut.h"
 #include "vision/io/serialization/BodyLimits.h"
-#include "vision/util/FixedPoint.h"
+#include "vision/io/serialization/GeometryFields.h"
 
 namespace quorva::io::serialization {
 
 void writePoint(BinaryWriter& writer, analysis::PackedPoint point)
 {
-    writer.writeInt16(util::pointX(point));
-    writer.writeInt16(util::pointY(point));
+    BinaryOut(writer).point({}, point, Q(14));
 }
 
 analysis::PackedPoint readPoint(BinaryReader& reader)
 {
-    const std::int16_t x = reader.readInt16();
-    const std::int16_t y = reader.readInt16();
-    return util::packPoint(x, y);
+    analysis::PackedPoint point = 0;
+    BinaryIn(reader).point({}, point, Q(14));
+    return point;
 }
 
 void writePolygon(BinaryWriter& writer, const analysis::Polygon& polygon)
 {
-    const std::int32_t count = polygon.points != nullptr && polygon.count > 0 ? polygon.count : 0;
-    writePoint(writer, polygon.Position);
-    writer.writeInt32(polygon.Length);
-    writer.writeInt16(polygon.Left);
-    writer.writeInt16(polygon.Top);
-    writer.writeInt16(polygon.Right);
-    writer.writeInt16(polygon.Bottom);
-    writer.writeInt32(count);
-    for (std::int32_t i = 0; i < count; ++i) {
-        writePoint(writer, polygon.points[i]);
-    }
+    BinaryOut(writer).write(polygon);
 }
 
 analysis::Polygon readPolygon(BinaryReader& reader)
 {
-    analysis::Polygon polygon;
-    polygon.Position = readPoint(reader);
-    polygon.Length = reader.readInt32();
-    polygon.Left = reader.readInt16();
-    polygon.Top = reader.readInt16();
-    polygon.Right = reader.readInt16();
-    polygon.Bottom = reader.readInt16();
-    const std::int32_t count =
-        limits::checkedCount(reader.readInt32(), 0, limits::MaxPolygonPoints, "point count");
-    polygon.allocate(count);
-    for (std::int32_t i = 0; i < count; ++i) {
-        polygon.points[i] = readPoint(reader);
-    }
-    return polygon;
+    return BinaryIn(reader).read<analysis::Polygon>();
 }
 
 void writeFourierDescriptor(BinaryWriter& writer, const analysis::FourierDescriptor& descriptor)

@@ -9,15 +9,12 @@
 // Binary bodies of the shapes shared by templates and frames.
 namespace quorva::io::serialization {
 
-// Point: i16 x, i16 y (4 bytes).
+// Packed point: i16 x, i16 y (4 bytes).
 void writePoint(BinaryWriter& writer, analysis::PackedPoint point);
 analysis::PackedPoint readPoint(BinaryReader& reader);
 
-// Polygon: Position (point), Length i32, Left/Top/Right/Bottom i16, point count i32, points
-// (24 + 4 x count bytes).
+// Outline; its fields: describe(Polygon) in GeometryFields.h.
 void writePolygon(BinaryWriter& writer, const analysis::Polygon& polygon);
-// The polygon gets owned vertices, exactly as many as read; a count outside 0..1024 is a
-// SerializationException before anything is allocated.
 analysis::Polygon readPolygon(BinaryReader& reader);
 
 // Fourier descriptor: count i32 (15), 15 coefficients (i16 re, i16 im each), Rotation i32,

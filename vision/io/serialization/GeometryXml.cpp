@@ -1,6 +1,9 @@
 #include "vision/io/serialization/GeometryXml.h"
 
 #include "vision/io/serialization/BodyLimits.h"
+#include "vision/io/serialization/GeometryFields.h"
+#include "vision/io/serialization/XmlIn.h"
+#include "vision/io/serialization/XmlOut.h"
 
 #include <algorithm>
 #include <vector>
@@ -9,30 +12,12 @@ namespace quorva::io::serialization {
 
 void writePolygon(XmlWriter& writer, const analysis::Polygon& polygon)
 {
-    const std::int32_t count = polygon.points != nullptr && polygon.count > 0 ? polygon.count : 0;
-    writer.writePoint("Position", polygon.Position, 14);
-    writer.writeFixed("Length", polygon.Length, 15);
-    writer.writeFixed("Left", polygon.Left, 14);
-    writer.writeFixed("Top", polygon.Top, 14);
-    writer.writeFixed("Right", polygon.Right, 14);
-    writer.writeFixed("Bottom", polygon.Bottom, 14);
-    writer.writePoints("Points", polygon.points, count, 14);
+    XmlOut(writer).write(polygon);
 }
 
 analysis::Polygon readPolygon(XmlReader& reader)
 {
-    analysis::Polygon polygon;
-    reader.readPoint("Position", polygon.Position, 14);
-    reader.readFixed("Length", polygon.Length, 15);
-    reader.readFixed("Left", polygon.Left, 14);
-    reader.readFixed("Top", polygon.Top, 14);
-    reader.readFixed("Right", polygon.Right, 14);
-    reader.readFixed("Bottom", polygon.Bottom, 14);
-    std::vector<std::int32_t> points;
-    reader.readPoints("Points", points, 14, limits::MaxPolygonPoints);
-    polygon.allocate(static_cast<std::int32_t>(points.size()));
-    std::copy(points.begin(), points.end(), polygon.points);
-    return polygon;
+    return XmlIn(reader).read<analysis::Polygon>();
 }
 
 void writeFourierDescriptor(XmlWriter& writer, const analysis::FourierDescriptor& descriptor)
@@ -58,16 +43,15 @@ analysis::FourierDescriptor readFourierDescriptor(XmlReader& reader)
 
 void writePolygonElement(XmlWriter& writer, const analysis::Polygon& polygon)
 {
-    writer.beginElement("Polygon");
-    writePolygon(writer, polygon);
-    writer.endElement();
+    XmlOut out(writer);
+    out.group("Polygon", [&] { out.write(polygon); });
 }
 
 analysis::Polygon readPolygonElement(XmlReader& reader)
 {
-    reader.beginElement("Polygon");
-    analysis::Polygon polygon = readPolygon(reader);
-    reader.endElement();
+    analysis::Polygon polygon;
+    XmlIn in(reader);
+    in.group("Polygon", [&] { in.readInto(polygon); });
     return polygon;
 }
 

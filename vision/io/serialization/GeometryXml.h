@@ -8,9 +8,8 @@
 // XML of outlines and Fourier descriptors: the children of the element that names them.
 namespace quorva::io::serialization {
 
-// Position (x, y Q14), Length (Q15), Left, Top, Right, Bottom (Q14), Points (Size, e: x, y Q14).
+// Outline; its fields: describe(Polygon) in GeometryFields.h.
 void writePolygon(XmlWriter& writer, const analysis::Polygon& polygon);
-// An outline with owned vertices; at most 1024 points.
 analysis::Polygon readPolygon(XmlReader& reader);
 
 // The same inside an element "Polygon".
