@@ -2,7 +2,6 @@
 
 #include "vision/io/serialization/BinaryIn.h"
 #include "vision/io/serialization/BinaryOut.h"
-#include "vision/io/serialization/BodyLimits.h"
 #include "vision/io/serialization/GeometryFields.h"
 
 namespace quorva::io::serialization {
@@ -31,28 +30,12 @@ analysis::Polygon readPolygon(BinaryReader& reader)
 
 void writeFourierDescriptor(BinaryWriter& writer, const analysis::FourierDescriptor& descriptor)
 {
-    writer.writeInt32(limits::CoefficientCount);
-    for (const analysis::PackedComplex coefficient : descriptor.coefficients) {
-        writer.writeInt16(util::complexReal(coefficient));
-        writer.writeInt16(util::complexImag(coefficient));
-    }
-    writer.writeInt32(descriptor.Rotation);
-    writer.writeInt32(descriptor.PolygonLength);
+    BinaryOut(writer).write(descriptor);
 }
 
 analysis::FourierDescriptor readFourierDescriptor(BinaryReader& reader)
 {
-    limits::checkedCount(reader.readInt32(), limits::CoefficientCount, limits::CoefficientCount,
-                         "coefficient count");
-    analysis::FourierDescriptor descriptor;
-    for (analysis::PackedComplex& coefficient : descriptor.coefficients) {
-        const std::int16_t re = reader.readInt16();
-        const std::int16_t im = reader.readInt16();
-        coefficient = util::packComplex(re, im);
-    }
-    descriptor.Rotation = reader.readInt32();
-    descriptor.PolygonLength = reader.readInt32();
-    return descriptor;
+    return BinaryIn(reader).read<analysis::FourierDescriptor>();
 }
 
 } // namespace quorva::io::serialization

@@ -17,8 +17,7 @@ analysis::PackedPoint readPoint(BinaryReader& reader);
 void writePolygon(BinaryWriter& writer, const analysis::Polygon& polygon);
 analysis::Polygon readPolygon(BinaryReader& reader);
 
-// Fourier descriptor: count i32 (15), 15 coefficients (i16 re, i16 im each), Rotation i32,
-// PolygonLength i32 (72 bytes). Any count but 15 is a SerializationException.
+// Fourier descriptor; its fields: describe(FourierDescriptor) in GeometryFields.h.
 void writeFourierDescriptor(BinaryWriter& writer, const analysis::FourierDescriptor& descriptor);
 analysis::FourierDescriptor readFourierDescriptor(BinaryReader& reader);
 

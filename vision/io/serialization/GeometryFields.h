@@ -1,5 +1,6 @@
 #pragma once
 
+#include "vision/analysis/FourierDescriptor.h"
 #include "vision/analysis/Polygon.h"
 #include "vision/io/serialization/FieldFormat.h"
 #include "vision/io/serialization/RecordDescription.h"
@@ -19,6 +20,15 @@ void describe(Visitor& v, Polygon& polygon)
     v.field("Right", polygon.Right, Q(14));
     v.field("Bottom", polygon.Bottom, Q(14));
     v.vertices("Points", polygon, Q(14));
+}
+
+// Fourier descriptor: 72 bytes; exactly 15 coefficients.
+template <typename Visitor, RecordOf<analysis::FourierDescriptor> Descriptor>
+void describe(Visitor& v, Descriptor& descriptor)
+{
+    v.points("Frequencies", descriptor.coefficients, Q(15), "coefficient count");
+    v.field("Rotation", descriptor.Rotation, Q(15));
+    v.field("PolygonLength", descriptor.PolygonLength, Q(15));
 }
 
 } // namespace quorva::io::serialization

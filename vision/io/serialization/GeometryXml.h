@@ -16,8 +16,7 @@ analysis::Polygon readPolygon(XmlReader& reader);
 void writePolygonElement(XmlWriter& writer, const analysis::Polygon& polygon);
 analysis::Polygon readPolygonElement(XmlReader& reader);
 
-// Frequencies (Size 15, e: x, y Q15), Rotation (Q15), PolygonLength (Q15). A Size other than 15
-// is a SerializationException.
+// Fourier descriptor; its fields: describe(FourierDescriptor) in GeometryFields.h.
 void writeFourierDescriptor(XmlWriter& writer, const analysis::FourierDescriptor& descriptor);
 analysis::FourierDescriptor readFourierDescriptor(XmlReader& reader);
 
