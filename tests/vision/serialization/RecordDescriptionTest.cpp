@@ -3,8 +3,10 @@
 // width or fixed-point format shows here by name before it shows as a wrong byte elsewhere.
 #include "vision/io/serialization/RecordDescription.h"
 #include "vision/analysis/AnalyzerConfig.h"
+#include "vision/database/Template.h"
 #include "vision/io/serialization/ConfigurationFields.h"
 #include "vision/io/serialization/FieldFormat.h"
+#include "vision/io/serialization/TemplateFields.h"
 
 #include <gtest/gtest.h>
 
@@ -183,6 +185,66 @@ TEST(RecordDescription, AnalyzerConfigListsEveryFieldWithItsWidthAndFormat)
         {"ROI/Height", "i16", "int"},
     };
     expectListed(FieldLister().list(quorva::analysis::AnalyzerConfig()), table);
+}
+
+// The rows of an outline below its element; inner contours repeat them.
+std::vector<Listed> polygonRows(const std::string& at)
+{
+    return {
+        {at + "Position", "i16,i16", "Q14"},
+        {at + "Length", "i32", "Q15"},
+        {at + "Left", "i16", "Q14"},
+        {at + "Top", "i16", "Q14"},
+        {at + "Right", "i16", "Q14"},
+        {at + "Bottom", "i16", "Q14"},
+        {at + "Points", "i32 + n x i16,i16", "Q14"},
+    };
+}
+
+std::vector<Listed> descriptorRows(const std::string& at)
+{
+    return {
+        {at + "Frequencies", "i32 + 15 x i16,i16", "Q15"},
+        {at + "Rotation", "i32", "Q15"},
+        {at + "PolygonLength", "i32", "Q15"},
+    };
+}
+
+template <typename... Parts> std::vector<Listed> joined(const Parts&... parts)
+{
+    std::vector<Listed> rows;
+    (rows.insert(rows.end(), parts.begin(), parts.end()), ...);
+    return rows;
+}
+
+TEST(RecordDescription, TemplateListsEveryFieldWithItsWidthAndFormat)
+{
+    quorva::database::Template templ;
+    templ.InnerContourCount = 1; // lists one inner contour's fields
+    const std::vector<Listed> table = joined(
+        std::vector<Listed>{
+            {"ID", "i32", "int"},
+            {"GripPoint", "i16,i16", "Q15"},
+            {"GripHeight", "i32", "Q15"},
+            {"GripRotation", "i32", "Q15"},
+            {"Rotation", "i32", "Q15"},
+            {"Height", "i32", "Q15"},
+        },
+        polygonRows("Polygon/"),
+        std::vector<Listed>{
+            {"InnerContours/ConsiderInnerContours", "bool", "int"},
+            {"InnerContours/InnerContourCount", "i32", "count 0..100"},
+        },
+        polygonRows("InnerContours/InnerContour/Polygon/"),
+        std::vector<Listed>{
+            {"InnerContours/IsActive", "bool", "int"},
+            {"InnerContours/Length", "i32", "Q15"},
+            {"InnerContours/Distance", "i32", "Q28"},
+            {"InnerContours/Angle", "i32", "Q15"},
+            {"InnerContours/FirstInnerContourAngle", "i32", "Q15"},
+        },
+        descriptorRows("FourierDescriptor/"), descriptorRows("FourierDescriptorRotated/"));
+    expectListed(FieldLister().list(templ), table);
 }
 
 } // namespace

@@ -8,12 +8,8 @@
 // XML of templates and of the template database section.
 namespace quorva::io::serialization {
 
-// The children of "Template": ID, GripPoint (x, y Q15), GripHeight, GripRotation, Rotation,
-// Height (Q15), Polygon, InnerContours (ConsiderInnerContours, InnerContourCount, per contour
-// InnerContour holding its Polygon followed by IsActive, Length Q15, Distance Q28, Angle Q15;
-// then FirstInnerContourAngle Q15), FourierDescriptor, FourierDescriptorRotated.
+// The children of "Template"; its fields: describe(Template) in TemplateFields.h.
 void writeTemplate(XmlWriter& writer, const database::Template& templ);
-// InnerContourCount must lie in 0..100.
 database::Template readTemplate(XmlReader& reader);
 
 // The database section: Configuration (ComparatorName, Transform), a Comparator element for

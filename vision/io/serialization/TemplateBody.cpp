@@ -5,6 +5,7 @@
 #include "vision/io/serialization/BodyLimits.h"
 #include "vision/io/serialization/ComparatorFields.h"
 #include "vision/io/serialization/GeometryBody.h"
+#include "vision/io/serialization/TemplateFields.h"
 
 namespace quorva::io::serialization {
 
@@ -49,54 +50,12 @@ std::unique_ptr<database::Comparator> readComparatorParameters(BinaryReader& rea
 
 void writeTemplate(BinaryWriter& writer, const database::Template& templ)
 {
-    const std::int32_t innerCount = templ.usedInnerContours();
-    writer.writeInt32(templ.ID);
-    writePoint(writer, templ.GripPoint);
-    writer.writeInt32(templ.GripHeight);
-    writer.writeInt32(templ.GripRotation);
-    writer.writeInt32(templ.Rotation);
-    writer.writeInt32(templ.Height);
-    writePolygon(writer, templ.Polygon);
-    writer.writeBool(templ.ConsiderInnerContours);
-    writer.writeInt32(innerCount);
-    for (std::int32_t i = 0; i < innerCount; ++i) {
-        const auto slot = static_cast<std::size_t>(i);
-        writePolygon(writer, templ.InnerContours[slot]);
-        writer.writeBool(templ.IsActive[slot]);
-        writer.writeInt32(templ.Length[slot]);
-        writer.writeInt32(templ.Distance[slot]);
-        writer.writeInt32(templ.Angle[slot]);
-    }
-    writer.writeInt32(templ.FirstInnerContourAngle);
-    writeFourierDescriptor(writer, templ.FourierDescriptor);
-    writeFourierDescriptor(writer, templ.FourierDescriptorRotated);
+    BinaryOut(writer).write(templ);
 }
 
 database::Template readTemplate(BinaryReader& reader)
 {
-    database::Template templ;
-    templ.ID = reader.readInt32();
-    templ.GripPoint = readPoint(reader);
-    templ.GripHeight = reader.readInt32();
-    templ.GripRotation = reader.readInt32();
-    templ.Rotation = reader.readInt32();
-    templ.Height = reader.readInt32();
-    templ.Polygon = readPolygon(reader);
-    templ.ConsiderInnerContours = reader.readBool();
-    templ.InnerContourCount = limits::checkedCount(reader.readInt32(), 0, limits::MaxInnerContours,
-                                                   "inner contour count");
-    for (std::int32_t i = 0; i < templ.InnerContourCount; ++i) {
-        const auto slot = static_cast<std::size_t>(i);
-        templ.InnerContours[slot] = readPolygon(reader);
-        templ.IsActive[slot] = reader.readBool();
-        templ.Length[slot] = reader.readInt32();
-        templ.Distance[slot] = reader.readInt32();
-        templ.Angle[slot] = reader.readInt32();
-    }
-    templ.FirstInnerContourAngle = reader.readInt32();
-    templ.FourierDescriptor = readFourierDescriptor(reader);
-    templ.FourierDescriptorRotated = readFourierDescriptor(reader);
-    return templ;
+    return BinaryIn(reader).read<database::Template>();
 }
 
 } // namespace quorva::io::serialization

@@ -32,10 +32,7 @@ void writeComparatorParameters(BinaryWriter& writer, std::string_view comparator
 std::unique_ptr<database::Comparator> readComparatorParameters(BinaryReader& reader,
                                                                std::string_view comparatorName);
 
-// Template: ID, GripPoint (point), GripHeight, GripRotation, Rotation, Height, outer contour
-// (polygon), ConsiderInnerContours, InnerContourCount (0..100), per inner contour its polygon,
-// IsActive, Length, Distance, Angle; FirstInnerContourAngle, FourierDescriptor,
-// FourierDescriptorRotated.
+// Template; its fields: describe(Template) in TemplateFields.h.
 void writeTemplate(BinaryWriter& writer, const database::Template& templ);
 database::Template readTemplate(BinaryReader& reader);
 
