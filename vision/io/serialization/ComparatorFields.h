@@ -71,4 +71,15 @@ void describeComparatorParameters(
     }
 }
 
+// What describeComparatorParameters takes from a record's comparator: the object when written,
+// the slot to fill when read.
+inline const database::Comparator* comparatorOf(const std::unique_ptr<database::Comparator>& c)
+{
+    return c.get();
+}
+inline std::unique_ptr<database::Comparator>& comparatorOf(std::unique_ptr<database::Comparator>& c)
+{
+    return c;
+}
+
 } // namespace quorva::io::serialization

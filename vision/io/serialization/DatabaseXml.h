@@ -12,13 +12,10 @@ namespace quorva::io::serialization {
 void writeTemplate(XmlWriter& writer, const database::Template& templ);
 database::Template readTemplate(XmlReader& reader);
 
-// The database section: Configuration (ComparatorName, Transform), a Comparator element for
-// the two known comparators (chosen by the comparator object's type), TemplateCount, the
-// Template elements.
+// The database section; its fields: describe(DatabaseContents) in DatabaseFields.h.
 void writeDatabaseSection(XmlWriter& writer, const DatabaseContents& contents);
-// Reads and checks the whole section (TemplateCount 0..32) into a record of its own; commit it
-// with DatabaseContents::applyTo. The Comparator element is expected for the comparator named
-// in the section.
+// Reads and checks the whole section into a record of its own; commit it with
+// DatabaseContents::applyTo.
 DatabaseContents readDatabaseSection(XmlReader& reader);
 
 } // namespace quorva::io::serialization

@@ -6,9 +6,8 @@
 
 namespace quorva::io::serialization {
 
-// Template database (answer of GetDatabase, body of SetDatabase): database configuration
-// (comparator name and transform), the parameters of that comparator, template count i32
-// (0..32), the templates.
+// Template database (answer of GetDatabase, body of SetDatabase); its fields:
+// describe(DatabaseContents) in DatabaseFields.h.
 void writeTemplateDatabase(BinaryWriter& writer, const DatabaseContents& contents);
 // Reads and checks the whole body; nothing outside the returned record is touched, so a cut or
 // refused body leaves the live database as it was (commit with DatabaseContents::applyTo).
