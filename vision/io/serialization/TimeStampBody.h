@@ -6,7 +6,7 @@
 
 namespace quorva::io::serialization {
 
-// Time stamp, 29 bytes: millisecond, second, minute, hour, day, month, year (i32 each), IsUTC.
+// Time stamp; its fields: describe(DateTime) in LoggingFields.h.
 void writeTimeStamp(BinaryWriter& writer, const util::DateTime& time);
 util::DateTime readTimeStamp(BinaryReader& reader);
 
