@@ -1,24 +1,26 @@
 #include "vision/io/serialization/LoggingBody.h"
 
+#include "vision/io/serialization/BinaryIn.h"
+#include "vision/io/serialization/BinaryOut.h"
 #include "vision/io/serialization/BodyLimits.h"
+#include "vision/io/serialization/LoggingFields.h"
 #include "vision/io/serialization/TimeStampBody.h"
 
 #include <algorithm>
+#include <string>
 
 namespace quorva::io::serialization {
 
 void writeLogEntry(BinaryWriter& writer, const logging::LogEntry& entry)
 {
-    writeTimeStamp(writer, entry.time);
-    writer.writeInt32(entry.level);
-    writer.writeString(entry.text);
+    BinaryOut(writer).write(entry);
 }
 
 logging::LogEntry readLogEntry(BinaryReader& reader)
 {
-    const util::DateTime time = readTimeStamp(reader);
-    const std::int32_t level = reader.readInt32();
-    return logging::LogEntry(time, level, reader.readString());
+    logging::LogEntry entry = emptyLogEntry();
+    BinaryIn(reader).readInto(entry);
+    return entry;
 }
 
 void writeLogger(BinaryWriter& writer, const logging::LoggerSnapshot& logger)
@@ -74,18 +76,12 @@ logging::LoggingSnapshot readLoggingState(BinaryReader& reader)
 void writeLogUpdate(BinaryWriter& writer, std::string_view loggerName, std::int32_t loggerIndex,
                     const logging::LogEntry& entry)
 {
-    writer.writeString(loggerName);
-    writer.writeInt32(loggerIndex);
-    writeLogEntry(writer, entry);
+    BinaryOut(writer).write(LogUpdateRecord{std::string(loggerName), loggerIndex, entry});
 }
 
 LogUpdateRecord readLogUpdate(BinaryReader& reader)
 {
-    LogUpdateRecord update;
-    update.LogName = reader.readString();
-    update.index = reader.readInt32();
-    update.entry = readLogEntry(reader);
-    return update;
+    return BinaryIn(reader).read<LogUpdateRecord>();
 }
 
 } // namespace quorva::io::serialization

@@ -13,7 +13,7 @@
 // while a body is written.
 namespace quorva::io::serialization {
 
-// Log entry: time stamp (29 bytes), level i32, text (string).
+// Log entry; its fields: describe(LogEntry) in LoggingFields.h.
 void writeLogEntry(BinaryWriter& writer, const logging::LogEntry& entry);
 logging::LogEntry readLogEntry(BinaryReader& reader);
 
@@ -27,7 +27,7 @@ logging::LoggerSnapshot readLogger(BinaryReader& reader);
 void writeLoggingState(BinaryWriter& writer, const logging::LoggingSnapshot& state);
 logging::LoggingSnapshot readLoggingState(BinaryReader& reader);
 
-// LogUpdate: LogName (string), logger index i32, the log entry.
+// LogUpdate notification; its fields: describe(LogUpdateRecord) in LoggingFields.h.
 void writeLogUpdate(BinaryWriter& writer, std::string_view loggerName, std::int32_t loggerIndex,
                     const logging::LogEntry& entry);
 LogUpdateRecord readLogUpdate(BinaryReader& reader);

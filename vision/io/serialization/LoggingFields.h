@@ -1,6 +1,8 @@
 #pragma once
 
+#include "vision/io/serialization/LogUpdateRecord.h"
 #include "vision/io/serialization/RecordDescription.h"
+#include "vision/logging/LogEntry.h"
 #include "vision/util/DateTime.h"
 
 // Descriptions of the logging records (see RecordDescription.h): time stamps, log entries,
@@ -24,6 +26,30 @@ template <typename Visitor, RecordOf<util::DateTime> Time> void describe(Visitor
 inline util::DateTime emptyTimeStamp()
 {
     return util::DateTime::fromFields(0, 0, 0, 0, 0, 0, 0, false);
+}
+
+// Log entry: its time stamp, level and text.
+template <typename Visitor, RecordOf<logging::LogEntry> Entry>
+void describe(Visitor& v, Entry& entry)
+{
+    v.group("Time", [&] { describe(v, entry.time); });
+    v.field("Priority", entry.level);
+    v.field("Message", entry.text);
+}
+
+// The log entry a reader starts from.
+inline logging::LogEntry emptyLogEntry()
+{
+    return logging::LogEntry(emptyTimeStamp(), 0, "");
+}
+
+// LogUpdate: the logger's name and index, then the new entry.
+template <typename Visitor, RecordOf<LogUpdateRecord> Update>
+void describe(Visitor& v, Update& update)
+{
+    v.field("LogName", update.LogName);
+    v.field("Index", update.index);
+    v.group("Entry", [&] { describe(v, update.entry); });
 }
 
 } // namespace quorva::io::serialization
