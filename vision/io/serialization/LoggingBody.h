@@ -17,13 +17,12 @@ namespace quorva::io::serialization {
 void writeLogEntry(BinaryWriter& writer, const logging::LogEntry& entry);
 logging::LogEntry readLogEntry(BinaryReader& reader);
 
-// Logger: Name (string), index i32, entry count i32 (0..512), the entries oldest first. A
-// snapshot holding more than 512 entries is written with its newest 512.
+// Logger; its fields: describe(LoggerSnapshot) in LoggingFields.h.
 void writeLogger(BinaryWriter& writer, const logging::LoggerSnapshot& logger);
 logging::LoggerSnapshot readLogger(BinaryReader& reader);
 
-// Logging state (answer of ConfigLogging): LogToConsole (bool), logger count i32, the loggers
-// in creation order. At most 1024 loggers are read.
+// Logging state (answer of ConfigLogging); its fields: describe(LoggingSnapshot) in
+// LoggingFields.h.
 void writeLoggingState(BinaryWriter& writer, const logging::LoggingSnapshot& state);
 logging::LoggingSnapshot readLoggingState(BinaryReader& reader);
 

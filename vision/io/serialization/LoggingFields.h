@@ -1,8 +1,10 @@
 #pragma once
 
+#include "vision/io/serialization/BodyLimits.h"
 #include "vision/io/serialization/LogUpdateRecord.h"
 #include "vision/io/serialization/RecordDescription.h"
 #include "vision/logging/LogEntry.h"
+#include "vision/logging/LoggingSnapshot.h"
 #include "vision/util/DateTime.h"
 
 // Descriptions of the logging records (see RecordDescription.h): time stamps, log entries,
@@ -41,6 +43,28 @@ void describe(Visitor& v, Entry& entry)
 inline logging::LogEntry emptyLogEntry()
 {
     return logging::LogEntry(emptyTimeStamp(), 0, "");
+}
+
+// Logger: its name and index, then its entries oldest first; a snapshot of more than 512 entries
+// is written with its newest 512.
+template <typename Visitor, RecordOf<logging::LoggerSnapshot> Logger>
+void describe(Visitor& v, Logger& logger)
+{
+    v.field("Name", logger.name);
+    v.field("Index", logger.index);
+    v.list(
+        "EntryCount", "Entries", logger.entries, limits::MaxLogEntries, "log entry count",
+        Excess::KeepNewest, [&](auto& entry) { v.group("Entry", [&] { describe(v, entry); }); },
+        emptyLogEntry());
+}
+
+// Logging state: the console echo flag, then at most 1024 loggers in creation order.
+template <typename Visitor, RecordOf<logging::LoggingSnapshot> State>
+void describe(Visitor& v, State& state)
+{
+    v.field("LogToConsole", state.logToConsole);
+    v.list("LoggerCount", "", state.loggers, limits::MaxLoggers, "logger count", Excess::Refuse,
+           [&](auto& logger) { v.group("Logger", [&] { describe(v, logger); }); });
 }
 
 // LogUpdate: the logger's name and index, then the new entry.
