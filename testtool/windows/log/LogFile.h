@@ -5,10 +5,9 @@
 
 namespace tirsel::windows::log {
 
-// Writes a logger into a log document (*.wpn): "Name", "Index", "EntryCount" and "Entries"
-// with one "Entry" (its "Time" fields, "Priority" and "Message") per stored entry, oldest
-// first. The entries are one copy of the ring taken under the logger's lock, so the file is
-// consistent while other threads go on logging.
+// Writes a logger into a log document (*.wpn), as describe(LoggerSnapshot) lists its fields.
+// The entries are one copy of the ring taken under the logger's lock, so the file is consistent
+// while other threads go on logging.
 void writeLogger(quorva::io::serialization::XmlWriter& writer,
                  const quorva::logging::Logger& logger);
 
