@@ -1,6 +1,9 @@
 #include "vision/io/serialization/FrameBody.h"
 
+#include "vision/io/serialization/BinaryIn.h"
+#include "vision/io/serialization/BinaryOut.h"
 #include "vision/io/serialization/BodyLimits.h"
+#include "vision/io/serialization/FrameFields.h"
 #include "vision/io/serialization/GeometryBody.h"
 
 #include <algorithm>
@@ -20,22 +23,12 @@ std::int16_t usedCount(std::int32_t count, std::int32_t maximum)
 
 void writeCut(BinaryWriter& writer, const breakup::Cut& cut)
 {
-    writePoint(writer, cut.Point1);
-    writer.writeInt32(cut.Point1Index);
-    writePoint(writer, cut.Point2);
-    writer.writeInt32(cut.Point2Index);
-    writer.writeInt32(cut.ObjectIndex);
+    BinaryOut(writer).write(cut);
 }
 
 breakup::Cut readCut(BinaryReader& reader)
 {
-    breakup::Cut cut;
-    cut.Point1 = readPoint(reader);
-    cut.Point1Index = reader.readInt32();
-    cut.Point2 = readPoint(reader);
-    cut.Point2Index = reader.readInt32();
-    cut.ObjectIndex = reader.readInt32();
-    return cut;
+    return BinaryIn(reader).read<breakup::Cut>();
 }
 
 void writeFrameObject(BinaryWriter& writer, const analysis::FrameObject& object)

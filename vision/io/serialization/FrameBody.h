@@ -13,8 +13,7 @@
 // Binary bodies of the analysed frame and its matchings.
 namespace quorva::io::serialization {
 
-// Cut, 20 bytes: Point1 (point), Point1Index i32, Point2 (point), Point2Index i32,
-// ObjectIndex i32.
+// Cut; its fields: describe(Cut) in FrameFields.h.
 void writeCut(BinaryWriter& writer, const breakup::Cut& cut);
 breakup::Cut readCut(BinaryReader& reader);
 

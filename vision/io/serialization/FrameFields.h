@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstddef>
+
+#include "vision/analysis/Frame.h"
+#include "vision/analysis/FrameObject.h"
+#include "vision/breakup/Cut.h"
+#include "vision/breakup/Cuts.h"
+#include "vision/database/Matching.h"
+#include "vision/database/Matchings.h"
+#include "vision/io/serialization/BodyLimits.h"
+#include "vision/io/serialization/FieldFormat.h"
+#include "vision/io/serialization/GeometryFields.h"
+#include "vision/io/serialization/RecordDescription.h"
+
+// Descriptions of the analysed frame and its matchings (see RecordDescription.h). Counts are
+// clamped into their slots when written, so a damaged record in memory is never written past
+// its arrays; the point pool and the last-object arrays of a frame are not part of it.
+namespace quorva::io::serialization {
+
+// Cut: 20 bytes.
+template <typename Visitor, RecordOf<breakup::Cut> Cut> void describe(Visitor& v, Cut& cut)
+{
+    v.point("Point1", cut.Point1, Q(14));
+    v.field("Point1Index", cut.Point1Index);
+    v.point("Point2", cut.Point2, Q(14));
+    v.field("Point2Index", cut.Point2Index);
+    v.field("ObjectIndex", cut.ObjectIndex);
+}
+
+} // namespace quorva::io::serialization
