@@ -106,48 +106,22 @@ std::unique_ptr<analysis::Frame> readFrame(BinaryReader& reader)
 
 void writeMatching(BinaryWriter& writer, const database::Matching& matching)
 {
-    writer.writeInt16(matching.TemplateID);
-    writer.writeInt32(matching.PositionX);
-    writer.writeInt32(matching.PositionY);
-    writer.writeInt32(matching.Rotation);
-    writer.writeInt16(matching.Confidence);
-    writer.writeInt16(matching.Error);
-    writer.writeInt16(matching.PossibleCuts);
+    BinaryOut(writer).write(matching);
 }
 
 database::Matching readMatching(BinaryReader& reader)
 {
-    database::Matching matching;
-    matching.TemplateID = reader.readInt16();
-    matching.PositionX = reader.readInt32();
-    matching.PositionY = reader.readInt32();
-    matching.Rotation = reader.readInt32();
-    matching.Confidence = reader.readInt16();
-    matching.Error = reader.readInt16();
-    matching.PossibleCuts = reader.readInt16();
-    return matching;
+    return BinaryIn(reader).read<database::Matching>();
 }
 
 void writeMatchings(BinaryWriter& writer, const database::Matchings& matchings)
 {
-    const std::int16_t count = usedCount(matchings.count, database::Matchings::MaxMatchings);
-    writer.writeInt64(matchings.ElapsedTime);
-    writer.writeInt16(count);
-    for (std::int16_t i = 0; i < count; ++i) {
-        writeMatching(writer, matchings.Matching[static_cast<std::size_t>(i)]);
-    }
+    BinaryOut(writer).write(matchings);
 }
 
 database::Matchings readMatchings(BinaryReader& reader)
 {
-    database::Matchings matchings;
-    matchings.ElapsedTime = reader.readInt64();
-    matchings.count = static_cast<std::int16_t>(limits::checkedCount(
-        reader.readInt16(), 0, database::Matchings::MaxMatchings, "matching count"));
-    for (std::int16_t i = 0; i < matchings.count; ++i) {
-        matchings.Matching[static_cast<std::size_t>(i)] = readMatching(reader);
-    }
-    return matchings;
+    return BinaryIn(reader).read<database::Matchings>();
 }
 
 } // namespace quorva::io::serialization

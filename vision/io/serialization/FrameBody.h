@@ -32,12 +32,11 @@ void writeFrame(BinaryWriter& writer, const analysis::Frame& frame);
 // their bounds are a SerializationException.
 std::unique_ptr<analysis::Frame> readFrame(BinaryReader& reader);
 
-// Matching, 20 bytes: TemplateID i16, Position x i32, Position y i32, Rotation i32,
-// Confidence i16, Error i16, PossibleCuts i16.
+// Matching; its fields: describe(Matching) in FrameFields.h.
 void writeMatching(BinaryWriter& writer, const database::Matching& matching);
 database::Matching readMatching(BinaryReader& reader);
 
-// Matchings: ElapsedTime i64, count i16 (0..25), the matchings.
+// Matchings; its fields: describe(Matchings) in FrameFields.h.
 void writeMatchings(BinaryWriter& writer, const database::Matchings& matchings);
 database::Matchings readMatchings(BinaryReader& reader);
 

@@ -28,4 +28,32 @@ template <typename Visitor, RecordOf<breakup::Cut> Cut> void describe(Visitor& v
     v.field("ObjectIndex", cut.ObjectIndex);
 }
 
+// Matching: 20 bytes; the position is Q21 world units.
+template <typename Visitor, RecordOf<database::Matching> Matching>
+void describe(Visitor& v, Matching& matching)
+{
+    v.field("TemplateID", matching.TemplateID);
+    v.group("Position", [&] {
+        v.field("x", matching.PositionX, Q(21));
+        v.field("y", matching.PositionY, Q(21));
+    });
+    v.field("Rotation", matching.Rotation, Q(15));
+    v.field("Confidence", matching.Confidence, Q(15));
+    v.field("Error", matching.Error, Q(15));
+    v.field("PossibleCuts", matching.PossibleCuts);
+}
+
+// Matchings: the time, then at most 25 matchings.
+template <typename Visitor, RecordOf<database::Matchings> Matchings>
+void describe(Visitor& v, Matchings& matchings)
+{
+    v.field("ElapsedTime", matchings.ElapsedTime);
+    v.group("Matchings", [&] {
+        v.count("Count", matchings.count, database::Matchings::MaxMatchings, "matching count");
+        forEachUsed(matchings.count, database::Matchings::MaxMatchings, [&](std::size_t i) {
+            v.group("Matching", [&] { describe(v, matchings.Matching[i]); });
+        });
+    });
+}
+
 } // namespace quorva::io::serialization
