@@ -33,31 +33,14 @@ breakup::Cut readCut(BinaryReader& reader)
 
 void writeFrameObject(BinaryWriter& writer, const analysis::FrameObject& object)
 {
-    const std::int32_t innerCount = usedCount(object.InnerContourCount, limits::MaxInnerContours);
-    writer.writeInt32(object.ID);
-    writer.writeBool(object.Cropped);
-    writer.writeBool(object.Clipped);
-    writePolygon(writer, object.Polygon);
-    writeFourierDescriptor(writer, object.FourierDescriptor);
-    writer.writeInt32(innerCount);
-    for (std::int32_t i = 0; i < innerCount; ++i) {
-        writePolygon(writer, object.InnerContours[static_cast<std::size_t>(i)]);
-    }
+    BinaryOut(writer).write(object);
 }
 
 void readFrameObject(BinaryReader& reader, analysis::FrameObject& target)
 {
+    // Large (its inner contour slots): read on the heap, commit by assignment.
     auto object = std::make_unique<analysis::FrameObject>();
-    object->ID = reader.readInt32();
-    object->Cropped = reader.readBool();
-    object->Clipped = reader.readBool();
-    object->Polygon = readPolygon(reader);
-    object->FourierDescriptor = readFourierDescriptor(reader);
-    object->InnerContourCount = limits::checkedCount(
-        reader.readInt32(), 0, limits::MaxInnerContours, "inner contour count");
-    for (std::int32_t i = 0; i < object->InnerContourCount; ++i) {
-        object->InnerContours[static_cast<std::size_t>(i)] = readPolygon(reader);
-    }
+    BinaryIn(reader).readInto(*object);
     target = *object;
 }
 

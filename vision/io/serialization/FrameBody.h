@@ -17,8 +17,7 @@ namespace quorva::io::serialization {
 void writeCut(BinaryWriter& writer, const breakup::Cut& cut);
 breakup::Cut readCut(BinaryReader& reader);
 
-// Frame object: ID i32, Cropped, Clipped, outer contour (polygon), Fourier descriptor, inner
-// contour count i32 (0..100), the inner contours (polygons).
+// Frame object; its fields: describe(FrameObject) in FrameFields.h.
 void writeFrameObject(BinaryWriter& writer, const analysis::FrameObject& object);
 // Into target, whose outlines become owned copies; target is changed only when the whole
 // object was read.

@@ -28,6 +28,25 @@ template <typename Visitor, RecordOf<breakup::Cut> Cut> void describe(Visitor& v
     v.field("ObjectIndex", cut.ObjectIndex);
 }
 
+// Frame object: its flags, outline, descriptor and at most 100 inner contours.
+template <typename Visitor, RecordOf<analysis::FrameObject> Object>
+void describe(Visitor& v, Object& object)
+{
+    v.field("ID", object.ID);
+    v.field("Cropped", object.Cropped);
+    v.field("Clipped", object.Clipped);
+    v.group("Polygon", [&] { describe(v, object.Polygon); });
+    v.group("FourierDescriptor", [&] { describe(v, object.FourierDescriptor); });
+    v.group("InnerContours", [&] {
+        v.count("InnerContourCount", object.InnerContourCount, limits::MaxInnerContours,
+                "inner contour count");
+        forEachUsed(object.InnerContourCount, limits::MaxInnerContours, [&](std::size_t i) {
+            v.group("InnerContour",
+                    [&] { v.group("Polygon", [&] { describe(v, object.InnerContours[i]); }); });
+        });
+    });
+}
+
 // Matching: 20 bytes; the position is Q21 world units.
 template <typename Visitor, RecordOf<database::Matching> Matching>
 void describe(Visitor& v, Matching& matching)
