@@ -23,12 +23,9 @@ void writeFrameObject(BinaryWriter& writer, const analysis::FrameObject& object)
 // object was read.
 void readFrameObject(BinaryReader& reader, analysis::FrameObject& target);
 
-// Frame: ElapsedTime1stRun i64, ElapsedTime2ndRun i64, BrokenUp, ReAnalyzed, cuts ElapsedTime
-// i64, cut count i16 (0..25), the cuts, ObjectCount i16 (0..25), LastObjectCount i16 (0..25), the
-// objects. An empty frame is 32 bytes.
+// Frame; its fields: describe(Frame) in FrameFields.h.
 void writeFrame(BinaryWriter& writer, const analysis::Frame& frame);
-// A new frame whose outlines own their vertices (the point pool stays unused). Counts outside
-// their bounds are a SerializationException.
+// A new frame whose outlines own their vertices (the point pool stays unused).
 std::unique_ptr<analysis::Frame> readFrame(BinaryReader& reader);
 
 // Matching; its fields: describe(Matching) in FrameFields.h.

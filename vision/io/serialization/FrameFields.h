@@ -28,6 +28,17 @@ template <typename Visitor, RecordOf<breakup::Cut> Cut> void describe(Visitor& v
     v.field("ObjectIndex", cut.ObjectIndex);
 }
 
+// The divider's cuts of a frame: the search time, then at most 25 cuts.
+template <typename Visitor, RecordOf<breakup::Cuts> Cuts> void describe(Visitor& v, Cuts& cuts)
+{
+    v.field("ElapsedTime", cuts.ElapsedTime);
+    v.group("Cuts", [&] {
+        v.count("Count", cuts.Count, breakup::Cuts::MaxCuts, "cut count");
+        forEachUsed(cuts.Count, breakup::Cuts::MaxCuts,
+                    [&](std::size_t i) { v.group("Cut", [&] { describe(v, cuts.Cut[i]); }); });
+    });
+}
+
 // Frame object: its flags, outline, descriptor and at most 100 inner contours.
 template <typename Visitor, RecordOf<analysis::FrameObject> Object>
 void describe(Visitor& v, Object& object)
@@ -43,6 +54,23 @@ void describe(Visitor& v, Object& object)
         forEachUsed(object.InnerContourCount, limits::MaxInnerContours, [&](std::size_t i) {
             v.group("InnerContour",
                     [&] { v.group("Polygon", [&] { describe(v, object.InnerContours[i]); }); });
+        });
+    });
+}
+
+// Frame: the times and flags, the cuts, then at most 25 objects. An empty frame is 32 bytes.
+template <typename Visitor, RecordOf<analysis::Frame> Frame> void describe(Visitor& v, Frame& frame)
+{
+    v.field("ElapsedTime1stRun", frame.ElapsedTime1stRun);
+    v.field("ElapsedTime2ndRun", frame.ElapsedTime2ndRun);
+    v.field("BrokenUp", frame.BrokenUp);
+    v.field("ReAnalyzed", frame.ReAnalyzed);
+    v.group("Cuts", [&] { describe(v, frame.Cuts); });
+    v.group("Objects", [&] {
+        v.count("ObjectCount", frame.ObjectCount, limits::MaxObjects, "object count");
+        v.count("LastObjectCount", frame.LastObjectCount, limits::MaxObjects, "last object count");
+        forEachUsed(frame.ObjectCount, limits::MaxObjects, [&](std::size_t i) {
+            v.group("Object", [&] { describe(v, frame.Objects[i]); });
         });
     });
 }
