@@ -16,13 +16,16 @@
 #include <cmath>
 #include <csignal>
 #include <cstdint>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <typeinfo>
 #include <unistd.h>
 #include <vector>
@@ -1238,4 +1241,89 @@ TEST(XmlReader, FailedReadIsUndoneAndSteppedOver)
         reader.endElement();
         EXPECT_THROW(reader.restore(before), SerializationException);
     }
+}
+
+// Saves killed half-way leave their temporaries; the next save of the same file removes them,
+// and nothing else: not another file's, not a look-alike, not a link, not one a running save
+// holds, not a folder.
+TEST(AtomicFile, SavesRemoveWhatKilledSavesOfTheSameFileLeft)
+{
+    TempDir dir;
+    const auto file = dir.path() / "r.dlz";
+    AtomicFile::save(file, "old");
+    for (int kill = 0; kill < 3; ++kill) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            AtomicFile::saveStreamed(file, [](const AtomicFile::Write& write) {
+                write(std::string(100000, 'x'));
+                ::raise(SIGKILL);
+            });
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    }
+    // Each killed save already removed what the one before it left.
+    EXPECT_EQ(fileText(file), "old");
+    EXPECT_EQ(dir.names().size(), 2u) << "the last killed save's temporary";
+
+    const std::vector<std::string> kept = {
+        "r.dlz.tmp-abc",        "r.dlz.tmp-abcdefg", "r.dlz.tmp-ab.def",
+        "other.dlz.tmp-abcdef", "r.dlz.backup",      "xr.dlz.tmp-abcdef",
+        "r.dlz.tmp-folder",     "r.dlz.tmp-linked",  "r.dlz.tmp-heldup"};
+    for (const std::string& name : kept) {
+        std::ofstream(dir.path() / name) << "keep";
+    }
+    std::filesystem::remove(dir.path() / "r.dlz.tmp-folder");
+    std::filesystem::create_directory(dir.path() / "r.dlz.tmp-folder");
+    std::filesystem::remove(dir.path() / "r.dlz.tmp-linked");
+    std::filesystem::create_symlink(dir.path() / "r.dlz.backup", dir.path() / "r.dlz.tmp-linked");
+    // A save that is still running holds its temporary locked.
+    const int held = ::open((dir.path() / "r.dlz.tmp-heldup").c_str(), O_RDWR);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    // The lock belongs to this process's open file, which the save in the child does not share.
+    const pid_t other = ::fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        try {
+            AtomicFile::save(file, "new");
+        } catch (...) {
+            ::_exit(1);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(other, &status, 0), other);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ::close(held);
+    EXPECT_EQ(fileText(file), "new");
+    std::vector<std::string> names = dir.names();
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> expected = kept;
+    expected.push_back("r.dlz");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(AtomicFile::removeLeftovers(file), 1); // the unlocked one now
+}
+
+// What goes through the descriptor may seek back, as an archive writer does for its headers.
+TEST(AtomicFile, DescriptorSaveMaySeek)
+{
+    TempDir dir;
+    const auto file = dir.path() / "a.kzr";
+    AtomicFile::saveThroughDescriptor(file, [](int fd) {
+        ASSERT_EQ(::write(fd, "xxxxtail", 8), 8);
+        ASSERT_EQ(::lseek(fd, 0, SEEK_SET), 0);
+        ASSERT_EQ(::write(fd, "head", 4), 4);
+    });
+    EXPECT_EQ(fileText(file), "headtail");
+    EXPECT_THROW(AtomicFile::saveThroughDescriptor(
+                     file, [](int) { throw IOException("Couldn't save file."); }),
+                 IOException);
+    EXPECT_EQ(fileText(file), "headtail");
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"a.kzr"});
 }

@@ -2,11 +2,13 @@
 
 #include "vision/io/IOException.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,12 +38,6 @@ public:
     }
 
     int fd() const { return m_fd; }
-    bool close()
-    {
-        const int fd = m_fd;
-        m_fd = -1;
-        return ::close(fd) == 0;
-    }
     void committed() { m_committed = true; }
 
 private:
@@ -74,29 +70,96 @@ void AtomicFile::save(const std::filesystem::path& target, std::string_view cont
     saveStreamed(target, [contents](const Write& write) { write(contents); });
 }
 
+void AtomicFile::saveStreamed(const std::filesystem::path& target,
+                              const std::function<void(const Write&)>& produce)
+{
+    saveThroughDescriptor(target, [&produce](int fd) {
+        produce([fd](std::string_view piece) {
+            const char* data = piece.data();
+            std::size_t left = piece.size();
+            while (left > 0) {
+                const ssize_t written = ::write(fd, data, left);
+                if (written < 0) {
+                    if (errno == EINTR) {
+                        continue;
+                    }
+                    fail();
+                }
+                data += written;
+                left -= static_cast<std::size_t>(written);
+            }
+        });
+    });
+}
+
+int AtomicFile::removeLeftovers(const std::filesystem::path& target)
+{
+    const std::filesystem::path folder =
+        target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+    std::error_code error;
+    std::filesystem::directory_iterator entries(folder, error);
+    if (error) {
+        return 0;
+    }
+    int removed = 0;
+    for (const auto& entry : entries) {
+        const std::filesystem::path candidate = target.parent_path() / entry.path().filename();
+        if (!isTemporaryOf(target, candidate)) {
+            continue;
+        }
+        // Opened without following a link or blocking, and checked as opened.
+        const int fd = ::open(entry.path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            continue;
+        }
+        struct stat status {};
+        const bool ours = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
+                          status.st_uid == ::geteuid();
+        // A save that runs holds its temporary locked; a killed one holds nothing.
+        if (ours && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(entry.path().c_str()) == 0) {
+            ++removed;
+        }
+        ::close(fd);
+    }
+    return removed;
+}
+
 bool AtomicFile::isTemporaryOf(const std::filesystem::path& target,
                                const std::filesystem::path& candidate)
 {
     const std::string prefix = target.filename().string() + ".tmp-";
     const std::string name = candidate.filename().string();
-    return candidate.parent_path() == target.parent_path() && name.size() == prefix.size() + 6 &&
-           name.compare(0, prefix.size(), prefix) == 0;
+    if (candidate.parent_path() != target.parent_path() || name.size() != prefix.size() + 6 ||
+        name.compare(0, prefix.size(), prefix) != 0) {
+        return false;
+    }
+    // mkstemp's six characters are letters and digits.
+    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                       [](char c) {
+                           return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                                  (c >= '0' && c <= '9');
+                       });
 }
 
-void AtomicFile::saveStreamed(const std::filesystem::path& target,
-                              const std::function<void(const Write&)>& produce)
+void AtomicFile::saveThroughDescriptor(const std::filesystem::path& target,
+                                       const std::function<void(int fd)>& produce)
 {
     if (target.empty() || !target.has_filename()) {
         fail();
     }
+    removeLeftovers(target);
     std::filesystem::path pattern = target;
     pattern += ".tmp-XXXXXX";
     std::string path = pattern.string();
-    const int fd = ::mkstemp(path.data());
+    const int fd = ::mkostemp(path.data(), O_CLOEXEC);
     if (fd < 0) {
         fail();
     }
     Temporary temporary(fd, path);
+    // Held until the rename: removeLeftovers of another save leaves a locked temporary alone.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        fail();
+    }
 
     // mkstemp creates the file 0600; give it the target's bits, or what a new file would get.
     struct stat existing {};
@@ -110,27 +173,14 @@ void AtomicFile::saveStreamed(const std::filesystem::path& target,
         fail();
     }
 
-    produce([fd](std::string_view piece) {
-        const char* data = piece.data();
-        std::size_t left = piece.size();
-        while (left > 0) {
-            const ssize_t written = ::write(fd, data, left);
-            if (written < 0) {
-                if (errno == EINTR) {
-                    continue;
-                }
-                fail();
-            }
-            data += written;
-            left -= static_cast<std::size_t>(written);
-        }
-    });
-    if (::fsync(fd) != 0 || !temporary.close()) {
+    produce(fd);
+    if (::fsync(fd) != 0) {
         fail();
     }
     if (::rename(path.c_str(), target.c_str()) != 0) {
         fail();
     }
+    // The lock is held through the rename; the data is on disk since the fsync.
     temporary.committed();
 }
 

@@ -21,10 +21,22 @@ public:
     static void saveStreamed(const std::filesystem::path& target,
                              const std::function<void(const Write&)>& produce);
 
+    // Hands produce the temporary file itself, open for reading and writing and seekable (for
+    // writers that go back to fill in what they learn later, such as an archive's headers);
+    // produce must not close it.
+    static void saveThroughDescriptor(const std::filesystem::path& target,
+                                      const std::function<void(int fd)>& produce);
+
     // The names of the temporary files that saves of target use: the target's name followed by
     // ".tmp-" and six characters.
     static bool isTemporaryOf(const std::filesystem::path& target,
                               const std::filesystem::path& candidate);
+
+    // Removes the temporary files that saves of target killed half-way left beside it: regular
+    // files of this user whose names isTemporaryOf accepts and that no running save holds (a
+    // save keeps its temporary locked). Every save calls it first, so killed saves never pile
+    // up. Returns how many were removed.
+    static int removeLeftovers(const std::filesystem::path& target);
 };
 
 } // namespace quorva::io::serialization
