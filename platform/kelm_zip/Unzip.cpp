@@ -1,5 +1,10 @@
 #include "platform/kelm_zip/Unzip.h"
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include "platform/kelm_zip/Exception.h"
@@ -25,13 +30,44 @@ struct EntryFile {
     }
 };
 
+std::string systemReason(int error)
+{
+    return error == ENOENT ? std::string("file not found") : std::string(std::strerror(error));
+}
+
 } // namespace
 
-Unzip::Unzip(const std::string& fileName)
+Unzip::Unzip(const std::string& fileName, std::uint64_t maxFileBytes)
 {
+    const auto refuse = [&fileName](const std::string& reason) {
+        throw Exception("Cannot open archive '" + fileName + "': " + reason + ".");
+    };
+    // Opened without blocking (a FIFO) and checked as opened, so that nothing but a regular
+    // file within the bound is handed to libzip.
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        refuse(systemReason(errno));
+    }
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) {
+        const int error = errno;
+        ::close(fd);
+        refuse(systemReason(error));
+    }
+    if (!S_ISREG(status.st_mode)) {
+        ::close(fd);
+        refuse(S_ISDIR(status.st_mode) ? "it is a folder" : "not a regular file");
+    }
+    if (static_cast<std::uint64_t>(status.st_size) > maxFileBytes) {
+        ::close(fd);
+        refuse("larger than " + std::to_string(maxFileBytes) + " bytes");
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     int code = 0;
-    m_archive = zip_open(fileName.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    // libzip owns the descriptor once it has opened the archive.
+    m_archive = zip_fdopen(fd, ZIP_CHECKCONS, &code);
     if (m_archive == nullptr) {
+        ::close(fd);
         zip_error_t error;
         zip_error_init_with_code(&error, code);
         const std::string reason = codeText(&error);

@@ -16,9 +16,13 @@ namespace kelm::zip {
 // limit and fails when the entry holds more.
 class Unzip {
 public:
-    // Opens the archive at fileName (a local 8-bit file name). Throws Exception when it cannot
-    // be opened or is no zip archive.
-    explicit Unzip(const std::string& fileName);
+    // Archives larger than this are refused by default before anything is read.
+    static constexpr std::uint64_t DefaultMaxFileBytes = 8ull << 30;
+
+    // Opens the archive at fileName (a local 8-bit file name). Throws Exception, naming the file
+    // and the reason, when it is not a regular file ("file not found", "not a regular file",
+    // "larger than <n> bytes" or the system's reason), cannot be opened or is no zip archive.
+    explicit Unzip(const std::string& fileName, std::uint64_t maxFileBytes = DefaultMaxFileBytes);
     // Opens an archive held in memory; the bytes must outlive the reader.
     explicit Unzip(const kelm::core::memory::ByteArrayConst& bytes);
     ~Unzip();

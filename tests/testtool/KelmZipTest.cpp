@@ -2,9 +2,12 @@
 // leaves a half-written file, and the reader refuses what an untrusted archive may lie about.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -195,6 +198,115 @@ TEST_F(KelmZipTest, OpeningFailsForMissingOrForeignFiles)
                  kelm::zip::Exception);
     EXPECT_THROW(Zip zip((m_dir / "no" / "such" / "folder.zip").string()); zip.add("e", view("x"));
                  zip.close(), kelm::zip::Exception);
+}
+
+// Entries made at close: each producer runs once, in order, only while the archive is written,
+// and only after the entry before it has been written; their bytes come back as made, the
+// incompressible ones too.
+TEST_F(KelmZipTest, ProducedEntriesAreMadeOneAfterTheOtherWhenTheArchiveIsWritten)
+{
+    std::string noise(1 << 21, '\0');
+    unsigned state = 7;
+    for (char& c : noise) {
+        state = state * 1103515245u + 12345u;
+        c = static_cast<char>(state >> 16);
+    }
+    const std::vector<std::string> texts = {std::string(300000, 'x'), noise, "", "last"};
+    std::vector<std::string> made;
+    const fs::path file = m_dir / "produced.zip";
+    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    {
+        Zip zip;
+        zip.add("plain", view("added"));
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            zip.addProduced(
+                "p" + std::to_string(i),
+                [&, i](const Zip::Write& write) {
+                    // The previous entry is in the file already.
+                    EXPECT_GT(::lseek(fd, 0, SEEK_CUR), static_cast<off_t>(i == 0 ? 0 : 30));
+                    made.push_back("p" + std::to_string(i));
+                    for (std::size_t at = 0; at < texts[i].size(); at += 4096) {
+                        write(texts[i].data() + at,
+                              std::min<std::size_t>(4096, texts[i].size() - at));
+                    }
+                },
+                i == 1 ? Zip::Compression::DeflateFast : Zip::Compression::Deflate);
+        }
+        EXPECT_TRUE(made.empty());
+        zip.closeInto(fd);
+    }
+    ::close(fd);
+    EXPECT_EQ(made, (std::vector<std::string>{"p0", "p1", "p2", "p3"}));
+    Unzip unzip(file.string());
+    EXPECT_EQ(unzip.entryNames(), (std::vector<std::string>{"plain", "p0", "p1", "p2", "p3"}));
+    EXPECT_EQ(contentOf(unzip.extract("plain", 100)), "added");
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        EXPECT_TRUE(contentOf(unzip.extract("p" + std::to_string(i), 1 << 22)) == texts[i]) << i;
+    }
+}
+
+TEST_F(KelmZipTest, ProducerThatFailsEndsTheCloseWithItsException)
+{
+    const fs::path file = m_dir / "failed.zip";
+    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    int later = 0;
+    {
+        Zip zip;
+        zip.addProduced("good", [](const Zip::Write& write) { write("g", 1); });
+        zip.addProduced("bad", [](const Zip::Write&) { throw std::runtime_error("no bytes"); });
+        zip.addProduced("later", [&later](const Zip::Write&) { ++later; });
+        try {
+            zip.closeInto(fd);
+            ADD_FAILURE() << "closed";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "no bytes");
+        }
+        EXPECT_FALSE(zip.isOpen());
+        EXPECT_THROW(zip.closeInto(fd), kelm::zip::Exception);
+    }
+    ::close(fd);
+    EXPECT_EQ(later, 0);
+}
+
+// Only regular files within the bound reach libzip; anything else is refused at once, naming
+// the file and the reason.
+TEST_F(KelmZipTest, ReaderOpensOnlyRegularFilesWithinTheBound)
+{
+    {
+        Zip zip((m_dir / "good.zip").string());
+        zip.add("e", view("x"));
+        zip.close();
+    }
+    ASSERT_EQ(::mkfifo((m_dir / "fifo").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", m_dir / "zero");
+    fs::create_directory(m_dir / "folder");
+    const std::uint64_t size = fs::file_size(m_dir / "good.zip");
+    struct Row {
+        const char* file;
+        std::uint64_t bound;
+        std::string reason;
+    };
+    const std::vector<Row> rows = {
+        {"absent.zip", Unzip::DefaultMaxFileBytes, "file not found."},
+        {"fifo", Unzip::DefaultMaxFileBytes, "not a regular file."},
+        {"zero", Unzip::DefaultMaxFileBytes, "not a regular file."},
+        {"folder", Unzip::DefaultMaxFileBytes, "it is a folder."},
+        {"good.zip", size - 1, "larger than " + std::to_string(size - 1) + " bytes."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.file);
+        const std::string name = (m_dir / row.file).string();
+        try {
+            Unzip unzip(name, row.bound);
+            ADD_FAILURE() << "opened";
+        } catch (const kelm::zip::Exception& e) {
+            EXPECT_EQ(std::string(e.what()), "Cannot open archive '" + name + "': " + row.reason);
+        }
+    }
+    Unzip unzip((m_dir / "good.zip").string(), size);
+    EXPECT_EQ(contentOf(unzip.extract("e", 1)), "x");
 }
 
 } // namespace
