@@ -286,10 +286,15 @@ void FrameRecorder::saveRecords(const QString& fileName, const RecordFile::Progr
     RecordFile::save(fileName, records(), progress);
 }
 
-void FrameRecorder::loadRecords(const QString& fileName, const RecordFile::Progress& progress,
-                                LoadMode mode)
+bool FrameRecorder::loadRecords(const QString& fileName, const RecordFile::Progress& progress,
+                                LoadMode mode, const RecordFile::Cancelled& cancelled)
 {
-    std::vector<FrameRecordData> loaded = RecordFile::load(fileName, progress);
+    std::optional<std::vector<FrameRecordData>> read =
+        RecordFile::load(fileName, progress, cancelled);
+    if (!read) {
+        return false;
+    }
+    std::vector<FrameRecordData> loaded = std::move(*read);
     if (mode == LoadMode::Replace) {
         clear();
     }
@@ -309,6 +314,7 @@ void FrameRecorder::loadRecords(const QString& fileName, const RecordFile::Progr
     for (const FrameRecordPtr& record : added) {
         emit recordAdded(record);
     }
+    return true;
 }
 
 } // namespace dolvane::recorder

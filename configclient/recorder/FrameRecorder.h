@@ -89,9 +89,10 @@ public:
     // then clears the list (cleared()) before adding them.
     enum class LoadMode { Append, Replace };
     // Adds the records of a record file, emitting recordAdded for each; they get the time of
-    // loading and fresh ids. Throws FrameRecorderException and then changes nothing.
-    void loadRecords(const QString& fileName, const RecordFile::Progress& progress = {},
-                     LoadMode mode = LoadMode::Append);
+    // loading and fresh ids. False when cancelled; throws FrameRecorderException. Either way
+    // nothing has changed then.
+    bool loadRecords(const QString& fileName, const RecordFile::Progress& progress = {},
+                     LoadMode mode = LoadMode::Append, const RecordFile::Cancelled& cancelled = {});
 
     // The main window over whose central area the overlay is shown; without one, records are
     // replayed without an overlay.

@@ -4,12 +4,16 @@
 #include <QSet>
 #include <QStringList>
 #include <exception>
+#include <filesystem>
+#include <optional>
 
 #include "client/io/serialization/RecordXml.h"
 #include "configclient/recorder/FrameRecorderException.h"
 #include "platform/kelm_zip/Exception.h"
 #include "platform/kelm_zip/Unzip.h"
 #include "platform/kelm_zip/Zip.h"
+#include "vision/io/IOException.h"
+#include "vision/io/serialization/AtomicFile.h"
 #include "vision/io/serialization/SerializationException.h"
 #include "vision/io/serialization/XmlReader.h"
 #include "vision/io/serialization/XmlWriter.h"
@@ -24,6 +28,10 @@ QString text(const std::exception& e)
 {
     return QString::fromLocal8Bit(e.what());
 }
+
+// Record entries are large texts that deflate well even at the fastest level, which makes a save
+// of many records several times faster.
+constexpr kelm::zip::Zip::Compression EntryCompression = kelm::zip::Zip::Compression::DeflateFast;
 
 void report(const RecordFile::Progress& progress, int value, const QString& label)
 {
@@ -89,22 +97,34 @@ QString message(const char* source, const std::exception& e)
     return RecordFile::tr(source).arg(text(e));
 }
 
+// Adds an entry whose XML document is made only when the archive is written, straight into
+// the archive's stream, so that a save holds one entry's text at a time.
 template <typename Write>
-void addEntry(kelm::zip::Zip& archive, const std::string& id, const EntryKind& kind,
-              const Write& write)
+void addEntry(kelm::zip::Zip& archive, const std::string& id, const EntryKind& kind, Write write,
+              const std::function<void()>& started = {})
 {
     try {
-        ser::XmlWriter writer;
-        writer.beginElement(kind.element);
-        write(writer);
-        writer.endElement();
-        const std::string document = writer.toString();
-        archive.add(id + kind.suffix, kelm::core::memory::ByteArrayConst::fromRawData(
-                                          document.data(), document.size()));
+        archive.addProduced(
+            id + kind.suffix,
+            [&kind, write, started](const kelm::zip::Zip::Write& out) {
+                if (started) {
+                    started();
+                }
+                try {
+                    ser::XmlWriter writer(
+                        [&out](std::string_view piece) { out(piece.data(), piece.size()); },
+                        ser::XmlWriter::Indent::Tab);
+                    writer.beginElement(kind.element);
+                    write(writer);
+                    writer.endElement();
+                    writer.finish();
+                } catch (const ser::SerializationException& e) {
+                    throw FrameRecorderException(message(kind.saving, e));
+                }
+            },
+            EntryCompression);
     } catch (const kelm::zip::Exception& e) {
         throw FrameRecorderException(message(kind.adding, e));
-    } catch (const ser::SerializationException& e) {
-        throw FrameRecorderException(message(kind.saving, e));
     }
 }
 
@@ -140,8 +160,9 @@ int stepProgress(std::size_t i, std::size_t n, double range)
     return 100 + static_cast<int>(static_cast<float>(i) * step);
 }
 
-std::vector<FrameRecordData> loadFrom(const kelm::zip::Unzip& archive,
-                                      const RecordFile::Progress& progress)
+std::optional<std::vector<FrameRecordData>> loadFrom(const kelm::zip::Unzip& archive,
+                                                     const RecordFile::Progress& progress,
+                                                     const RecordFile::Cancelled& cancelled)
 {
     if (archive.entryCount() > 4 * static_cast<std::int64_t>(RecordFile::MaxRecords) + 1) {
         throw FrameRecorderException(
@@ -177,10 +198,27 @@ std::vector<FrameRecordData> loadFrom(const kelm::zip::Unzip& archive,
                          .arg(RecordFile::MaxRecords)));
     }
 
+    // Every record's entries are there before any is read: a file that lacks one is refused
+    // before the work of reading those before it.
+    for (const QString& listed : ids) {
+        const std::string id = listed.toStdString();
+        for (const EntryKind* kind :
+             {&FrameEntry, &MatchingsEntry, &OriginalEntry, &BinarizedEntry}) {
+            if (!archive.contains(id + kind->suffix)) {
+                throw FrameRecorderException(message(
+                    kind->extracting,
+                    kelm::zip::Exception("The archive has no entry '" + id + kind->suffix + "'.")));
+            }
+        }
+    }
+
     std::vector<FrameRecordData> records;
     records.reserve(static_cast<std::size_t>(ids.size()));
     const std::size_t n = static_cast<std::size_t>(ids.size());
     for (std::size_t i = 0; i < n; ++i) {
+        if (cancelled && cancelled()) {
+            return std::nullopt;
+        }
         report(progress, stepProgress(i, n, 900.0), QStringLiteral("Loading record %1...").arg(i));
         const std::string id = ids[static_cast<qsizetype>(i)].toStdString();
         FrameRecordData data;
@@ -220,69 +258,76 @@ void RecordFile::save(const QString& fileName, const std::vector<FrameRecordPtr>
                       const Progress& progress)
 {
     report(progress, 100, QStringLiteral("Creating container file..."));
-    const std::string target = QFile::encodeName(fileName).toStdString();
+    const std::filesystem::path target = QFile::encodeName(fileName).toStdString();
     try {
-        // libzip writes the archive to a temporary file beside the target and renames it over
-        // the target only when close() succeeds.
-        kelm::zip::Zip archive(target);
-        std::string names;
-        const std::size_t n = records.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            const FrameRecord& record = *records[i];
-            const std::string id = record.id().toStdString();
-            names += id + ",";
-            report(progress, stepProgress(i, n, 800.0),
-                   QStringLiteral("Saving record %1...").arg(i));
-            addEntry(archive, id, FrameEntry,
-                     [&](ser::XmlWriter& writer) { ser::writeFrame(writer, record.frame()); });
-            addEntry(archive, id, MatchingsEntry, [&](ser::XmlWriter& writer) {
-                ser::writeMatchings(writer, record.matchings());
-            });
-            addEntry(archive, id, OriginalEntry, [&](ser::XmlWriter& writer) {
-                ser::writeImage(writer, record.originalImage());
-            });
-            addEntry(archive, id, BinarizedEntry, [&](ser::XmlWriter& writer) {
-                ser::writeImage(writer, record.binarizedImage());
-            });
-        }
-        report(progress, 930, QStringLiteral("Saving record id list..."));
-        try {
-            // The id list ends with its NUL byte.
-            archive.add("names", kelm::core::memory::ByteArrayConst::fromRawData(names.c_str(),
-                                                                                 names.size() + 1));
-        } catch (const kelm::zip::Exception& e) {
-            throw FrameRecorderException(
-                tr("Error on adding list of record file names to archive container: %1")
-                    .arg(text(e)));
-        }
-        try {
-            archive.close();
-        } catch (const kelm::zip::Exception& e) {
-            throw FrameRecorderException(tr("Error on writing archive container: %1").arg(text(e)));
-        }
+        // The archive goes to a temporary file in the target's folder, renamed over the target
+        // when complete; its entries are made one after the other while it is written.
+        ser::AtomicFile::saveThroughDescriptor(target, [&](int fd) {
+            kelm::zip::Zip archive;
+            std::string names;
+            const std::size_t n = records.size();
+            for (std::size_t i = 0; i < n; ++i) {
+                const FrameRecordPtr& record = records[i];
+                const std::string id = record->id().toStdString();
+                names += id + ",";
+                addEntry(
+                    archive, id, FrameEntry,
+                    [record](ser::XmlWriter& writer) { ser::writeFrame(writer, record->frame()); },
+                    [&progress, i, n] {
+                        report(progress, stepProgress(i, n, 800.0),
+                               QStringLiteral("Saving record %1...").arg(i));
+                    });
+                addEntry(archive, id, MatchingsEntry, [record](ser::XmlWriter& writer) {
+                    ser::writeMatchings(writer, record->matchings());
+                });
+                addEntry(archive, id, OriginalEntry, [record](ser::XmlWriter& writer) {
+                    ser::writeImage(writer, record->originalImage());
+                });
+                addEntry(archive, id, BinarizedEntry, [record](ser::XmlWriter& writer) {
+                    ser::writeImage(writer, record->binarizedImage());
+                });
+            }
+            try {
+                // The id list ends with its NUL byte.
+                names.push_back('\0');
+                archive.addProduced("names", [&progress, &names](const kelm::zip::Zip::Write& out) {
+                    report(progress, 930, QStringLiteral("Saving record id list..."));
+                    out(names.data(), names.size());
+                });
+            } catch (const kelm::zip::Exception& e) {
+                throw FrameRecorderException(
+                    tr("Error on adding list of record file names to archive container: %1")
+                        .arg(text(e)));
+            }
+            archive.closeInto(fd);
+        });
     } catch (const FrameRecorderException&) {
         throw;
     } catch (const kelm::zip::Exception& e) {
-        // Creating the archive.
+        throw FrameRecorderException(tr("Error on writing archive container: %1").arg(text(e)));
+    } catch (const quorva::io::IOException& e) {
         throw FrameRecorderException(tr("Error on writing archive container: %1").arg(text(e)));
     }
     report(progress, 1000, QStringLiteral("Saving finished."));
 }
 
-std::vector<FrameRecordData> RecordFile::load(const QString& fileName, const Progress& progress)
+std::optional<std::vector<FrameRecordData>>
+RecordFile::load(const QString& fileName, const Progress& progress, const Cancelled& cancelled)
 {
     report(progress, 50, QStringLiteral("Opening container file..."));
     std::unique_ptr<kelm::zip::Unzip> archive;
     try {
-        archive = std::make_unique<kelm::zip::Unzip>(QFile::encodeName(fileName).toStdString());
+        archive = std::make_unique<kelm::zip::Unzip>(QFile::encodeName(fileName).toStdString(),
+                                                     MaxFileBytes);
     } catch (const kelm::zip::Exception& e) {
         throw FrameRecorderException(tr("Error on opening archive container:\n%1").arg(text(e)));
     }
-    return loadFrom(*archive, progress);
+    return loadFrom(*archive, progress, cancelled);
 }
 
-std::vector<FrameRecordData> RecordFile::load(const kelm::core::memory::ByteArrayConst& bytes,
-                                              const Progress& progress)
+std::optional<std::vector<FrameRecordData>>
+RecordFile::load(const kelm::core::memory::ByteArrayConst& bytes, const Progress& progress,
+                 const Cancelled& cancelled)
 {
     report(progress, 50, QStringLiteral("Opening container file..."));
     std::unique_ptr<kelm::zip::Unzip> archive;
@@ -291,7 +336,7 @@ std::vector<FrameRecordData> RecordFile::load(const kelm::core::memory::ByteArra
     } catch (const kelm::zip::Exception& e) {
         throw FrameRecorderException(tr("Error on opening archive container:\n%1").arg(text(e)));
     }
-    return loadFrom(*archive, progress);
+    return loadFrom(*archive, progress, cancelled);
 }
 
 } // namespace dolvane::recorder

@@ -35,12 +35,16 @@ QToolButton* toolButton(QWidget* parent, const char* icon, bool enabled)
     return button;
 }
 
-// A window-modal progress dialog without cancel button, from 0 to 1000.
-std::unique_ptr<QProgressDialog> progressDialog(QWidget* parent, const QString& label)
+// A window-modal progress dialog from 0 to 1000, with a cancel button or without.
+std::unique_ptr<QProgressDialog> progressDialog(QWidget* parent, const QString& label,
+                                                bool cancellable = false)
 {
-    auto dialog = std::make_unique<QProgressDialog>(label, QString(), 0, 1000, parent);
+    auto dialog = std::make_unique<QProgressDialog>(
+        label, cancellable ? QProgressDialog::tr("Cancel") : QString(), 0, 1000, parent);
     dialog->setWindowModality(Qt::WindowModal);
-    dialog->setCancelButton(nullptr);
+    if (!cancellable) {
+        dialog->setCancelButton(nullptr);
+    }
     dialog->setMinimumDuration(0);
     dialog->setValue(0);
     return dialog;
@@ -150,17 +154,17 @@ void View::onOpenReleased()
     if (fileName.isEmpty()) {
         return;
     }
-    auto dialog = progressDialog(this, QStringLiteral("Loading records"));
+    auto dialog = progressDialog(this, QStringLiteral("Loading records"), true);
     try {
         // The file is read whole before the records held now are replaced, so a file that
-        // cannot be read keeps them.
+        // cannot be read, or a load that is cancelled, keeps them.
         m_recorder.loadRecords(
             fileName,
             [&dialog](int value, const QString& label) {
                 dialog->setLabelText(label);
                 dialog->setValue(value);
             },
-            FrameRecorder::LoadMode::Replace);
+            FrameRecorder::LoadMode::Replace, [&dialog] { return dialog->wasCanceled(); });
     } catch (const dolvane::recorder::FrameRecorderException& e) {
         dialog.reset();
         quorva::gui::prompter().critical(this, tr("Error"), e.message());

@@ -7,8 +7,11 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 #include <memory>
 #include <set>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "configclient/DolvaneConfig.h"
 #include "configclient/recorder/FrameRecorderException.h"
@@ -332,6 +335,64 @@ private slots:
         FrameRecorder loaded(*m_client, DolvaneConfig::singleton());
         loaded.loadRecords(path("u9.dlz"));
         QVERIFY(xmlOfAll(loaded.records()) == xmlOfAll(recorder().records()));
+    }
+
+    void cancelledLoadChangesNothing()
+    {
+        record(4);
+        recorder().saveRecords(path("cancel.dlz"));
+        record(2, 20);
+        const std::vector<FrameRecordPtr> before = recorder().records();
+        QSignalSpy added(&recorder(), &FrameRecorder::recordAdded);
+        QSignalSpy cleared(&recorder(), &FrameRecorder::cleared);
+        for (const auto mode :
+             {FrameRecorder::LoadMode::Append, FrameRecorder::LoadMode::Replace}) {
+            int asked = 0;
+            QStringList labels;
+            QVERIFY(!recorder().loadRecords(
+                path("cancel.dlz"), [&](int, const QString& label) { labels << label; }, mode,
+                [&asked] { return ++asked == 3; }));
+            // Two records were read when the third was asked about.
+            QCOMPARE(labels.last(), QStringLiteral("Loading record 1..."));
+        }
+        QVERIFY(recorder().records() == before);
+        QCOMPARE(added.count(), 0);
+        QCOMPARE(cleared.count(), 0);
+    }
+
+    // Saves killed half-way leave the old file whole; the next save removes what they left, so
+    // that after it only the file itself is there.
+    void killedSavesLeaveNothingOnceASaveCompletes()
+    {
+        QDir(m_dir.path()).mkdir("killed");
+        const QString target = path("killed/r.dlz");
+        record(1);
+        recorder().saveRecords(target);
+        const QByteArray before = contents(target);
+        record(5, 30);
+        const std::vector<FrameRecordPtr> records = recorder().records();
+        for (int kill = 0; kill < 3; ++kill) {
+            const pid_t child = ::fork();
+            QVERIFY(child >= 0);
+            if (child == 0) {
+                RecordFile::save(target, records, [](int value, const QString&) {
+                    if (value >= 500) {
+                        ::raise(SIGKILL);
+                    }
+                });
+                ::_exit(0);
+            }
+            int status = 0;
+            QCOMPARE(::waitpid(child, &status, 0), child);
+            QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+            QCOMPARE(contents(target), before);
+            QCOMPARE(QDir(path("killed")).entryList(QDir::Files | QDir::Hidden).size(), 2);
+        }
+        recorder().saveRecords(target);
+        QCOMPARE(QDir(path("killed")).entryList(QDir::Files | QDir::Hidden), QStringList{"r.dlz"});
+        FrameRecorder loaded(*m_client, DolvaneConfig::singleton());
+        loaded.loadRecords(target);
+        QCOMPARE(loaded.recordCount(), 6);
     }
 
     void saveOverExistingFileLeavesTheNewArchive()

@@ -6,9 +6,12 @@
 #include <QEnterEvent>
 #include <QLabel>
 #include <QMainWindow>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <memory>
 #include <thread>
@@ -175,6 +178,31 @@ private slots:
         QVERIFY(prompts.back().text.startsWith("Error on opening archive container:\n"));
         QVERIFY(recorder().records() == before);
         QVERIFY(listed() == before);
+    }
+
+    // Cancelling the load's progress dialog ends it without a word and keeps what was held.
+    void cancelledOpenKeepsRecords()
+    {
+        record(3);
+        recorder().saveRecords(path("c.dlz"));
+        record(2, 10);
+        const std::vector<FrameRecordPtr> before = recorder().records();
+        (*m_prompter)->answers = {QMessageBox::Yes};
+        (*m_prompter)->fileNames = {path("c.dlz")};
+        bool cancelled = false;
+        QTimer::singleShot(0, &view(), [&] {
+            auto* dialog = view().findChild<QProgressDialog*>();
+            QVERIFY(dialog != nullptr);
+            QVERIFY(dialog->findChild<QPushButton*>() != nullptr);
+            dialog->cancel();
+            cancelled = true;
+        });
+        view().onOpenReleased();
+        QVERIFY(cancelled);
+        QCOMPARE((*m_prompter)->prompts.back().kind, QString("open"));
+        QVERIFY(recorder().records() == before);
+        QVERIFY(listed() == before);
+        QCOMPARE(view().countLabel()->text(), QString("5 frame record(s)"));
     }
 
     void buttonsFollowRecording()
