@@ -8,8 +8,10 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 #include <functional>
 #include <map>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/kelm_qt/StringCipher.h"
@@ -656,6 +658,45 @@ private slots:
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden),
                  QStringList{QFileInfo(path).fileName()});
         QCOMPARE(QFile::permissions(path) & 0x0777, QFileDevice::ReadUser | QFileDevice::WriteUser);
+    }
+
+    // Saves killed half-way leave the old file whole; the next save removes what they left.
+    void killedSavesLeaveNothingOnceASaveCompletes()
+    {
+        const QString path = freshPath();
+        Project project;
+        fill(project, 4);
+        project.save(QFileInfo(path));
+        const Entries before = readEntries(path);
+        project.name = QStringLiteral("After the kills");
+        const QString folder = QFileInfo(path).absolutePath();
+        for (int kill = 0; kill < 3; ++kill) {
+            const pid_t child = ::fork();
+            QVERIFY(child >= 0);
+            if (child == 0) {
+                QObject::connect(&project, &Project::sendData,
+                                 [](SignalManager::Role role, const QVariant& data) {
+                                     if (role == SignalManager::SetText &&
+                                         data.toString().startsWith("Adding test record")) {
+                                         ::raise(SIGKILL);
+                                     }
+                                 });
+                project.save();
+                ::_exit(0);
+            }
+            int status = 0;
+            QCOMPARE(::waitpid(child, &status, 0), child);
+            QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+            QVERIFY(readEntries(path) == before);
+            QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 2);
+        }
+        project.save();
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QFileInfo(path).fileName()});
+        Project loaded;
+        loaded.load(QFileInfo(path));
+        QCOMPARE(loaded.name, QStringLiteral("After the kills"));
+        QCOMPARE(loaded.testRecordCount(), 4);
     }
 
     void passwordForms_data()

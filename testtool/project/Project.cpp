@@ -8,9 +8,7 @@
 #include <QImageReader>
 #include <QMutexLocker>
 #include <QRandomGenerator>
-#include <QTemporaryFile>
 #include <QThread>
-#include <cstdio>
 #include <cstring>
 #include <set>
 #include <thread>
@@ -29,6 +27,7 @@
 #include "testtool/util/ImageConverter.h"
 #include "testtool/windows/project/autotesting/ProgressDialog.h"
 #include "vision/image/ImageException.h"
+#include "vision/io/serialization/AtomicFile.h"
 #include "vision/io/serialization/XmlReader.h"
 #include "vision/io/serialization/XmlWriter.h"
 
@@ -380,22 +379,36 @@ std::shared_ptr<quorva::image::Image> Project::readZipImage(const kelm::zip::Unz
     return ProjectReader::readZipImage(archive, name, optional);
 }
 
-void Project::writeZipImage(kelm::zip::Zip& archive, const quorva::image::Image& image,
-                            const QString& name)
+void Project::writeZipImage(kelm::zip::Zip& archive,
+                            std::shared_ptr<const quorva::image::Image> image, const QString& name,
+                            const std::function<void()>& started)
 {
-    const QImage picture = quorva::gui::toQImage(image);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (picture.isNull() || !picture.save(&buffer, "PNG") || bytes.isEmpty()) {
-        // Never an archive that silently lacks an image the project holds.
-        throw kelm::zip::Exception("The image of '" + name.toStdString() +
-                                   "' cannot be stored as PNG.");
+    // Never an archive that silently lacks an image the project holds: an image that has no
+    // picture is refused now, while the save can still go on without its record.
+    const std::string entry = name.toStdString();
+    const auto unstorable = [entry] {
+        return kelm::zip::Exception("The image of '" + entry + "' cannot be stored as PNG.");
+    };
+    if (!image || quorva::gui::toQImage(*image).isNull()) {
+        throw unstorable();
     }
-    archive.add(name.toStdString(),
-                kelm::core::memory::ByteArrayConst::fromRawData(
-                    bytes.constData(), static_cast<std::size_t>(bytes.size())),
-                kelm::zip::Zip::Compression::Store);
+    // The PNG is made when the archive is written, so that a save holds one of them at a time.
+    archive.addProduced(
+        entry,
+        [image, started, unstorable](const kelm::zip::Zip::Write& write) {
+            if (started) {
+                started();
+            }
+            const QImage picture = quorva::gui::toQImage(*image);
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            if (picture.isNull() || !picture.save(&buffer, "PNG") || bytes.isEmpty()) {
+                throw unstorable();
+            }
+            write(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        },
+        kelm::zip::Zip::Compression::Store);
 }
 
 void Project::load(const QFileInfo& file)
@@ -535,52 +548,71 @@ void Project::writeArchive(const QString& path, const QByteArray& document, QStr
     const QFileInfo target(path);
     progress(SignalManager::SetProgress, 15);
     progress(SignalManager::SetText, tr("Creating ZIP container..."));
-    // A fresh name in the target folder, held until the archive has been renamed over the
-    // target: the old file stays whole until the new one is complete.
-    QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
-                        QStringLiteral(".XXXXXX"));
-    if (!temp.open()) {
-        throw ProjectException(
-            tr("The ZIP container could not be created:\n%1").arg(temp.errorString()));
-    }
-    temp.close();
-    std::unique_ptr<kelm::zip::Zip> archive;
+    // The archive goes to a temporary file in the target folder that is renamed over the target
+    // once complete, so the old file stays whole until the new one is; what killed saves of the
+    // same file left beside it goes first. The record images are made one at a time while the
+    // archive is written.
+    bool created = false;
     try {
-        archive = std::make_unique<kelm::zip::Zip>(localName(temp.fileName()));
-    } catch (const kelm::zip::Exception& e) {
-        throw ProjectException(
-            tr("The ZIP container could not be created:\n%1").arg(latin1(e.what())));
+        ser::AtomicFile::saveThroughDescriptor(localName(target.absoluteFilePath()), [&](int fd) {
+            kelm::zip::Zip archive;
+            created = true;
+            progress(SignalManager::SetProgress, 20);
+            progress(SignalManager::SetText, tr("Adding XML document..."));
+            try {
+                archive.add("config.xml",
+                            kelm::core::memory::ByteArrayConst::fromRawData(
+                                document.constData(), static_cast<std::size_t>(document.size())));
+            } catch (const kelm::zip::Exception& e) {
+                throw ProjectException(tr("The XML configuration document could not be saved: %1")
+                                           .arg(latin1(e.what())));
+            }
+            addRecordImages(archive, failed);
+            archive.closeInto(fd);
+            progress(SignalManager::SetProgress, 95);
+            progress(SignalManager::SetText, tr("Moving project file..."));
+        });
+    } catch (const ProjectException&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw ProjectException((created ? tr("The ZIP container could not be written:\n%1")
+                                        : tr("The ZIP container could not be created:\n%1"))
+                                   .arg(latin1(e.what())));
     }
+}
 
-    progress(SignalManager::SetProgress, 20);
-    progress(SignalManager::SetText, tr("Adding XML document..."));
-    try {
-        archive->add("config.xml",
-                     kelm::core::memory::ByteArrayConst::fromRawData(
-                         document.constData(), static_cast<std::size_t>(document.size())));
-    } catch (const kelm::zip::Exception& e) {
-        throw ProjectException(
-            tr("The XML configuration document could not be saved: %1").arg(latin1(e.what())));
-    }
-
+void Project::addRecordImages(kelm::zip::Zip& archive, QStringList& failed)
+{
     const double share = m_records.empty() ? 0.0 : 75.0 / static_cast<double>(m_records.size());
     for (const std::unique_ptr<TestRecord>& record : m_records) {
-        progress(SignalManager::AddProgress, share);
-        progress(SignalManager::SetText, tr("Adding test record '%1'...").arg(record->name()));
+        // Told when the record's first image is made, or now when it has none.
+        const QString recordName = record->name();
+        const auto started = [this, share, recordName] {
+            progress(SignalManager::AddProgress, share);
+            progress(SignalManager::SetText, tr("Adding test record '%1'...").arg(recordName));
+        };
         const QString id = QString::number(record->id);
+        std::vector<std::pair<std::shared_ptr<const quorva::image::Image>, QString>> images;
+        if (record->image()) {
+            images.emplace_back(record->image(), QStringLiteral("img/%1.png").arg(id));
+        }
+        if (record->hasData(Reference)) {
+            images.emplace_back(record->reference.image, QStringLiteral("refImg/%1.png").arg(id));
+        }
+        if (record->hasData(Result)) {
+            images.emplace_back(record->result.image, QStringLiteral("resImg/%1.png").arg(id));
+        }
+        if (images.empty()) {
+            started();
+        }
         try {
-            if (record->image()) {
-                writeZipImage(*archive, *record->image(), QStringLiteral("img/%1.png").arg(id));
-            }
-            if (record->hasData(Reference)) {
-                writeZipImage(*archive, *record->reference.image,
-                              QStringLiteral("refImg/%1.png").arg(id));
-            }
-            if (record->hasData(Result)) {
-                writeZipImage(*archive, *record->result.image,
-                              QStringLiteral("resImg/%1.png").arg(id));
+            for (std::size_t i = 0; i < images.size(); ++i) {
+                writeZipImage(archive, images[i].first, images[i].second,
+                              i == 0 ? std::function<void()>(started) : std::function<void()>());
             }
         } catch (const kelm::zip::Exception&) {
+            // Images of the record added before the failing one stay in the archive, as they
+            // did when every image was added at once; the record is named in the summary.
             failed << record->name();
             quorva::gui::prompter().warning(
                 activeWindow(), tr("Warning - Saving project"),
@@ -588,31 +620,6 @@ void Project::writeArchive(const QString& path, const QByteArray& document, QStr
                     .arg(record->name()));
         }
     }
-
-    try {
-        archive->close();
-    } catch (const kelm::zip::Exception& e) {
-        throw ProjectException(
-            tr("The ZIP container could not be written:\n%1").arg(latin1(e.what())));
-    }
-
-    progress(SignalManager::SetProgress, 95);
-    progress(SignalManager::SetText, tr("Moving project file..."));
-    // The new file keeps the permissions of the one it replaces.
-    const QFileDevice::Permissions permissions =
-        target.exists()
-            ? QFile::permissions(target.absoluteFilePath())
-            : (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
-               QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther);
-    QFile::setPermissions(temp.fileName(), permissions);
-    if (std::rename(localName(temp.fileName()).c_str(),
-                    localName(target.absoluteFilePath()).c_str()) != 0) {
-        throw ProjectException(
-            tr("The temporarily created project file could not be copied to its destination "
-               "location. Make sure to have appropriate permissions to access the destination "
-               "location."));
-    }
-    temp.setAutoRemove(false);
 }
 
 void Project::save()

@@ -11,6 +11,7 @@
 #include <QWaitCondition>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -107,8 +108,11 @@ public:
     // The record image of an entry (empty when optional and absent), and the PNG writer.
     static std::shared_ptr<quorva::image::Image>
     readZipImage(const kelm::zip::Unzip& archive, const QString& name, bool optional = false);
-    static void writeZipImage(kelm::zip::Zip& archive, const quorva::image::Image& image,
-                              const QString& name);
+    // Refuses (kelm::zip::Exception) an image that has no picture; the PNG itself is made
+    // when the archive is written, after started() is called.
+    static void writeZipImage(kelm::zip::Zip& archive,
+                              std::shared_ptr<const quorva::image::Image> image,
+                              const QString& name, const std::function<void()>& started = {});
 
     // Change notices of the client (on its threads): new frame data and connection changes
     // wake frameArrived, configuration changes mark the project modified.
@@ -187,6 +191,7 @@ private:
     // The warning that lists the parts a load could not read (the first of them, when many).
     static QString lostPartsText(const QStringList& lostParts);
     void writeArchive(const QString& path, const QByteArray& document, QStringList& failed);
+    void addRecordImages(kelm::zip::Zip& archive, QStringList& failed);
 
     // What a run needs of a record, taken on the GUI thread when the run starts.
     struct RunItem {
