@@ -1,6 +1,7 @@
 #include "configclient/tasks/painting/LabelLayout.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace dolvane::tasks::painting {
 
@@ -51,21 +52,33 @@ std::optional<QPointF> LabelLayout::place(const QPointF& preferred, const QSizeF
         ys.push_back(taken.top());
         ys.push_back(taken.bottom() - size.height());
     }
+    // Nearest first along each axis, so the search stops at the first free spot that no
+    // remaining candidate can beat.
+    const auto byDistance = [](std::vector<double>& values, double from) {
+        std::sort(values.begin(), values.end(),
+                  [from](double a, double b) { return std::abs(a - from) < std::abs(b - from); });
+    };
+    byDistance(xs, start.x());
+    byDistance(ys, start.y());
     std::optional<QPointF> best;
     double nearest = reach * reach;
     for (const double x : xs) {
+        const double dx2 = (x - start.x()) * (x - start.x());
+        if (dx2 > nearest) {
+            break;
+        }
         if (x < m_area.left() || x > right) {
             continue;
         }
         for (const double y : ys) {
-            if (y < m_area.top() || y > bottom) {
-                continue;
+            const double distance = dx2 + (y - start.y()) * (y - start.y());
+            if (distance > nearest) {
+                break;
             }
-            const QPointF d = QPointF(x, y) - start;
-            const double distance = QPointF::dotProduct(d, d);
-            if (distance <= nearest && free(QRectF(QPointF(x, y), size))) {
+            if (y >= m_area.top() && y <= bottom && free(QRectF(QPointF(x, y), size))) {
                 nearest = distance;
                 best = QPointF(x, y);
+                break;
             }
         }
     }

@@ -202,9 +202,7 @@ std::optional<ObjectLabel> objectLabel(const ViewPainter& viewPainter,
     return label;
 }
 
-namespace {
-
-QFont scaledFont(const QFont& font, double scale)
+QFont labelFont(const QFont& font, double scale)
 {
     if (scale == 1.0) {
         return font;
@@ -218,6 +216,8 @@ QFont scaledFont(const QFont& font, double scale)
     return scaled;
 }
 
+namespace {
+
 // Where the Y column starts in the box: at 85 pixels unless a long X text (large robot
 // coordinates, a wide font) would run into it; the box grows with it.
 double yColumn(const ObjectLabel& label, const QFontMetricsF& metrics, double scale)
@@ -228,9 +228,8 @@ double yColumn(const ObjectLabel& label, const QFontMetricsF& metrics, double sc
 
 } // namespace
 
-QSizeF objectLabelSize(const ObjectLabel& label, const QFont& font, double scale)
+QSizeF objectLabelSize(const ObjectLabel& label, const QFontMetricsF& metrics, double scale)
 {
-    const QFontMetricsF metrics(scaledFont(font, scale));
     const double width =
         std::max(150.0 * scale, yColumn(label, metrics, scale) +
                                     metrics.horizontalAdvance("Y: " + label.y) + 10.0 * scale);
@@ -245,13 +244,10 @@ QPointF defaultLabelCorner(const ObjectLabel& label, const QSizeF& size, const Q
                        std::max(0.0, p.y() + (size.height() + 5.0) - (viewport.height() - 3)));
 }
 
-void drawObjectLabel(ViewPainter& viewPainter, const ObjectLabel& label, const QPointF& corner,
+void drawObjectLabel(ViewPainter& viewPainter, const ObjectLabel& label, const QRectF& box,
                      double scale, bool leader)
 {
     QPainter& painter = viewPainter.painter;
-    const QFont font = painter.font();
-    const QSizeF size = objectLabelSize(label, font, scale);
-    const QRectF box(corner, size);
     painter.setPen(QPen(QColor(Qt::green), 0));
     painter.setBrush(Qt::NoBrush);
     painter.drawEllipse(label.mark, 3.0, 3.0);
@@ -265,9 +261,6 @@ void drawObjectLabel(ViewPainter& viewPainter, const ObjectLabel& label, const Q
     painter.setBrush(QColor(255, 255, 255, 200));
     painter.drawRoundedRect(box, 5.0, 5.0);
 
-    if (scale != 1.0) {
-        painter.setFont(scaledFont(font, scale));
-    }
     const QFontMetricsF metrics(painter.font());
     painter.setPen(QPen(QColor(label.unmatched ? Qt::darkRed : Qt::darkGreen), 0));
     const QPointF origin = box.topLeft();
@@ -275,7 +268,6 @@ void drawObjectLabel(ViewPainter& viewPainter, const ObjectLabel& label, const Q
     painter.drawText(origin + QPointF(yColumn(label, metrics, scale), 15 * scale), "Y: " + label.y);
     painter.drawText(origin + QPointF(15, 30) * scale, "Rot: " + label.rotation);
     painter.drawText(origin + QPointF(15, 45) * scale, label.result);
-    painter.setFont(font);
 }
 
 void drawObjectLabel(ViewPainter& viewPainter, const quorva::database::Matching& matching,
@@ -285,9 +277,10 @@ void drawObjectLabel(ViewPainter& viewPainter, const quorva::database::Matching&
     if (!label) {
         return;
     }
-    const QSizeF size = objectLabelSize(*label, viewPainter.painter.font(), 1.0);
+    const QSizeF size = objectLabelSize(*label, QFontMetricsF(viewPainter.painter.font()), 1.0);
     drawObjectLabel(viewPainter, *label,
-                    defaultLabelCorner(*label, size, viewPainter.painter.viewport()), 1.0, false);
+                    QRectF(defaultLabelCorner(*label, size, viewPainter.painter.viewport()), size),
+                    1.0, false);
 }
 
 } // namespace dolvane::tasks::painting

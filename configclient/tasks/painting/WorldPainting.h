@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPointF>
 #include <QRect>
 #include <QRectF>
@@ -64,13 +65,15 @@ struct ObjectLabel {
 std::optional<ObjectLabel> objectLabel(const ViewPainter& viewPainter,
                                        const quorva::database::Matching& matching,
                                        const quorva::database::Transform::Matrix& matrix);
-// ... the size of its box in the font shrunk by the scale (at 1, at least 150 x 52 pixels) ...
-QSizeF objectLabelSize(const ObjectLabel& label, const QFont& font, double scale);
+// ... the font of labels shrunk by the scale (the font itself at 1) ...
+QFont labelFont(const QFont& font, double scale);
+// ... the size of its box with the metrics of that font (at 1, at least 150 x 52 pixels) ...
+QSizeF objectLabelSize(const ObjectLabel& label, const QFontMetricsF& metrics, double scale);
 // ... the box's corner drawObjectLabel above uses ...
 QPointF defaultLabelCorner(const ObjectLabel& label, const QSizeF& size, const QRect& viewport);
-// ... and the mark and the box at that corner, in the painter's font shrunk by the scale; with
-// leader a line from the mark to the box.
-void drawObjectLabel(ViewPainter& viewPainter, const ObjectLabel& label, const QPointF& corner,
+// ... and the mark and the label in the box (of that size), in the painter's font, which the
+// caller made labelFont(..., scale); with leader a line from the mark to the box.
+void drawObjectLabel(ViewPainter& viewPainter, const ObjectLabel& label, const QRectF& box,
                      double scale, bool leader);
 
 // Grid spacing after the density limit: doubled while the larger side of the visible world

@@ -2,6 +2,7 @@
 
 #include <QCursor>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QRegion>
@@ -328,35 +329,47 @@ void View::drawLabels(painting::ViewPainter& viewPainter,
     const QFont font = viewPainter.painter.font();
     constexpr double scales[] = {1.0, 0.85, 0.7, 0.6};
     double scale = 1.0;
+    std::vector<QSizeF> sizes;
     std::vector<std::optional<QPointF>> corners;
     for (const double tried : scales) {
         scale = tried;
         const bool last = tried == scales[std::size(scales) - 1];
+        sizes.clear();
         corners.clear();
+        const QFontMetricsF metrics(painting::labelFont(font, scale));
         painting::LabelLayout layout(area);
         if (besideStatistics) {
             layout.reserve(StatisticsBox);
         }
+        bool placed = true;
         for (const painting::ObjectLabel& label : labels) {
-            const QSizeF size = painting::objectLabelSize(label, font, scale);
+            sizes.push_back(painting::objectLabelSize(label, metrics, scale));
+            const QSizeF& size = sizes.back();
             corners.push_back(
                 layout.place(painting::defaultLabelCorner(label, size, viewport), size,
                              last ? std::numeric_limits<double>::infinity() : 2.0 * size.height()));
+            // A label without a place sends every label to the next font; only in the smallest
+            // do the others go on.
+            placed = placed && corners.back().has_value();
+            if (!placed && !last) {
+                break;
+            }
         }
-        if (std::all_of(corners.begin(), corners.end(),
-                        [](const auto& c) { return c.has_value(); })) {
+        if (placed) {
             break;
         }
     }
+    viewPainter.painter.setFont(painting::labelFont(font, scale));
     for (std::size_t i = 0; i < labels.size(); ++i) {
         const painting::ObjectLabel& label = labels[i];
-        const QSizeF size = painting::objectLabelSize(label, font, scale);
-        const QPointF preferred = painting::defaultLabelCorner(label, size, viewport);
+        const QPointF preferred = painting::defaultLabelCorner(label, sizes[i], viewport);
         // Too many labels for the view even in the smallest font: the rest overlap.
         const QPointF corner = corners[i].value_or(preferred);
-        painting::drawObjectLabel(viewPainter, label, corner, scale, corner != preferred);
-        m_labelBoxes.append(QRectF(corner, size));
+        const QRectF box(corner, sizes[i]);
+        painting::drawObjectLabel(viewPainter, label, box, scale, corner != preferred);
+        m_labelBoxes.append(box);
     }
+    viewPainter.painter.setFont(font);
 }
 
 void View::drawStatistics(painting::ViewPainter& viewPainter)
