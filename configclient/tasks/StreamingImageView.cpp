@@ -90,11 +90,13 @@ void StreamingImageView::paintPicture(const std::function<void(painting::ViewPai
     m_picture.fill(palette().color(backgroundRole()));
     const QPen pen(palette().brush(foregroundRole()), 1);
     const QFont viewFont = font();
+    const QPointF offsetInWindow = mapTo(window(), QPoint(0, 0));
     painting::paintOnOneThread([&] {
         painting::ViewPainter viewPainter;
         painting::beginPainter(viewPainter, &m_picture, &m_transform);
         viewPainter.painter.setPen(pen);
         viewPainter.painter.setFont(viewFont);
+        viewPainter.surfaceOffset = offsetInWindow;
         draw(viewPainter);
     });
     QPainter painter(this);

@@ -69,7 +69,11 @@ void drawImageFitted(ViewPainter& viewPainter, const QImage* image)
     QBrush dots(QColor(191, 192, 195, 255), Qt::Dense4Pattern);
     dots.setTransform(QTransform::fromScale(10.0, 10.0));
     painter.setBrush(dots);
+    // Qt lays a transformed pattern from the corner of the surface it paints on, the window.
+    const QPointF origin = painter.brushOrigin();
+    painter.setBrushOrigin(origin - viewPainter.surfaceOffset);
     painter.drawRect(margin);
+    painter.setBrushOrigin(origin);
 }
 
 void drawCameraImage(ViewPainter& viewPainter, const quorva::image::Image& image)

@@ -9,6 +9,7 @@ void beginPainter(ViewPainter& viewPainter, QPaintDevice* device,
     viewPainter.mapping = mapping;
     viewPainter.alpha = 196;
     viewPainter.lineBudget = mapping->widgetRect.width() * mapping->widgetRect.height();
+    viewPainter.surfaceOffset = QPointF();
     viewPainter.painter.setRenderHint(QPainter::Antialiasing, true);
     viewPainter.painter.setRenderHint(QPainter::TextAntialiasing, true);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPainter>
+#include <QPointF>
 
 #include "client/gui/ImageViewTransform.h"
 
@@ -26,6 +27,10 @@ struct ViewPainter {
     // area's pixel count, so those lines together cover the area about once at most, however
     // many points a reader let a frame bring.
     double lineBudget = 0.0;
+    // Where the device's top-left corner lies on the window's surface: (0, 0) while painting on
+    // the widget itself; a view's picture painted apart sets its offset in the window, so that
+    // the margin's dots line up with the window as they do when painted there.
+    QPointF surfaceOffset;
 
     // The image area: the part of the widget the image is drawn into.
     QRectF imageArea() const { return mapping->widgetRect; }
