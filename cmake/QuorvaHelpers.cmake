@@ -121,6 +121,24 @@ function(quorva_add_server_program_test name)
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()
 
+# quorva_add_help_pages(program PAGES ...): copies the program's help pages (paths below its
+# folder's help/) to help/ of the build folder, where the program looks for them ("../help"
+# beside it), whenever the program is built.
+function(quorva_add_help_pages program)
+    cmake_parse_arguments(ARG "" "" "PAGES" ${ARGN})
+    set(copies)
+    foreach(page ${ARG_PAGES})
+        add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/help/${page}
+            COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/help/${page}
+                    ${CMAKE_BINARY_DIR}/help/${page}
+            DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/help/${page})
+        list(APPEND copies ${CMAKE_BINARY_DIR}/help/${page})
+    endforeach()
+    string(TOLOWER ${program} lower)
+    add_custom_target(${lower}_help ALL DEPENDS ${copies})
+    add_dependencies(${program} ${lower}_help)
+endfunction()
+
 # quorva_add_benchmark(name SOURCES ... [DEPS ...])
 function(quorva_add_benchmark name)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})

@@ -109,7 +109,7 @@ void ProgramWindow::showAbout(const QString& title)
 void ProgramWindow::showHelpFile(const QString& fileName)
 {
     const QString file = QSettings().value(QStringLiteral("helpdir")).toString() + fileName;
-    const htmlhelp::HtmlHelp::Result result = htmlhelp::HtmlHelp::displayTopics(file);
+    const htmlhelp::HtmlHelp::Result result = htmlhelp::HtmlHelp::displayTopics(file, this);
     if (!result.ok()) {
         prompter().warning(this, tr("Help"), result.error);
     }

@@ -66,8 +66,9 @@ protected:
 
     // The about box: "<program> <version>" and the credits.
     void showAbout(const QString& title);
-    // Opens a help file (a name starting with '/') of the help folder in the desktop's viewer;
-    // a warning box says why when it cannot.
+    // Opens a help file (a name starting with '/') of the help folder in the desktop's viewer,
+    // or in the program's own help window where the desktop has none; a warning box says why
+    // when it cannot (a missing page).
     void showHelpFile(const QString& fileName);
     // The save question for a modified project: save (true when on_saveAction_triggered()
     // saved it), discard (true) or cancel (false). Unmodified: true without asking.

@@ -163,7 +163,7 @@ void RootTask::showHelp()
     const QString file =
         QSettings().value(QStringLiteral("helpdir")).toString() + QStringLiteral("/Dolvane_en.chm");
     const htmlhelp::HtmlHelp::Result result =
-        htmlhelp::HtmlHelp::displayContext(file, m_current->helpId());
+        htmlhelp::HtmlHelp::displayContext(file, m_current->helpId(), QApplication::activeWindow());
     if (!result.ok()) {
         quorva::gui::prompter().warning(QApplication::activeWindow(), tr("Help"), result.error);
     }

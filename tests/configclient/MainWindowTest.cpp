@@ -21,6 +21,8 @@
 #include "configclient/windows/serverlog/Window.h"
 #include "configclient/windows/settings/Window.h"
 #include "configclient/windows/undo/Window.h"
+#include "platform/htmlhelp/HelpWindow.h"
+#include "platform/htmlhelp/HtmlHelp.h"
 #include "platform/kelm_qt/gui/widgets/LabeledSpinBox.h"
 #include "platform/kelm_qt/translation/Manager.h"
 #include "tests/configclient/DolvaneTestMain.h"
@@ -310,11 +312,26 @@ private slots:
         page.close();
         quorva::test::UrlCatcher catcher;
         QDesktopServices::setUrlHandler("file", &catcher, "open");
+        htmlhelp::HtmlHelp::setViewer(htmlhelp::HtmlHelp::Viewer::Desktop);
         Actions::singleton().showGermanHelpContentsAction->trigger();
+        htmlhelp::HtmlHelp::setViewer(htmlhelp::HtmlHelp::Viewer::Automatic);
         QDesktopServices::unsetUrlHandler("file");
         QCOMPARE(catcher.urls.size(), 1);
         QCOMPARE(catcher.urls[0].toLocalFile(), QFileInfo(page).absoluteFilePath());
         QCOMPARE((*m_prompter)->prompts.size(), 1);
+
+        // Without a desktop viewer (offscreen) the contents open in Dolvane's own help window.
+        QVERIFY(QDir().mkpath(m_dir.path() + "/help/Dolvane_en"));
+        QFile english(m_dir.path() + "/help/Dolvane_en/index.html");
+        QVERIFY(english.open(QIODevice::WriteOnly));
+        english.write("<html><head><title>Dolvane help</title></head><body>Contents</body></html>");
+        english.close();
+        Actions::singleton().showHelpContentsAction->trigger();
+        auto* helpWindow = window.findChild<htmlhelp::HelpWindow*>();
+        QVERIFY(helpWindow != nullptr && helpWindow->isVisible());
+        QCOMPARE(helpWindow->windowTitle(), QString("Dolvane help"));
+        QCOMPARE((*m_prompter)->prompts.size(), 1);
+        helpWindow->close();
 
         Actions::singleton().showAboutDialogAction->trigger();
         QCOMPARE((*m_prompter)->prompts.last().title, QString("About Dolvane"));

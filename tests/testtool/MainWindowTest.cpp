@@ -12,8 +12,10 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
 #include <thread>
 
+#include "platform/htmlhelp/HelpWindow.h"
 #include "platform/kelm_qt/FileHistory2.h"
 #include "platform/kelm_qt/translation/Manager.h"
 #include "tests/support/gui/ScriptedPrompter.h"
@@ -417,6 +419,28 @@ private slots:
                          argument.isEmpty() ? QString()
                                             : QStringLiteral("critical:Error - Opening project"));
         }
+    }
+
+    // F1 opens the manual's contents; without a desktop viewer (offscreen) in Tirsel's own
+    // help window, whose Contents button leads back to the same page.
+    void f1ShowsTheManualsContents()
+    {
+        MainWindow& window = MainWindow::singleton();
+        QSettings().setValue(QStringLiteral("helpdir"), QStringLiteral(QUORVA_HELP_DIR));
+        PrompterScope prompter;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTest::keyClick(&window, Qt::Key_F1);
+        auto* help = window.findChild<htmlhelp::HelpWindow*>();
+        QVERIFY(help != nullptr);
+        QVERIFY(help->isVisible());
+        QCOMPARE(help->windowTitle(), QStringLiteral("Tirsel help"));
+        QCOMPARE(help->browser()->source().toLocalFile(),
+                 QStringLiteral(QUORVA_HELP_DIR "/Tirsel_en/index.html"));
+        QVERIFY(help->browser()->toPlainText().contains(QStringLiteral("Adding images")));
+        QCOMPARE(help->contentsPage(), help->browser()->source());
+        QVERIFY(prompter->prompts.isEmpty());
+        help->close();
     }
 
     void progressMessages_data()

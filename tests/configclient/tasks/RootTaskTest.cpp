@@ -15,6 +15,7 @@
 #include <QTreeWidget>
 
 #include "configclient/tasks/ControllerWidget.h"
+#include "platform/htmlhelp/HtmlHelp.h"
 #include "tests/configclient/DolvaneTestMain.h"
 #include "tests/support/gui/ScriptedPrompter.h"
 #include "tests/support/gui/UrlCatcher.h"
@@ -212,6 +213,7 @@ private slots:
         quorva::test::ScopedPrompter prompter;
         quorva::test::UrlCatcher catcher;
         QDesktopServices::setUrlHandler("file", &catcher, "open");
+        htmlhelp::HtmlHelp::setViewer(htmlhelp::HtmlHelp::Viewer::Desktop);
 
         clickItem("Modify");
         m_root->helpAction()->trigger();
@@ -223,6 +225,7 @@ private slots:
         clickItem("Database");
         m_root->helpAction()->trigger();
         QDesktopServices::unsetUrlHandler("file");
+        htmlhelp::HtmlHelp::setViewer(htmlhelp::HtmlHelp::Viewer::Automatic);
         QCOMPARE(catcher.urls.size(), 1);
         QCOMPARE(prompter->prompts.size(), 1);
         QVERIFY(prompter->prompts[0].text.contains("context-330.html"));
