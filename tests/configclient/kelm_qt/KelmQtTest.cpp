@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -222,27 +223,26 @@ private slots:
         QTRY_VERIFY(balloon.isNull());
     }
 
-    // The connect dialog closes as the connection comes: the balloon about it waits until the
-    // dialog has gone and the user is back at the window.
-    void balloonWaitsForTheModalDialogInFront()
+    // Drawn inside its window: it can neither outlive the window nor take its keyboard.
+    void balloonIsPartOfItsWindowAndLeavesItTheFocus()
     {
         QWidget window;
+        auto* edit = new QLineEdit(&window);
+        window.resize(400, 300);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        auto* dialog = new QDialog(&window);
-        dialog->setModal(true);
-        dialog->show();
-        QVERIFY(QTest::qWaitForWindowExposed(dialog));
-        QPointer<BalloonToolTip> balloon =
-            BalloonToolTip::information(&window, "Connected", "All is well", QPoint(10, 300));
-        QVERIFY(balloon);
-        QVERIFY(balloon->isWaiting());
-        QVERIFY(!balloon->isVisible());
-        dialog->close();
-        QTRY_VERIFY(balloon && balloon->isVisible());
-        QVERIFY(!balloon->isWaiting());
-        // It never takes the keyboard from the window.
-        QVERIFY(balloon->testAttribute(Qt::WA_ShowWithoutActivating));
+        window.activateWindow();
+        edit->setFocus();
+        QTRY_VERIFY(edit->hasFocus());
+        QPointer<BalloonToolTip> balloon = BalloonToolTip::information(
+            edit, "Connected", "All is well", window.mapToGlobal(QPoint(10, 250)));
+        QVERIFY(balloon && balloon->isVisible());
+        QVERIFY(!balloon->isWindow());
+        QCOMPARE(balloon->parentWidget(), &window);
+        QVERIFY(edit->hasFocus());
+        QCOMPARE(QApplication::activeWindow(), &window);
+        // Above the point it names.
+        QCOMPARE(balloon->geometry().bottom() + 1, 250);
         balloon->close();
     }
 
@@ -269,23 +269,24 @@ private slots:
                  expected);
     }
 
-    void shownBalloonStaysOnTheScreen()
+    // A maximized window's status bar lies at the screen's bottom edge: the balloon stays
+    // inside the window and the screen.
+    void shownBalloonStaysInItsWindowOnTheScreen()
     {
         QWidget window;
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        window.setGeometry(area);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        const QRect area = window.screen()->availableGeometry();
         QPointer<BalloonToolTip> balloon = BalloonToolTip::information(
             &window, "Connected to Quorva Server",
             "Tirsel has successfully connected to Quorva Server running on a camera with a long "
             "name (127.0.0.1).",
-            area.bottomRight());
+            window.mapToGlobal(QPoint(window.width() - 5, window.height() - 5)));
         QVERIFY(balloon);
-        QVERIFY2(area.contains(balloon->frameGeometry()),
-                 qPrintable(QString("%1,%2 %3x%4")
-                                .arg(QString::number(balloon->x()), QString::number(balloon->y()),
-                                     QString::number(balloon->width()),
-                                     QString::number(balloon->height()))));
+        QVERIFY(window.rect().contains(balloon->geometry()));
+        QVERIFY(area.contains(QRect(window.mapToGlobal(balloon->pos()), balloon->size())));
+        QVERIFY(balloon->width() <= BalloonToolTip::MaximumWidth);
         balloon->close();
     }
 };

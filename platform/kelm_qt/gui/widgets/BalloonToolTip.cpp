@@ -20,15 +20,13 @@ QPointer<BalloonToolTip>& shown()
 }
 } // namespace
 
-BalloonToolTip::BalloonToolTip(QWidget* widget, const QString& title, const QString& text,
+BalloonToolTip::BalloonToolTip(QWidget* window, const QString& title, const QString& text,
                                bool critical)
-    : QFrame(widget, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus),
-      m_title(title), m_text(text), m_critical(critical)
+    : QFrame(window), m_title(title), m_text(text), m_critical(critical)
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    // The window it points from keeps the keyboard: a balloon opening while the user types
-    // must not swallow a shortcut.
-    setAttribute(Qt::WA_ShowWithoutActivating);
+    setFocusPolicy(Qt::NoFocus);
+    setMaximumWidth(MaximumWidth);
     setFrameShape(QFrame::Box);
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::ToolTipBase);
@@ -63,12 +61,12 @@ BalloonToolTip* BalloonToolTip::critical(QWidget* widget, const QString& title, 
     return show(widget, title, text, globalPoint, true);
 }
 
-QRect BalloonToolTip::placement(const QSize& size, const QPoint& globalPoint, const QRect& area)
+QRect BalloonToolTip::placement(const QSize& size, const QPoint& point, const QRect& area)
 {
     // Above the point, so that what it points at stays readable; below only without room above.
-    QRect place(QPoint(globalPoint.x(), globalPoint.y() - size.height()), size);
+    QRect place(QPoint(point.x(), point.y() - size.height()), size);
     if (place.top() < area.top()) {
-        place.moveTop(globalPoint.y());
+        place.moveTop(point.y());
     }
     if (place.right() > area.right()) {
         place.moveRight(area.right());
@@ -94,72 +92,38 @@ BalloonToolTip* BalloonToolTip::show(QWidget* widget, const QString& title, cons
     if (widget == nullptr || !widget->window()->isVisible()) {
         return nullptr;
     }
-    auto* balloon = new BalloonToolTip(widget, title, text, critical);
+    QWidget* window = widget->window();
+    auto* balloon = new BalloonToolTip(window, title, text, critical);
     balloon->adjustSize();
-    const QScreen* screen = QGuiApplication::screenAt(globalPoint);
-    if (screen == nullptr) {
-        screen = widget->screen();
+    // The part of the window on the screen, in the window's coordinates.
+    QRect area = window->rect();
+    if (const QScreen* screen = window->screen()) {
+        const QRect available = screen->availableGeometry();
+        area &= QRect(window->mapFromGlobal(available.topLeft()), available.size());
     }
-    balloon->setGeometry(placement(balloon->size(), globalPoint,
-                                   screen != nullptr ? screen->availableGeometry()
-                                                     : QRect(globalPoint, balloon->size())));
-    widget->window()->installEventFilter(balloon);
+    balloon->setGeometry(placement(balloon->size(), window->mapFromGlobal(globalPoint),
+                                   area.isEmpty() ? window->rect() : area));
+    window->installEventFilter(balloon);
+    balloon->QWidget::show();
+    balloon->raise();
+    QTimer::singleShot(TimeoutMillis, balloon, &QWidget::close);
     shown() = balloon;
-    // A dialog in front of the window still has the user: the balloon waits until it has gone.
-    // Opened beside a modal dialog that is closing, it would also leave the window without
-    // keyboard focus.
-    QWidget* modal = QApplication::activeModalWidget();
-    if (modal != nullptr && modal != widget->window()) {
-        balloon->m_modal = modal;
-        modal->installEventFilter(balloon);
-    } else {
-        balloon->appear();
-    }
     return balloon;
-}
-
-bool BalloonToolTip::isWaiting() const
-{
-    return !m_modal.isNull() || m_returning;
-}
-
-void BalloonToolTip::appear()
-{
-    if (isVisible()) {
-        return;
-    }
-    m_modal.clear();
-    m_returning = false;
-    if (!parentWidget()->window()->isVisible()) {
-        close();
-        return;
-    }
-    QWidget::show();
-    QTimer::singleShot(TimeoutMillis, this, &QWidget::close);
-}
-
-bool BalloonToolTip::eventFilter(QObject* watched, QEvent* event)
-{
-    const bool gone = event->type() == QEvent::Hide || event->type() == QEvent::Close;
-    QWidget* window = parentWidget()->window();
-    if (gone && watched == m_modal) {
-        m_modal->removeEventFilter(this);
-        m_modal.clear();
-        m_returning = true;
-        // When its window has the focus back, or soon if the focus went elsewhere.
-        QTimer::singleShot(ReturnMillis, this, &BalloonToolTip::appear);
-    } else if (watched == window && event->type() == QEvent::WindowActivate && m_returning) {
-        QTimer::singleShot(0, this, &BalloonToolTip::appear);
-    } else if (gone && watched == window) {
-        close();
-    }
-    return QFrame::eventFilter(watched, event);
 }
 
 void BalloonToolTip::mousePressEvent(QMouseEvent* event)
 {
     event->accept();
     close();
+}
+
+bool BalloonToolTip::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget() &&
+        (event->type() == QEvent::Hide || event->type() == QEvent::Close)) {
+        close();
+    }
+    return QFrame::eventFilter(watched, event);
 }
 
 } // namespace kelm::qt::gui::widgets
