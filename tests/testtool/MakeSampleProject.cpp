@@ -1,10 +1,14 @@
-// Writes a small test project (two drawn records) for the program's run under Xvfb.
-// Usage: tirsel_make_sample_project <folder>; writes <folder>/sample.kzr. Run it with the
-// HOME the program will have: the camera password is protected with that user's key.
+// Writes a small test project of drawn records for the program's runs under Xvfb.
+// Usage: tirsel_make_sample_project <folder> [count [name [width height]]]; writes
+// <folder>/sample.kzr with `count` records (2 by default) named after `name` ("part_%1" by
+// default, %1 being the record's number from 1, three digits wide) of width x height pixels
+// (640 x 480). Run it with the HOME the program will have: the camera password is protected
+// with that user's key.
 
 #include <QDir>
 #include <QImage>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <stdexcept>
 
@@ -21,19 +25,28 @@ int main(int argc, char** argv)
         return 2;
     }
     const QDir folder(QString::fromLocal8Bit(argv[1]));
+    const int count = argc > 2 ? std::atoi(argv[2]) : 2;
+    const QString name = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("part_%1");
+    const int width = argc > 5 ? std::atoi(argv[4]) : 640;
+    const int height = argc > 5 ? std::atoi(argv[5]) : 480;
     int code = 0;
     try {
+        if (count < 1 || width < 320 || height < 240) {
+            throw std::runtime_error("bad count or size");
+        }
         tirsel::project::Project& project = tirsel::project::Project::singleton();
         project.name = QStringLiteral("Sample parts");
-        for (int i = 0; i < 2; ++i) {
-            QImage picture(640, 480, QImage::Format_Grayscale8);
+        for (int i = 0; i < count; ++i) {
+            QImage picture(width, height, QImage::Format_Grayscale8);
             picture.fill(0);
+            const int x0 = 40 + (i % 2) * 250;
             for (int y = 180; y < 300; ++y) {
-                for (int x = 120 + i * 250; x < 260 + i * 250; ++x) {
+                for (int x = x0; x < x0 + 140; ++x) {
                     picture.setPixel(x, y, 0xFFFFFFFF);
                 }
             }
-            const QString path = folder.filePath(QStringLiteral("part_%1.png").arg(i + 1));
+            const QString path =
+                folder.filePath(name.arg(i + 1, 3, 10, QLatin1Char('0')) + QStringLiteral(".png"));
             if (!picture.save(path) || project.addTestRecordFromFile(path) == nullptr) {
                 throw std::runtime_error("the sample image could not be made");
             }
