@@ -121,22 +121,20 @@ function(quorva_add_server_program_test name)
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()
 
-# quorva_add_help_pages(program PAGES ...): copies the program's help pages (paths below its
-# folder's help/) to help/ of the build folder, where the program looks for them ("../help"
-# beside it), whenever the program is built.
-function(quorva_add_help_pages program)
-    cmake_parse_arguments(ARG "" "" "PAGES" ${ARGN})
+# quorva_ship_files(program target FROM <folder> TO <folder> FILES ...): copies the files (paths
+# below FROM) to TO, where the program finds them at run time (its help pages beside it), each
+# time the program is built; `target` names the copy step.
+function(quorva_ship_files program target)
+    cmake_parse_arguments(ARG "" "FROM;TO" "FILES" ${ARGN})
     set(copies)
-    foreach(page ${ARG_PAGES})
-        add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/help/${page}
-            COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/help/${page}
-                    ${CMAKE_BINARY_DIR}/help/${page}
-            DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/help/${page})
-        list(APPEND copies ${CMAKE_BINARY_DIR}/help/${page})
+    foreach(file ${ARG_FILES})
+        add_custom_command(OUTPUT ${ARG_TO}/${file}
+            COMMAND ${CMAKE_COMMAND} -E copy ${ARG_FROM}/${file} ${ARG_TO}/${file}
+            DEPENDS ${ARG_FROM}/${file})
+        list(APPEND copies ${ARG_TO}/${file})
     endforeach()
-    string(TOLOWER ${program} lower)
-    add_custom_target(${lower}_help ALL DEPENDS ${copies})
-    add_dependencies(${program} ${lower}_help)
+    add_custom_target(${target} ALL DEPENDS ${copies})
+    add_dependencies(${program} ${target})
 endfunction()
 
 # quorva_add_benchmark(name SOURCES ... [DEPS ...])
