@@ -1,8 +1,9 @@
-// Saving and loading record files of 100 and 1000 drawn records: 640 x 480 camera images with
+// Saving and loading record files of 6, 100 and 1000 drawn records: 640 x 480 camera images with
 // noise and their binarized form, frames of a few objects, matchings. Each case reports its
 // time, the peak resident memory of the step (reset before it) and, for comparison, the records'
-// own size and the XML the file's entries hold, so that a peak that follows the XML instead of
-// the records shows. One save and one load per case (the figures are seconds, not micros).
+// own size, so that a peak that follows the XML instead of the records shows. One save and one
+// load per case (the figures are seconds, not micros). Then damaged copies of a record file,
+// each against the good one.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <malloc.h>
 #include <memory>
 #include <random>
@@ -20,7 +22,10 @@
 #include <vector>
 
 #include "configclient/recorder/FrameRecord.h"
+#include "configclient/recorder/FrameRecorderException.h"
 #include "configclient/recorder/RecordFile.h"
+#include "platform/kelm_zip/Unzip.h"
+#include "platform/kelm_zip/Zip.h"
 #include "vision/util/FixedPoint.h"
 
 namespace {
@@ -30,29 +35,28 @@ using dolvane::recorder::FrameRecordData;
 using dolvane::recorder::FrameRecordPtr;
 using dolvane::recorder::RecordFile;
 
-// Peak resident memory since the last reset, in MB.
-double peakMegabytes()
+// A memory figure of this process from /proc/self/status ("VmHWM:", "VmRSS:"), in MB.
+double statusMegabytes(const char* key)
 {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) {
-            return std::stod(line.substr(6)) / 1024.0;
+        if (line.rfind(key, 0) == 0) {
+            return std::stod(line.substr(std::string(key).size())) / 1024.0;
         }
     }
     return 0;
 }
 
+// Peak resident memory since the last reset, and resident memory now, in MB.
+double peakMegabytes()
+{
+    return statusMegabytes("VmHWM:");
+}
+
 double residentMegabytes()
 {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) {
-            return std::stod(line.substr(6)) / 1024.0;
-        }
-    }
-    return 0;
+    return statusMegabytes("VmRSS:");
 }
 
 // Starts the peak over at what is resident now.
@@ -158,7 +162,100 @@ void BM_RecordFile(benchmark::State& state)
                 "MB), records %.0f MB\n",
                 count, saveSeconds, savePeak, loadSeconds, loadPeak, recordsResident);
 }
-BENCHMARK(BM_RecordFile)->Arg(100)->Arg(1000)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_RecordFile)->Arg(6)->Arg(100)->Arg(1000)->Iterations(1)->Unit(benchmark::kSecond);
+
+// A record file of drawn records and copies of it with one fault each, in the last record or in
+// the list: what refusing each costs against loading the good file (all stored, so that the
+// copies are made quickly and compare with the good one alike).
+void BM_DamagedRecordFile(benchmark::State& state)
+{
+    constexpr int Count = 40;
+    QTemporaryDir dir;
+    const QString drawn = dir.filePath(QStringLiteral("drawn.dlz"));
+    RecordFile::save(drawn, drawnRecords(Count));
+    const kelm::zip::Unzip source(QFile::encodeName(drawn).toStdString());
+    const std::vector<std::string> names = source.entryNames();
+    const std::string lastFrame = names[names.size() - 5];
+
+    // The entry's bytes, changed by `change` for the one it is given.
+    using Change = std::function<void(const std::string& name, std::string& bytes)>;
+    const auto copy = [&](const QString& file, const Change& change) {
+        kelm::zip::Zip archive(QFile::encodeName(file).toStdString());
+        for (const std::string& name : names) {
+            archive.addProduced(
+                name,
+                [&, name](const kelm::zip::Zip::Write& write) {
+                    const auto bytes = source.extract(name, 1u << 28);
+                    std::string text(bytes.constData(), bytes.size());
+                    change(name, text);
+                    write(text.data(), text.size());
+                },
+                kelm::zip::Zip::Compression::Store);
+        }
+        archive.close();
+    };
+    struct Variant {
+        const char* name;
+        Change change;
+        bool flipBit = false;
+    };
+    const std::vector<Variant> variants = {
+        {"good", [](const std::string&, std::string&) {}},
+        {"emptied names list",
+         [](const std::string& name, std::string& bytes) {
+             if (name == "names") {
+                 bytes.assign(1, '\0');
+             }
+         }},
+        {"flipped bit in the last frame entry", [](const std::string&, std::string&) {}, true},
+        {"last frame document twice",
+         [&](const std::string& name, std::string& bytes) {
+             if (name == lastFrame) {
+                 bytes += bytes;
+             }
+         }},
+        {"number 1e39 in the last frame",
+         [&](const std::string& name, std::string& bytes) {
+             if (name == lastFrame) {
+                 const std::size_t x = bytes.find("<x>");
+                 bytes.replace(x + 3, bytes.find("</x>", x) - x - 3, "1e39");
+             }
+         }},
+    };
+    double good = 0;
+    for (auto _ : state) {
+        for (const Variant& variant : variants) {
+            const QString file = dir.filePath(QStringLiteral("variant.dlz"));
+            copy(file, variant.change);
+            if (variant.flipBit) {
+                QFile damaged(file);
+                damaged.open(QIODevice::ReadWrite);
+                QByteArray bytes = damaged.readAll();
+                const qsizetype at = bytes.lastIndexOf("<ObjectCount>");
+                bytes[at + 14] = static_cast<char>(bytes[at + 14] ^ 0x04);
+                damaged.seek(0);
+                damaged.write(bytes);
+            }
+            resetPeak();
+            const double at = residentMegabytes();
+            const auto start = std::chrono::steady_clock::now();
+            std::string outcome = "loaded";
+            try {
+                const auto loaded = RecordFile::load(file);
+                outcome = "loaded " + std::to_string(loaded ? loaded->size() : 0) + " records";
+            } catch (const dolvane::recorder::FrameRecorderException& e) {
+                outcome = "refused: " + e.message().left(60).toStdString();
+            }
+            const double took = seconds(std::chrono::steady_clock::now() - start);
+            if (good == 0) {
+                good = took;
+            }
+            std::printf("%-36s %.2f s (%.2fx the good file), peak +%.0f MB, %s\n", variant.name,
+                        took, took / good, peakMegabytes() - at, outcome.c_str());
+        }
+    }
+}
+BENCHMARK(BM_DamagedRecordFile)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
 

@@ -212,6 +212,16 @@ std::optional<std::vector<FrameRecordData>> loadFrom(const kelm::zip::Unzip& arc
         }
     }
 
+    // A record file holds four entries per record and the list: a list that names fewer
+    // records than that (an emptied or cut list) cannot be right.
+    if (archive.entryCount() != 4 * static_cast<std::int64_t>(ids.size()) + 1) {
+        throw FrameRecorderException(
+            RecordFile::tr("Error on extracting record names list: %1")
+                .arg(RecordFile::tr("It names %1 records, but the archive holds %2 entries.")
+                         .arg(ids.size())
+                         .arg(archive.entryCount())));
+    }
+
     std::vector<FrameRecordData> records;
     records.reserve(static_cast<std::size_t>(ids.size()));
     const std::size_t n = static_cast<std::size_t>(ids.size());

@@ -63,12 +63,14 @@ std::vector<std::pair<std::string, std::string>> entriesOf(const std::string& id
 }
 
 void writeArchive(const QString& path,
-                  const std::vector<std::pair<std::string, std::string>>& entries)
+                  const std::vector<std::pair<std::string, std::string>>& entries,
+                  kelm::zip::Zip::Compression compression = kelm::zip::Zip::Compression::Deflate)
 {
     kelm::zip::Zip archive(QFile::encodeName(path).toStdString());
     for (const auto& [name, bytes] : entries) {
         archive.add(name,
-                    kelm::core::memory::ByteArrayConst::fromRawData(bytes.data(), bytes.size()));
+                    kelm::core::memory::ByteArrayConst::fromRawData(bytes.data(), bytes.size()),
+                    compression);
     }
     archive.close();
 }
@@ -491,6 +493,41 @@ private slots:
         notXml[0].second = "<Data><Frame>";
         QTest::newRow("frame not xml")
             << withNames("notxml.dlz", {"1"}, notXml) << "Error on deserializing 'Frame': ";
+
+        auto emptied = entriesOf("1", good);
+        emptied.emplace_back("names", std::string(1, '\0'));
+        writeArchive(path("emptied.dlz"), emptied);
+        QTest::newRow("emptied names list")
+            << path("emptied.dlz")
+            << "Error on extracting record names list: It names 0 records, but the archive "
+               "holds 5 entries.";
+
+        auto huge = entriesOf("1", good);
+        const std::size_t x = huge[0].second.find("<x>");
+        QVERIFY(x != std::string::npos);
+        huge[0].second.replace(x + 3, huge[0].second.find("</x>", x) - x - 3, "1e39");
+        QTest::newRow("number out of range") << withNames("huge.dlz", {"1"}, huge)
+                                             << "Error on deserializing 'Frame': Invalid number";
+
+        auto nested = entriesOf("1", good);
+        std::string& frame = nested[0].second;
+        frame.insert(frame.find("<Data>") + 6, "<Data>");
+        frame.insert(frame.rfind("</Data>"), "</Data>");
+        QTest::newRow("root inside the root")
+            << withNames("nested.dlz", {"1"}, nested)
+            << "Error on deserializing 'Frame': Invalid element. Expected: <Frame> Found: <Data>.";
+
+        // One bit of a stored frame entry's bytes flipped: its checksum no longer holds.
+        auto flipped = entriesOf("1", good);
+        flipped.emplace_back("names", names({"1"}));
+        writeArchive(path("flipped.dlz"), flipped, kelm::zip::Zip::Compression::Store);
+        QByteArray bytes = contents(path("flipped.dlz"));
+        const qsizetype objects = bytes.indexOf("<ObjectCount>");
+        QVERIFY(objects > 0);
+        bytes[objects + 14] = static_cast<char>(bytes[objects + 14] ^ 0x04);
+        writeFile(path("flipped.dlz"), bytes);
+        QTest::newRow("flipped bit in a frame entry")
+            << path("flipped.dlz") << "Error on extracting 'Frame': ";
 
         // An image whose Size does not match its shape.
         auto badImage = entriesOf("1", good);
