@@ -78,14 +78,7 @@ void BM_PaintCameraView(benchmark::State& state)
 {
     Fixture& f = fixture();
     f.view->setDisplayMode(static_cast<int>(state.range(0)));
-    QImage target(640, 480, QImage::Format_ARGB32_Premultiplied);
-    const dolvane::bench::PaintCost cost;
-    for (auto _ : state) {
-        f.view->render(&target);
-        benchmark::DoNotOptimize(target.constBits());
-    }
-    cost.report(state);
-    dolvane::bench::savePicture(QString("camera_mode%1").arg(state.range(0)), target);
+    dolvane::bench::paintLoop(state, *f.view, QString("camera_mode%1").arg(state.range(0)));
 }
 BENCHMARK(BM_PaintCameraView)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -1,14 +1,15 @@
 #pragma once
 
-// What a paint benchmark reports: the CPU of its loop, on the painting thread and in the whole
-// process (Qt's raster engine may hand parts of a fill to helper threads, whose time only the
-// process clock shows), and, on request, the picture it painted.
+// A paint benchmark's loop and what it reports: the CPU of the loop, on the painting thread and
+// in the whole process (Qt's raster engine may hand parts of a fill to helper threads, whose
+// time only the process clock shows), and, on request, the picture it painted.
 
 #include <benchmark/benchmark.h>
 
 #include <QDir>
 #include <QImage>
 #include <QString>
+#include <QWidget>
 #include <ctime>
 
 namespace dolvane::bench {
@@ -51,6 +52,20 @@ inline void savePicture(const QString& name, const QImage& picture)
     if (!folder.isEmpty()) {
         picture.save(QDir(folder).filePath(name + ".png"));
     }
+}
+
+// The benchmark's loop: the view rendered into a 640 x 480 image, then the CPU reported and the
+// picture saved under that name.
+inline void paintLoop(benchmark::State& state, QWidget& view, const QString& name)
+{
+    QImage target(640, 480, QImage::Format_ARGB32_Premultiplied);
+    const PaintCost cost;
+    for (auto _ : state) {
+        view.render(&target);
+        benchmark::DoNotOptimize(target.constBits());
+    }
+    cost.report(state);
+    savePicture(name, target);
 }
 
 } // namespace dolvane::bench

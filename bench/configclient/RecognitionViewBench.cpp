@@ -84,14 +84,7 @@ void paintLoop(benchmark::State& state, const QString& name,
 {
     LiveView& live = liveView();
     live.task->settings = settings;
-    QImage target(640, 480, QImage::Format_ARGB32_Premultiplied);
-    const dolvane::bench::PaintCost cost;
-    for (auto _ : state) {
-        live.view->render(&target);
-        benchmark::DoNotOptimize(target.constBits());
-    }
-    cost.report(state);
-    dolvane::bench::savePicture(name, target);
+    dolvane::bench::paintLoop(state, *live.view, name);
 }
 
 const dolvane::test::RecognitionFrame& benchScene()

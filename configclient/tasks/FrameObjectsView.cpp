@@ -53,6 +53,14 @@ std::optional<PackedPoint> FrameObjectsView::imagePoint(const QPointF& widgetPoi
     return mapToImagePoint(widgetPoint, m_transform);
 }
 
+void FrameObjectsView::paintFrame(PaintSource source)
+{
+    const bool isRecorded = source == PaintSource::Record;
+    paintPicture([this, isRecorded](painting::ViewPainter& viewPainter) {
+        drawFrame(viewPainter, isRecorded);
+    });
+}
+
 void FrameObjectsView::setImageSize(int width, int height)
 {
     m_imageWidth = width;

@@ -44,6 +44,10 @@ protected:
     static bool isConnectedNotice(const quorva::com::client::UpdateEvent& event);
 
     std::int32_t streamingMask() const override { return StreamingMask; }
+    // Paints the picture drawFrame draws from the paint's copies (paintPicture).
+    void paintFrame(PaintSource source);
+    // Everything the view shows, from the paint's copies (on the painting thread).
+    virtual void drawFrame(painting::ViewPainter& viewPainter, bool isRecorded) = 0;
     void setImageSize(int width, int height);
     // Takes the image size the server announced when it is known and differs from the view's.
     void followAnnouncedImageSize();

@@ -156,10 +156,7 @@ void View::paintEvent(QPaintEvent*)
         quorva::analysis::findObject(frame, m_task.selectedObjectId) == nullptr) {
         setSelection(-1);
     }
-    const bool isRecorded = source == PaintSource::Record;
-    paintPicture([this, isRecorded](painting::ViewPainter& viewPainter) {
-        drawFrame(viewPainter, isRecorded);
-    });
+    paintFrame(source);
 }
 
 void View::drawFrame(painting::ViewPainter& viewPainter, bool isRecorded)

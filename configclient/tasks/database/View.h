@@ -39,8 +39,7 @@ private:
     // The ID of the last object of the client's current frame under the widget point; -1 none.
     std::int32_t objectIdAt(const QPointF& widgetPoint);
     void setSelection(std::int32_t id);
-    // Everything the view shows, from the paint's copies (on the painting thread).
-    void drawFrame(painting::ViewPainter& viewPainter, bool isRecorded);
+    void drawFrame(painting::ViewPainter& viewPainter, bool isRecorded) override;
 
     Task& m_task;
     // The transform matrix the paint copied with the frame.

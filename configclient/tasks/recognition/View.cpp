@@ -239,10 +239,7 @@ void View::paintEvent(QPaintEvent*)
             m_task.selectedObjectId = -1;
         }
     }
-    const bool isRecorded = source == PaintSource::Record;
-    paintPicture([this, isRecorded](painting::ViewPainter& viewPainter) {
-        drawFrame(viewPainter, isRecorded);
-    });
+    paintFrame(source);
 }
 
 void View::drawFrame(painting::ViewPainter& viewPainter, bool isRecorded)

@@ -69,8 +69,7 @@ private:
     void updateHover(const QPointF& cursor);
     void updateClippingHover(quorva::analysis::PackedPoint point);
     void pushClippingFrameCommand(const QString& text);
-    // Everything the view shows, from the paint's copies (on the painting thread).
-    void drawFrame(painting::ViewPainter& viewPainter, bool isRecorded);
+    void drawFrame(painting::ViewPainter& viewPainter, bool isRecorded) override;
     // The labels placed beside their objects without overlapping each other or (when shown) the
     // statistics box, in a smaller font where the view is too crowded.
     void drawLabels(painting::ViewPainter& viewPainter,

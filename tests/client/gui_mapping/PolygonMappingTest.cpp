@@ -3,6 +3,7 @@
 #include <numbers>
 
 #include "client/gui/PolygonMapping.h"
+#include "tests/support/gui/NearRects.h"
 #include "vision/analysis/FourierDescriptor.h"
 #include "vision/util/FixedPoint.h"
 
@@ -130,19 +131,8 @@ private slots:
             quorva::gui::fourierOutline(view(), descriptor, static_cast<std::int16_t>(orders))
                 .boundingRect();
         // 200 pixels per unit: within one pixel on every side.
-        QVERIFY2(std::abs(rebuilt.left() - expected.left()) <= 1.0 &&
-                     std::abs(rebuilt.top() - expected.top()) <= 1.0 &&
-                     std::abs(rebuilt.right() - expected.right()) <= 1.0 &&
-                     std::abs(rebuilt.bottom() - expected.bottom()) <= 1.0,
-                 qPrintable(QStringLiteral("rebuilt %1,%2 %3x%4, outline %5,%6 %7x%8")
-                                .arg(rebuilt.x())
-                                .arg(rebuilt.y())
-                                .arg(rebuilt.width())
-                                .arg(rebuilt.height())
-                                .arg(expected.x())
-                                .arg(expected.y())
-                                .arg(expected.width())
-                                .arg(expected.height())));
+        QString text;
+        QVERIFY2(quorva::test::nearRects(rebuilt, expected, 1.0, text), qPrintable(text));
     }
 
     void fourierOutlineHasAtLeastThreePoints()

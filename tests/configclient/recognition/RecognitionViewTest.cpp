@@ -20,6 +20,7 @@
 #include "tests/configclient/InProcessServer.h"
 #include "tests/configclient/recognition/PartsScene.h"
 #include "tests/server/ServerHarness.h"
+#include "tests/support/gui/NearRects.h"
 #include "vision/concurrent/Lock.h"
 #include "vision/util/FixedPoint.h"
 
@@ -248,20 +249,9 @@ void RecognitionViewTest::fourierOutlinesCoverTheirParts()
         const QRect expected = drawnBox(polygons, around);
         const QRect drawn = drawnBox(outlines, around);
         QVERIFY(!expected.isEmpty());
-        const QString text = QStringLiteral("outline %1,%2 %3x%4, polygon %5,%6 %7x%8")
-                                 .arg(drawn.x())
-                                 .arg(drawn.y())
-                                 .arg(drawn.width())
-                                 .arg(drawn.height())
-                                 .arg(expected.x())
-                                 .arg(expected.y())
-                                 .arg(expected.width())
-                                 .arg(expected.height());
-        QVERIFY2(std::abs(drawn.left() - expected.left()) <= 2 &&
-                     std::abs(drawn.top() - expected.top()) <= 2 &&
-                     std::abs(drawn.right() - expected.right()) <= 2 &&
-                     std::abs(drawn.bottom() - expected.bottom()) <= 2,
-                 qPrintable(text));
+        QString text;
+        QVERIFY2(quorva::test::nearRects(QRectF(drawn), QRectF(expected), 2.0, text),
+                 qPrintable("outline " + text));
         everywhere |= around;
     }
     // And nothing elsewhere: no outline piled up at the image centre.
