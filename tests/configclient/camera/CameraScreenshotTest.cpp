@@ -1,6 +1,7 @@
 // Dolvane's main window on a real X display (Xvfb): the camera task connects to the local
 // server it starts, the live image of a known scene appears, the window is found by its title
-// and the screen is saved as a picture in the build folder for people to look at.
+// and the screen is saved as a picture in the build folder for people to look at, also at the
+// size the window started with, where the tool bars cover no image pixel.
 
 #include <QAction>
 #include <QApplication>
@@ -13,6 +14,8 @@
 #include "configclient/Program.h"
 #include "configclient/project/Project.h"
 #include "configclient/tasks/RootTask.h"
+#include "configclient/tasks/camera/ImageToolbar.h"
+#include "configclient/tasks/camera/ROIToolbar.h"
 #include "configclient/tasks/camera/Task.h"
 #include "configclient/tasks/camera/View.h"
 #include "tests/configclient/ScreenshotSupport.h"
@@ -40,6 +43,7 @@ void CameraScreenshotTest::connectedCameraViewOnScreen()
     dolvane::Program::start(QStringList());
     dolvane::MainWindow::singleton().show();
     QVERIFY(QTest::qWaitForWindowExposed(&dolvane::MainWindow::singleton()));
+    const QSize firstSize = dolvane::MainWindow::singleton().size();
     auto* task = qobject_cast<Task*>(dolvane::tasks::RootTask::singleton().findTask("Camera"));
     QVERIFY(task != nullptr);
     dolvane::tasks::RootTask::singleton().setCurrentTask(task);
@@ -75,6 +79,18 @@ void CameraScreenshotTest::connectedCameraViewOnScreen()
     QTRY_VERIFY_WITH_TIMEOUT(partShown(), 15000);
     QVERIFY(dolvane::test::saveScreenshot(
         QStringLiteral(SCREENSHOT_DIR "/dolvane_camera_connected.png")));
+
+    window.setGeometry(QRect(QPoint(0, 0), firstSize));
+    QTest::qWait(300);
+    // A grab paints the view at its new size, which lays out its image area.
+    QTRY_VERIFY_WITH_TIMEOUT(partShown(), 15000);
+    for (const QWidget* toolbar :
+         std::initializer_list<const QWidget*>{view->imageToolbar(), view->roiToolbar()}) {
+        QVERIFY(toolbar->isVisible());
+        QVERIFY(!view->imageArea().intersects(QRectF(toolbar->geometry())));
+    }
+    QVERIFY(dolvane::test::saveScreenshot(
+        QStringLiteral(SCREENSHOT_DIR "/dolvane_camera_first_size.png")));
 
     task->disconnectAction()->trigger();
     QTRY_COMPARE_WITH_TIMEOUT(client.state(), Client::Disconnected, 10000);

@@ -1,9 +1,11 @@
 // Dolvane's main window on a real X display (Xvfb) against the real server program, which the
 // camera task starts: a known scene is sent on the test-tool port, the task "Object Recognition"
 // shows the recognised parts at their places, and the screen is saved as a picture in the build
-// folder for people to look at.
+// folder for people to look at; then 25 parts at the window's first size, whose labels cover
+// neither each other nor the statistics box.
 
 #include <QAction>
+#include <QCursor>
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
@@ -36,6 +38,7 @@ void RecognitionScreenshotTest::recognisedPartsOnScreen()
     dolvane::test::ConnectedProgram program;
     QVERIFY(program.start());
     dolvane::MainWindow& window = program.window();
+    const QSize firstSize = window.size();
     auto* recognition = program.task<dolvane::tasks::recognition::Task>("Object Recognition");
     QVERIFY(recognition != nullptr);
     Client& client = program.client();
@@ -79,6 +82,30 @@ void RecognitionScreenshotTest::recognisedPartsOnScreen()
     QVERIFY(dolvane::test::waitForMainWindowOnDisplay());
     QVERIFY(
         dolvane::test::saveScreenshot(QStringLiteral(SCREENSHOT_DIR "/dolvane_recognition.png")));
+
+    // 25 parts on a 5 x 5 grid at the size the window started with.
+    QVector<QRect> grid;
+    for (int i = 0; i < 25; ++i) {
+        grid.append(QRect((i % 5) * 128 + 34, (i / 5) * 96 + 26, 60, 44));
+    }
+    QVERIFY(tool.send("SetCameraSource", dolvane::test::partsScene(grid)));
+    window.setGeometry(QRect(QPoint(0, 0), firstSize));
+    // The pointer off the view, so no clipping-frame edge shows its measures.
+    QCursor::setPos(window.mapToGlobal(QPoint(5, window.height() - 5)));
+    QTRY_COMPARE_WITH_TIMEOUT(count(), 25, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(view->labelBoxes().size(), 25, 15000);
+    const QList<QRectF> boxes = view->labelBoxes();
+    const QRectF shown(QPointF(0, 0), QSizeF(view->size()));
+    const QRectF statistics(10, 10, 150, 105);
+    for (qsizetype i = 0; i < boxes.size(); ++i) {
+        QVERIFY(shown.contains(boxes[i]));
+        QVERIFY(!boxes[i].intersects(statistics));
+        for (qsizetype j = i + 1; j < boxes.size(); ++j) {
+            QVERIFY(!boxes[i].intersects(boxes[j]));
+        }
+    }
+    QVERIFY(dolvane::test::saveScreenshot(
+        QStringLiteral(SCREENSHOT_DIR "/dolvane_recognition_25_parts.png")));
 
     QVERIFY(program.stop());
 }
