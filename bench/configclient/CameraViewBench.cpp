@@ -13,6 +13,7 @@
 #include "bench/configclient/PaintReport.h"
 #include "client/Client.h"
 #include "client/gui/ImageConversion.h"
+#include "configclient/project/ConfigurationChanges.h"
 #include "configclient/tasks/camera/View.h"
 #include "configclient/tasks/painting/ImagePainting.h"
 #include "vision/analysis/Frame.h"
@@ -43,7 +44,7 @@ struct Fixture {
     Fixture()
     {
         scene(original, binarized);
-        view = std::make_unique<dolvane::tasks::camera::View>(client, undo);
+        view = std::make_unique<dolvane::tasks::camera::View>(client, changes);
         view->resize(640, 480);
         view->show();
         // A shown record paints without a server, like a live frame.
@@ -61,6 +62,7 @@ struct Fixture {
 
     quorva::com::client::Client client;
     QUndoStack undo;
+    dolvane::project::ConfigurationChanges changes{client, undo};
     Image original;
     Image binarized;
     std::unique_ptr<dolvane::tasks::camera::View> view;

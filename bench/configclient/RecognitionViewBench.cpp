@@ -17,6 +17,7 @@
 
 #include "bench/configclient/PaintReport.h"
 #include "client/Client.h"
+#include "configclient/project/ConfigurationChanges.h"
 #include "configclient/tasks/recognition/Task.h"
 #include "configclient/tasks/recognition/View.h"
 #include "tests/client/protocol/FakeServer.h"
@@ -35,7 +36,7 @@ struct LiveView {
     LiveView()
     {
         client.connect("127.0.0.1", server.port());
-        task = std::make_unique<dolvane::tasks::recognition::Task>(client, undo);
+        task = std::make_unique<dolvane::tasks::recognition::Task>(client, changes);
         task->settings = dolvane::tasks::recognition::ViewSettings{};
         view = task->recognitionView();
         view->resize(640, 480);
@@ -67,6 +68,7 @@ struct LiveView {
     quorva::test::FakeServer server;
     quorva::com::client::Client client;
     QUndoStack undo;
+    dolvane::project::ConfigurationChanges changes{client, undo};
     std::unique_ptr<dolvane::tasks::recognition::Task> task;
     dolvane::tasks::recognition::View* view = nullptr;
 };

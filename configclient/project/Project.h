@@ -13,6 +13,7 @@
 #include "client/UpdateEvent.h"
 #include "client/gui/ExplicitSingleton.h"
 #include "configclient/client/Client.h"
+#include "configclient/project/ConfigurationChanges.h"
 #include "configclient/recorder/FrameRecorder.h"
 #include "vision/util/Listener.h"
 
@@ -20,8 +21,9 @@ namespace dolvane::project {
 
 // The configuration client's document and the one place every window, task and dialog reaches
 // the running program's objects through: the protocol client and the undo stack of
-// configuration changes, and the frame recorder. A project is stored as an XML
-// project file "*.quorva" holding the client's four configuration sections.
+// configuration changes, and the frame recorder. Every undoable change goes through changes(),
+// which takes the old value and pushes the step; no window builds a step itself. A project is
+// stored as an XML project file "*.quorva" holding the client's four configuration sections.
 //
 // A project opened from or saved to its file keeps a configuration of its own. Connecting to a
 // server whose configuration differs asks whether to send the project's to the camera or take
@@ -52,6 +54,8 @@ public:
 
     dolvane::client::Client& client() { return m_client; }
     QUndoStack& undoStack() { return m_undoStack; }
+    // The undoable changes of the configuration, on the client and the undo stack above.
+    ConfigurationChanges& changes() { return m_changes; }
     dolvane::recorder::FrameRecorder& recorder() { return m_recorder; }
 
     QString name() const { return m_name; }
@@ -123,6 +127,7 @@ private:
     // The client's first listener; gone before the client.
     dolvane::recorder::FrameRecorder m_recorder;
     QUndoStack m_undoStack;
+    ConfigurationChanges m_changes{m_client, m_undoStack};
 
     std::mutex m_ownMutex;
     std::string m_ownConfiguration; // m_ownMutex

@@ -23,24 +23,24 @@ std::vector<TaskFactory> defaultTaskFactories()
     std::vector<TaskFactory> factories;
     factories.emplace_back([] {
         project::Project& project = project::Project::singleton();
-        auto task = std::make_unique<camera::Task>(project.client(), project.undoStack());
+        auto task = std::make_unique<camera::Task>(project.client(), project.changes());
         task->cameraView()->setRecordingMaskSink(recordingSink(project));
         return task;
     });
     factories.emplace_back([] {
         project::Project& project = project::Project::singleton();
-        return std::make_unique<calibration::Task>(project.client(), project.undoStack(),
+        return std::make_unique<calibration::Task>(project.client(), project.changes(),
                                                    &project.recorder());
     });
     factories.emplace_back([] {
         project::Project& project = project::Project::singleton();
-        auto task = std::make_unique<database::Task>(project.client(), project.undoStack());
+        auto task = std::make_unique<database::Task>(project.client(), project.changes());
         task->databaseView()->setRecordingMaskSink(recordingSink(project));
         return task;
     });
     factories.emplace_back([] {
         project::Project& project = project::Project::singleton();
-        auto task = std::make_unique<recognition::Task>(project.client(), project.undoStack());
+        auto task = std::make_unique<recognition::Task>(project.client(), project.changes());
         task->recognitionView()->setRecordingMaskSink(recordingSink(project));
         return task;
     });

@@ -7,6 +7,10 @@
 #include "configclient/tasks/RecordingMaskSink.h"
 
 namespace dolvane::project {
+class ConfigurationChanges;
+}
+
+namespace dolvane::project {
 class Project;
 }
 

@@ -10,7 +10,6 @@
 #include <functional>
 #include <memory>
 
-#include "client/gui/RecordCommand.h"
 #include "configclient/Actions.h"
 #include "configclient/MainWindow.h"
 #include "configclient/project/Project.h"
@@ -21,6 +20,7 @@
 #include "configclient/windows/settings/analyzer/AnalyzerConfigView.h"
 #include "tests/configclient/DolvaneTestMain.h"
 #include "tests/configclient/InProcessServer.h"
+#include "tests/configclient/PushGainChange.h"
 #include "tests/support/gui/ScriptedPrompter.h"
 
 namespace {
@@ -85,13 +85,7 @@ private:
 
     static void pushGainChange(std::int32_t gain)
     {
-        quorva::camera::CameraConfig before = client().cameraConfig();
-        quorva::camera::CameraConfig after = before;
-        after.Gain = gain;
-        Project::singleton().undoStack().push(
-            new quorva::gui::RecordCommand<quorva::camera::CameraConfig>(
-                "Change gain", before, after,
-                [](const quorva::camera::CameraConfig& c) { client().setCameraConfig(c); }));
+        dolvane::test::pushGainChange("Change gain", gain);
     }
 
     // The project with that camera gain, saved as "walkproj.quorva" (a configuration of its own).

@@ -5,21 +5,16 @@
 #include <QString>
 #include <cstdint>
 
-#include "client/gui/RecordCommand.h"
 #include "configclient/project/Project.h"
 
 namespace dolvane::test {
 
 inline void pushGainChange(const QString& text, std::int32_t gain)
 {
-    auto& client = dolvane::project::Project::singleton().client();
-    quorva::camera::CameraConfig before = client.cameraConfig();
-    quorva::camera::CameraConfig after = before;
-    after.Gain = gain;
-    dolvane::project::Project::singleton().undoStack().push(
-        new quorva::gui::RecordCommand<quorva::camera::CameraConfig>(
-            text, before, after,
-            [&client](const quorva::camera::CameraConfig& c) { client.setCameraConfig(c); }));
+    dolvane::project::Project& project = dolvane::project::Project::singleton();
+    quorva::camera::CameraConfig config = project.client().cameraConfig();
+    config.Gain = gain;
+    project.changes().setCameraConfig(config, text);
 }
 
 } // namespace dolvane::test

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "client/gui/Prompter.h"
+#include "configclient/project/commands/ChangeTransformCmd.h"
 #include "configclient/tasks/calibration/CalibrationDialog.h"
-#include "configclient/tasks/calibration/ChangeTransformCmd.h"
 #include "vision/analysis/Limits.h"
 #include "vision/util/FixedPoint.h"
 
@@ -59,8 +59,9 @@ void warnOverflow()
 
 } // namespace
 
-Calibration::Calibration(quorva::com::client::Client& client, QUndoStack& undoStack)
-    : m_client(client), m_undoStack(undoStack), m_guiContext(std::make_unique<QObject>())
+Calibration::Calibration(quorva::com::client::Client& client,
+                         project::ConfigurationChanges& changes)
+    : m_client(client), m_changes(changes), m_guiContext(std::make_unique<QObject>())
 {
     m_transform = fromCameraTransform(m_client.databaseConfig().transform);
     m_client.addListener(this);

@@ -17,7 +17,9 @@
 #include "vision/database/Transform.h"
 #include "vision/util/Listener.h"
 
-class QUndoStack;
+namespace dolvane::project {
+class ConfigurationChanges;
+}
 
 namespace dolvane::tasks::calibration {
 
@@ -47,15 +49,15 @@ public:
         QPointF yAxisPoint;
     };
 
-    // Takes the client's current transform and listens to the client; changes go through the
-    // undo stack. Both outlive the object.
-    Calibration(quorva::com::client::Client& client, QUndoStack& undoStack);
+    // Takes the client's current transform and listens to the client; changes are steps of
+    // `changes`. Both outlive the object.
+    Calibration(quorva::com::client::Client& client, project::ConfigurationChanges& changes);
     ~Calibration() override;
     Calibration(const Calibration&) = delete;
     Calibration& operator=(const Calibration&) = delete;
 
     quorva::com::client::Client& client() const { return m_client; }
-    QUndoStack& undoStack() const { return m_undoStack; }
+    project::ConfigurationChanges& changes() const { return m_changes; }
 
     // The current transform: as last stored by the transform command or reloaded from the
     // client.
@@ -109,7 +111,7 @@ public:
 
 private:
     quorva::com::client::Client& m_client;
-    QUndoStack& m_undoStack;
+    project::ConfigurationChanges& m_changes;
     mutable std::mutex m_transformMutex;
     TransformMatrices m_transform;
     bool m_updating = false;

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "client/gui/Prompter.h"
-#include "configclient/tasks/calibration/ChangeLCParamsCmd.h"
+#include "configclient/project/commands/ChangeLCParamsCmd.h"
 #include "vision/analysis/LensCorrection.h"
 #include "vision/analysis/Limits.h"
 #include "vision/util/FixedPoint.h"
@@ -29,8 +29,9 @@ void showError(const QString& text)
 
 } // namespace
 
-LensCorrection::LensCorrection(quorva::com::client::Client& client, QUndoStack& undoStack)
-    : m_client(client), m_undoStack(undoStack)
+LensCorrection::LensCorrection(quorva::com::client::Client& client,
+                               project::ConfigurationChanges& changes)
+    : m_client(client), m_changes(changes)
 {
     refresh();
     m_client.addListener(this);

@@ -11,7 +11,9 @@
 #include "vision/analysis/Frame.h"
 #include "vision/util/Listener.h"
 
-class QUndoStack;
+namespace dolvane::project {
+class ConfigurationChanges;
+}
 
 namespace dolvane::tasks::calibration {
 
@@ -43,15 +45,15 @@ public:
         double markRadius = 0.0; // mean radius of the four nearest marks
     };
 
-    // Copies the client's coefficients and listens to the client; changes go through the undo
-    // stack. Both outlive the object.
-    LensCorrection(quorva::com::client::Client& client, QUndoStack& undoStack);
+    // Copies the client's coefficients and listens to the client; changes are steps of
+    // `changes`. Both outlive the object.
+    LensCorrection(quorva::com::client::Client& client, project::ConfigurationChanges& changes);
     ~LensCorrection() override;
     LensCorrection(const LensCorrection&) = delete;
     LensCorrection& operator=(const LensCorrection&) = delete;
 
     quorva::com::client::Client& client() const { return m_client; }
-    QUndoStack& undoStack() const { return m_undoStack; }
+    project::ConfigurationChanges& changes() const { return m_changes; }
 
     // The client's current coefficients, the "old" side of the next change.
     Coefficients coefficients() const;
@@ -90,7 +92,7 @@ public:
 
 private:
     quorva::com::client::Client& m_client;
-    QUndoStack& m_undoStack;
+    project::ConfigurationChanges& m_changes;
     mutable std::mutex m_coefficientsMutex;
     Coefficients m_coefficients{};
     mutable std::mutex m_searchMutex;

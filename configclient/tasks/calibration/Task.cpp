@@ -2,10 +2,10 @@
 
 #include <QAction>
 #include <QSettings>
-#include <QUndoStack>
 #include <algorithm>
 #include <cmath>
 
+#include "configclient/project/ConfigurationChanges.h"
 #include "configclient/tasks/calibration/Calibration.h"
 #include "configclient/tasks/calibration/Controller.h"
 #include "configclient/tasks/calibration/LensCorrection.h"
@@ -21,11 +21,11 @@ const QString Group = QStringLiteral("tasks/calibration");
 const QString IconPath = QStringLiteral(":/images/icons/calibration16.png");
 } // namespace
 
-Task::Task(quorva::com::client::Client& client, QUndoStack& undoStack,
+Task::Task(quorva::com::client::Client& client, project::ConfigurationChanges& changes,
            recorder::FrameRecorder* recorder)
     : dolvane::tasks::Task(QIcon(IconPath), QStringLiteral("Calibration")), m_client(client),
-      m_calibration(std::make_unique<Calibration>(client, undoStack)),
-      m_lensCorrection(std::make_unique<LensCorrection>(client, undoStack))
+      m_calibration(std::make_unique<Calibration>(client, changes)),
+      m_lensCorrection(std::make_unique<LensCorrection>(client, changes))
 {
     setHelpId(HelpId);
     m_calibrateAction = new QAction(QIcon(IconPath), tr("Calibrate"), this);

@@ -5,7 +5,9 @@
 #include "client/Client.h"
 #include "configclient/tasks/Task.h"
 
-class QUndoStack;
+namespace dolvane::project {
+class ConfigurationChanges;
+}
 
 namespace dolvane::recorder {
 class FrameRecorder;
@@ -35,9 +37,9 @@ public:
     static constexpr double SmallestGridSize = 1.0;
     static constexpr double LargestGridSize = 100.0;
 
-    // The client and the undo stack outlive the task; `recorder`, when given, takes the view's
+    // The client and the changes outlive the task; `recorder`, when given, takes the view's
     // stream selection while it records.
-    Task(quorva::com::client::Client& client, QUndoStack& undoStack,
+    Task(quorva::com::client::Client& client, project::ConfigurationChanges& changes,
          recorder::FrameRecorder* recorder = nullptr);
     // Saves the display options, then deletes the view and the controller before the
     // calibration and the lens correction they refer to.

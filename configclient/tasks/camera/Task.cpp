@@ -7,13 +7,13 @@
 #include <QStringList>
 #include <QThread>
 #include <QTimer>
-#include <QUndoStack>
 #include <exception>
 #include <utility>
 
 #include "client/gui/Exception.h"
 #include "client/gui/ImageConversion.h"
 #include "client/gui/Prompter.h"
+#include "configclient/project/ConfigurationChanges.h"
 #include "configclient/tasks/camera/ConnectDialog.h"
 #include "configclient/tasks/camera/Controller.h"
 #include "configclient/tasks/camera/InstallServerDialog.h"
@@ -36,7 +36,7 @@ QAction* makeAction(const QString& icon, const QString& text, QObject* parent)
 
 } // namespace
 
-Task::Task(Client& client, QUndoStack& undoStack)
+Task::Task(Client& client, project::ConfigurationChanges& changes)
     : dolvane::tasks::Task(QIcon(QPixmap(":/images/icons/camera16.png")), "Camera"),
       m_client(client),
       m_installAction(makeAction(":/images/icons/install16.png", tr("Install Server"), this)),
@@ -59,7 +59,7 @@ Task::Task(Client& client, QUndoStack& undoStack)
     connect(m_uninstallAction, &QAction::triggered, this, &Task::uninstallServer);
     connect(m_saveImageAction, &QAction::triggered, this, &Task::saveImageToDisk);
 
-    setView(new View(client, undoStack));
+    setView(new View(client, changes));
     setController(new Controller(this));
     m_client.addListener(this);
 }

@@ -13,7 +13,10 @@
 #include "vision/util/Listener.h"
 
 class QAction;
-class QUndoStack;
+
+namespace dolvane::project {
+class ConfigurationChanges;
+}
 
 namespace dolvane::tasks::camera {
 
@@ -35,7 +38,7 @@ public:
     // Pause between asking the server to shut down and ending the connection.
     static constexpr int DisconnectPauseMs = 1000;
 
-    Task(quorva::com::client::Client& client, QUndoStack& undoStack);
+    Task(quorva::com::client::Client& client, project::ConfigurationChanges& changes);
     // Ends a running connect, shuts down and ends a server this task started (see LocalServer).
     ~Task() override;
 

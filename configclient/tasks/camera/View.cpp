@@ -8,13 +8,11 @@
 #include <QMutexLocker>
 #include <QPainterPath>
 #include <QRegion>
-#include <QUndoStack>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
-#include <memory>
 
-#include "client/gui/RecordCommand.h"
+#include "configclient/project/ConfigurationChanges.h"
 #include "configclient/tasks/camera/ImageRegion.h"
 #include "configclient/tasks/camera/ImageToolbar.h"
 #include "configclient/tasks/camera/ROIToolbar.h"
@@ -44,8 +42,8 @@ bool hasSize(const Image& image)
 
 } // namespace
 
-View::View(Client& client, QUndoStack& undoStack, QWidget* parent)
-    : StreamingImageView(client, parent), m_undoStack(undoStack), m_roiToolbar(new ROIToolbar),
+View::View(Client& client, project::ConfigurationChanges& changes, QWidget* parent)
+    : StreamingImageView(client, parent), m_changes(changes), m_roiToolbar(new ROIToolbar),
       m_imageToolbar(new ImageToolbar)
 {
     m_roiToolbar->hide();
@@ -277,14 +275,9 @@ void View::endRoiSelection()
 
 void View::pushRoi(const RegionOfInterest& roi, const QString& text)
 {
-    const AnalyzerConfig before = m_client.analyzerConfig();
-    AnalyzerConfig after = before;
-    after.ROI = roi;
-    Client& client = m_client;
-    auto command = std::make_unique<quorva::gui::RecordCommand<AnalyzerConfig>>(
-        text, before, after,
-        [&client](const AnalyzerConfig& config) { client.setAnalyzerConfig(config); });
-    m_undoStack.push(command.release()); // the stack owns its commands
+    AnalyzerConfig config = m_client.analyzerConfig();
+    config.ROI = roi;
+    m_changes.setAnalyzerConfig(config, text);
 }
 
 void View::onSetROIBtnClicked(bool checked)

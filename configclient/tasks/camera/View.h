@@ -13,7 +13,9 @@
 #include "vision/analysis/RegionOfInterest.h"
 #include "vision/image/Image.h"
 
-class QUndoStack;
+namespace dolvane::project {
+class ConfigurationChanges;
+}
 
 namespace dolvane::tasks::painting {
 struct ViewPainter;
@@ -55,9 +57,10 @@ public:
     static constexpr int DatabaseEvent = 1002;
     static constexpr int AnalyzerEvent = 1003;
 
-    // Listens to the client (unless its listener table is full) and pushes region changes on
-    // the undo stack; both outlive the view.
-    View(quorva::com::client::Client& client, QUndoStack& undoStack, QWidget* parent = nullptr);
+    // Listens to the client (unless its listener table is full) and takes region changes as
+    // steps of `changes`; both outlive the view.
+    View(quorva::com::client::Client& client, project::ConfigurationChanges& changes,
+         QWidget* parent = nullptr);
     // Stops listening, waiting for a notice another thread is delivering.
     ~View() override;
 
@@ -129,7 +132,7 @@ private:
     void drawRegionBox(painting::ViewPainter& viewPainter);
     void drawPointerBox(painting::ViewPainter& viewPainter);
 
-    QUndoStack& m_undoStack;
+    project::ConfigurationChanges& m_changes;
 
     mutable QMutex m_imageMutex;
     quorva::image::Image m_originalImage;  // imageMutex

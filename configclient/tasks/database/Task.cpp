@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QKeySequence>
-#include <QUndoStack>
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -10,8 +9,8 @@
 #include "client/analysis/FrameHelpers.h"
 #include "client/database/TemplateLearning.h"
 #include "client/gui/Prompter.h"
+#include "configclient/project/ConfigurationChanges.h"
 #include "configclient/tasks/database/Controller.h"
-#include "configclient/tasks/database/ModifyDatabaseCmd.h"
 #include "configclient/tasks/database/TemplateDialog.h"
 #include "configclient/tasks/database/View.h"
 #include "vision/Exception.h"
@@ -28,11 +27,11 @@ QAction* makeAction(QObject* parent, const char* icon, const char* text)
 }
 } // namespace
 
-Task::Task(quorva::com::client::Client& client, QUndoStack& undoStack)
+Task::Task(quorva::com::client::Client& client, project::ConfigurationChanges& changes)
     : dolvane::tasks::Task(QIcon(QStringLiteral(":/images/icons/database16.png")),
                            QStringLiteral("Database")),
       runDialog([](TemplateDialog& dialog) { return dialog.exec() == QDialog::Accepted; }),
-      m_client(client), m_undoStack(undoStack)
+      m_client(client), m_changes(changes)
 {
     setHelpId(HelpId);
     createTemplateAction = makeAction(this, ":/images/icons/add16.png", "Create Template");
@@ -74,19 +73,13 @@ std::unique_ptr<quorva::database::Database> Task::databaseNow() const
     return std::make_unique<quorva::database::Database>(m_client.database);
 }
 
-void Task::pushChange(const quorva::database::Database& before,
-                      const quorva::database::Database& after, const QString& text)
-{
-    m_undoStack.push(std::make_unique<ModifyDatabaseCmd>(m_client, before, after, text).release());
-}
-
 void Task::pushTemplates(const quorva::database::Database& before,
                          const std::vector<quorva::database::Template>& templates,
                          const QString& text)
 {
     auto after = std::make_unique<quorva::database::Database>(before);
     after->setTemplates(templates);
-    pushChange(before, *after, text);
+    m_changes.setDatabase(*after, text);
 }
 
 bool Task::refusedAsFull(std::size_t templateCount)
@@ -162,7 +155,7 @@ void Task::removeTemplate()
     const std::unique_ptr<quorva::database::Database> before = databaseNow();
     auto after = std::make_unique<quorva::database::Database>(*before);
     if (after->removeTemplate(selectedTemplateIndex)) {
-        pushChange(*before, *after, QStringLiteral("Remove template"));
+        m_changes.setDatabase(*after, QStringLiteral("Remove template"));
     }
     clearTemplateSelection();
 }

@@ -10,7 +10,10 @@
 #include "configclient/tasks/Task.h"
 
 class QAction;
-class QUndoStack;
+
+namespace dolvane::project {
+class ConfigurationChanges;
+}
 
 namespace dolvane::tasks::database {
 
@@ -33,7 +36,7 @@ public:
     // The results carry a template's ID in 16 signed bits.
     static constexpr std::int32_t MaxTemplateId = 32767;
 
-    Task(quorva::com::client::Client& client, QUndoStack& undoStack);
+    Task(quorva::com::client::Client& client, project::ConfigurationChanges& changes);
     ~Task() override;
 
     View* databaseView() const;
@@ -63,10 +66,7 @@ public slots:
 private:
     // A copy of the client's database as it is now (Database is large: on the heap).
     std::unique_ptr<quorva::database::Database> databaseNow() const;
-    // One undo step from before to after, sent to the server as it is pushed.
-    void pushChange(const quorva::database::Database& before,
-                    const quorva::database::Database& after, const QString& text);
-    // The same with before's templates replaced by these.
+    // The step to a copy of `before` holding these templates; pushing it sends it to the server.
     void pushTemplates(const quorva::database::Database& before,
                        const std::vector<quorva::database::Template>& templates,
                        const QString& text);
@@ -74,7 +74,7 @@ private:
     static bool refusedAsFull(std::size_t templateCount);
 
     quorva::com::client::Client& m_client;
-    QUndoStack& m_undoStack;
+    project::ConfigurationChanges& m_changes;
 };
 
 } // namespace dolvane::tasks::database

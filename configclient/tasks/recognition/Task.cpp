@@ -8,7 +8,7 @@
 
 namespace dolvane::tasks::recognition {
 
-Task::Task(quorva::com::client::Client& client, QUndoStack& undoStack)
+Task::Task(quorva::com::client::Client& client, project::ConfigurationChanges& changes)
     : dolvane::tasks::Task(QIcon(QStringLiteral(":/images/icons/robot16.png")),
                            QStringLiteral("Object Recognition"))
 {
@@ -18,7 +18,7 @@ Task::Task(quorva::com::client::Client& client, QUndoStack& undoStack)
     addAction(viewSettings);
     settings.load();
     setHelpId(HelpId);
-    setView(new View(*this, client, undoStack));
+    setView(new View(*this, client, changes));
     setController(new Controller(*this));
 }
 

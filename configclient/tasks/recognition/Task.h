@@ -6,7 +6,9 @@
 #include "configclient/tasks/Task.h"
 #include "configclient/tasks/recognition/ViewSettings.h"
 
-class QUndoStack;
+namespace dolvane::project {
+class ConfigurationChanges;
+}
 
 namespace dolvane::tasks::recognition {
 
@@ -21,7 +23,7 @@ class Task : public dolvane::tasks::Task {
 public:
     static constexpr int HelpId = 340;
 
-    Task(quorva::com::client::Client& client, QUndoStack& undoStack);
+    Task(quorva::com::client::Client& client, project::ConfigurationChanges& changes);
     ~Task() override;
 
     View* recognitionView() const;

@@ -6,7 +6,6 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QRegion>
-#include <QUndoStack>
 #include <algorithm>
 #include <cmath>
 #include <iterator>
@@ -16,11 +15,11 @@
 #include <vector>
 
 #include "client/analysis/FrameHelpers.h"
+#include "configclient/project/ConfigurationChanges.h"
 #include "configclient/tasks/painting/LabelLayout.h"
 #include "configclient/tasks/painting/Painting.h"
 #include "configclient/tasks/recognition/ClippingFrameEditor.h"
 #include "configclient/tasks/recognition/Task.h"
-#include "configclient/windows/settings/analyzer/ModifyAnalyzerConfigCmd.h"
 #include "vision/concurrent/Lock.h"
 #include "vision/util/FixedPoint.h"
 
@@ -44,8 +43,8 @@ QRect inclusiveRect(double x1, double y1, double x2, double y2)
 }
 } // namespace
 
-View::View(Task& task, quorva::com::client::Client& client, QUndoStack& undoStack)
-    : FrameObjectsView(client), m_task(task), m_undoStack(undoStack)
+View::View(Task& task, quorva::com::client::Client& client, project::ConfigurationChanges& changes)
+    : FrameObjectsView(client), m_task(task), m_changes(changes)
 {
     m_clippingFrame = m_client.analyzerConfig().ClippingFrame;
     m_client.addListener(this);
@@ -175,17 +174,9 @@ void View::mouseReleaseEvent(QMouseEvent* event)
 
 void View::pushClippingFrameCommand(const QString& text)
 {
-    quorva::analysis::AnalyzerConfig before;
-    quorva::analysis::AnalyzerConfig after;
-    {
-        quorva::concurrent::Lock lock(m_client.dataLock);
-        before = m_client.analyzerConfiguration;
-    }
-    after = before;
-    after.ClippingFrame = m_clippingFrame;
-    m_undoStack.push(std::make_unique<windows::settings::analyzer::ModifyAnalyzerConfigCmd>(
-                         m_client, before, after, text)
-                         .release());
+    quorva::analysis::AnalyzerConfig config = m_client.analyzerConfig();
+    config.ClippingFrame = m_clippingFrame;
+    m_changes.setAnalyzerConfig(config, text);
 }
 
 void View::updateHover(const QPointF& cursor)

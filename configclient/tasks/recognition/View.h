@@ -17,7 +17,9 @@
 #include "vision/database/Matchings.h"
 #include "vision/database/Transform.h"
 
-class QUndoStack;
+namespace dolvane::project {
+class ConfigurationChanges;
+}
 
 namespace dolvane::tasks::painting {
 struct ObjectLabel;
@@ -41,7 +43,7 @@ class View : public FrameObjectsView {
     Q_OBJECT
 
 public:
-    View(Task& task, quorva::com::client::Client& client, QUndoStack& undoStack);
+    View(Task& task, quorva::com::client::Client& client, project::ConfigurationChanges& changes);
     ~View() override;
 
     // The six lines of the statistics box.
@@ -81,7 +83,7 @@ private:
     double worldDistance(const QPointF& a, const QPointF& b) const;
 
     Task& m_task;
-    QUndoStack& m_undoStack;
+    project::ConfigurationChanges& m_changes;
     quorva::analysis::ClippingFrameConfig m_clippingFrame;
     int m_hoverBands = 0;
     int m_hoveredEdge = 0;

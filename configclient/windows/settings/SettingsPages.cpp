@@ -17,19 +17,18 @@ std::vector<SettingsPage> settingsPages()
              // Without a task tree (a window built on its own) the colour editor
              // arms no selection.
              auto* root = tasks::RootTask::exists() ? &tasks::RootTask::singleton() : nullptr;
-             return new camera::CameraConfigView(project.client(), project.undoStack(), root);
+             return new camera::CameraConfigView(project.client(), project.changes(), root);
          }});
     pages.push_back({QStringLiteral("Analyzer Configuration"), [](project::Project& project) {
                          return new analyzer::AnalyzerConfigView(project.client(),
-                                                                 project.undoStack());
+                                                                 project.changes());
                      }});
     pages.push_back({QStringLiteral("Database Configuration"), [](project::Project& project) {
                          return new database::DatabaseConfigView(project.client(),
-                                                                 project.undoStack());
+                                                                 project.changes());
                      }});
     pages.push_back({QStringLiteral("Breakup Configuration"), [](project::Project& project) {
-                         return new breakup::BreakupConfigView(project.client(),
-                                                               project.undoStack());
+                         return new breakup::BreakupConfigView(project.client(), project.changes());
                      }});
     return pages;
 }

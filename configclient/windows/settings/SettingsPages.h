@@ -6,6 +6,10 @@
 #include <vector>
 
 namespace dolvane::project {
+class ConfigurationChanges;
+}
+
+namespace dolvane::project {
 class Project;
 }
 

@@ -18,10 +18,11 @@
 #include <thread>
 
 #include "client/Client.h"
+#include "configclient/project/ConfigurationChanges.h"
+#include "configclient/project/commands/ChangeLCParamsCmd.h"
+#include "configclient/project/commands/ChangeTransformCmd.h"
 #include "configclient/tasks/calibration/Calibration.h"
 #include "configclient/tasks/calibration/CalibrationDialog.h"
-#include "configclient/tasks/calibration/ChangeLCParamsCmd.h"
-#include "configclient/tasks/calibration/ChangeTransformCmd.h"
 #include "configclient/tasks/calibration/LensCorrection.h"
 #include "tests/configclient/DolvaneTestMain.h"
 #include "tests/support/gui/ScriptedPrompter.h"
@@ -177,6 +178,7 @@ private slots:
 private:
     std::unique_ptr<quorva::com::client::Client> m_client;
     std::unique_ptr<QUndoStack> m_undo;
+    std::unique_ptr<dolvane::project::ConfigurationChanges> m_changes;
     ThreadCheckingPrompter* m_prompter = nullptr;
     std::unique_ptr<quorva::gui::Prompter> m_previous;
 };
@@ -188,10 +190,12 @@ void CalibrationModelTest::init()
     m_previous = quorva::gui::Prompter::install(std::move(prompter));
     m_client = std::make_unique<quorva::com::client::Client>();
     m_undo = std::make_unique<QUndoStack>();
+    m_changes = std::make_unique<dolvane::project::ConfigurationChanges>(*m_client, *m_undo);
 }
 
 void CalibrationModelTest::cleanup()
 {
+    m_changes.reset();
     m_undo.reset();
     m_client.reset();
     quorva::gui::Prompter::install(std::move(m_previous));
@@ -342,7 +346,7 @@ void CalibrationModelTest::overflowWarningFromAnotherThreadIsShownOnTheGuiThread
 
 void CalibrationModelTest::databaseNoticeReloadsOnTheGuiThread()
 {
-    Calibration calibration(*m_client, *m_undo);
+    Calibration calibration(*m_client, *m_changes);
     auto config = m_client->databaseConfig();
     config.transform.CombinedMatrix = {16776705, 0, 0, 32768, 0, 0};
     // Kind 6 alone does not reload: the transform step stores its value itself.
@@ -406,7 +410,7 @@ void CalibrationModelTest::calibrationPointsInOneObject()
 
 void CalibrationModelTest::firstQualifyingObjectGivesThePoints()
 {
-    Calibration calibration(*m_client, *m_undo);
+    Calibration calibration(*m_client, *m_changes);
     auto frame = std::make_unique<quorva::analysis::Frame>();
     frame->ObjectCount = 3;
     frame->Objects[0] = patternObject({0, 0}, tenMarks().mid(0, 9));
@@ -472,7 +476,7 @@ void CalibrationModelTest::calibrateReportsOnlyWhatHappened()
     QFETCH(double, length);
     QFETCH(QStringList, prompts);
     QFETCH(int, steps);
-    Calibration calibration(*m_client, *m_undo);
+    Calibration calibration(*m_client, *m_changes);
     auto frame = std::make_unique<quorva::analysis::Frame>();
     frame->ObjectCount = 1;
     frame->Objects[0] = patternObject({0, 0}, tenMarks().mid(0, pattern ? 10 : 9));
@@ -635,7 +639,7 @@ void CalibrationModelTest::lensPatternSearch()
         frame = lensFrame(
             {QList<double>{0.1, 0.2, 0.3, 0.4}, {0.1, 0.2, 0.3}, {0.1, 0.2, 0.3}, {0.1, 0.2}});
     }
-    LensCorrection lens(*m_client, *m_undo);
+    LensCorrection lens(*m_client, *m_changes);
     LensCorrection::Pattern pattern;
     QCOMPARE(lens.findPattern(*frame, pattern), found);
     if (found) {
@@ -671,7 +675,7 @@ void CalibrationModelTest::lensEstimateAndItsBound()
     QFETCH(double, k);
     const QList<double> arm{0.15, outerRadius};
     auto frame = lensFrame({arm, arm, arm, arm});
-    LensCorrection lens(*m_client, *m_undo);
+    LensCorrection lens(*m_client, *m_changes);
     LensCorrection::Pattern pattern;
     QVERIFY(lens.findPattern(*frame, pattern));
     const auto estimate = LensCorrection::estimate(pattern);
@@ -697,7 +701,7 @@ void CalibrationModelTest::lensEstimateAndItsBound()
 
 void CalibrationModelTest::transformStepUndoRedo()
 {
-    Calibration calibration(*m_client, *m_undo);
+    Calibration calibration(*m_client, *m_changes);
     const TransformMatrices before = calibration.transform();
     TransformMatrices value;
     value.baseMatrix = value.combinedMatrix = QTransform(300, 10, -10, 300, 5, 6);
@@ -716,7 +720,7 @@ void CalibrationModelTest::transformStepUndoRedo()
 
 void CalibrationModelTest::transformBeyondTheCameraRangeIsNotPushed()
 {
-    Calibration calibration(*m_client, *m_undo);
+    Calibration calibration(*m_client, *m_changes);
     TransformMatrices value;
     value.baseMatrix = QTransform(300, 0, 0, 300, 0, 0);
     value.setParameters(1000, 1000, 0, 0, 0, false, false);
@@ -729,7 +733,7 @@ void CalibrationModelTest::transformBeyondTheCameraRangeIsNotPushed()
 
 void CalibrationModelTest::lensStepUndoRedoKeepsPerformFlag()
 {
-    LensCorrection lens(*m_client, *m_undo);
+    LensCorrection lens(*m_client, *m_changes);
     const LensCorrection::Coefficients value{1000, -2000, 3000, -4000};
     QVERIFY(ChangeLCParamsCmd::execute(value, lens, true));
     QCOMPARE(m_undo->text(0), QStringLiteral("Change lens correction parameters"));
@@ -749,7 +753,7 @@ void CalibrationModelTest::lensStepUndoRedoKeepsPerformFlag()
 
 void CalibrationModelTest::lensOutOfRangeIsNotPushed()
 {
-    LensCorrection lens(*m_client, *m_undo);
+    LensCorrection lens(*m_client, *m_changes);
     // 0.7 (Q30) passes nowhere: the factor at a square image's corner is 2.4.
     const LensCorrection::Coefficients value{0, quorva::util::toQ30(0.7), 0, 0};
     QVERIFY(!ChangeLCParamsCmd::execute(value, lens, true));
@@ -761,7 +765,7 @@ void CalibrationModelTest::lensOutOfRangeIsNotPushed()
 
 void CalibrationModelTest::resetAlwaysPushesOneStep()
 {
-    LensCorrection lens(*m_client, *m_undo);
+    LensCorrection lens(*m_client, *m_changes);
     lens.resetParameters();
     QCOMPARE(m_undo->count(), 1);
     QCOMPARE(m_prompter->lines(), QStringList{"information: Reset successful: Lens correction "

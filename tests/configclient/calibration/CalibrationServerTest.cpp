@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "client/Client.h"
+#include "configclient/project/ConfigurationChanges.h"
 #include "configclient/tasks/calibration/Calibration.h"
 #include "configclient/tasks/calibration/CalibrationDialog.h"
 #include "configclient/tasks/calibration/LensCorrection.h"
@@ -131,6 +132,7 @@ private:
     std::unique_ptr<Client> m_client;
     FrameCounter m_counter;
     std::unique_ptr<QUndoStack> m_undo;
+    std::unique_ptr<dolvane::project::ConfigurationChanges> m_changes;
     std::unique_ptr<Calibration> m_calibration;
     std::unique_ptr<LensCorrection> m_lens;
     std::unique_ptr<quorva::analysis::Frame> m_frame;
@@ -173,14 +175,16 @@ void CalibrationServerTest::init()
 {
     m_prompter = std::make_unique<quorva::test::ScopedPrompter>();
     m_undo = std::make_unique<QUndoStack>();
-    m_calibration = std::make_unique<Calibration>(*m_client, *m_undo);
-    m_lens = std::make_unique<LensCorrection>(*m_client, *m_undo);
+    m_changes = std::make_unique<dolvane::project::ConfigurationChanges>(*m_client, *m_undo);
+    m_calibration = std::make_unique<Calibration>(*m_client, *m_changes);
+    m_lens = std::make_unique<LensCorrection>(*m_client, *m_changes);
 }
 
 void CalibrationServerTest::cleanup()
 {
     m_lens.reset();
     m_calibration.reset();
+    m_changes.reset();
     m_undo.reset();
     // Every test starts from an uncalibrated camera without lens correction.
     auto analyzer = m_client->analyzerConfig();

@@ -26,6 +26,7 @@
 
 #include "client/Client.h"
 #include "configclient/DolvaneConfig.h"
+#include "configclient/project/ConfigurationChanges.h"
 #include "configclient/recorder/FrameRecorder.h"
 #include "configclient/tasks/RootTask.h"
 #include "configclient/tasks/calibration/Calibration.h"
@@ -140,6 +141,7 @@ private:
     std::unique_ptr<quorva::test::ChannelClient> m_tool;
     std::unique_ptr<Client> m_client;
     std::unique_ptr<QUndoStack> m_undo;
+    std::unique_ptr<dolvane::project::ConfigurationChanges> m_changes;
     std::unique_ptr<Task> m_task;
     View* m_view = nullptr;
     dolvane::test::CoordinatePattern m_marks;
@@ -173,7 +175,8 @@ void CalibrationTaskTest::init()
     config.transform = scaledTransform();
     m_client->setDatabaseConfig(config);
     m_undo = std::make_unique<QUndoStack>();
-    m_task = std::make_unique<Task>(*m_client, *m_undo);
+    m_changes = std::make_unique<dolvane::project::ConfigurationChanges>(*m_client, *m_undo);
+    m_task = std::make_unique<Task>(*m_client, *m_changes);
     m_view = m_task->calibrationView();
     QVERIFY(m_view != nullptr);
     m_view->resize(640, 480);
@@ -182,6 +185,7 @@ void CalibrationTaskTest::init()
 void CalibrationTaskTest::cleanup()
 {
     m_task.reset();
+    m_changes.reset();
     m_undo.reset();
 }
 
@@ -266,7 +270,7 @@ void CalibrationTaskTest::settingsLoadAndSave()
             settings.setValue(QStringLiteral("gridSize"), stored[3]);
         }
     }
-    m_task = std::make_unique<Task>(*m_client, *m_undo);
+    m_task = std::make_unique<Task>(*m_client, *m_changes);
     QCOMPARE(m_task->showCSAxes, csAxes);
     QCOMPARE(m_task->showImgAxes, imgAxes);
     QCOMPARE(m_task->showGrid, grid);
@@ -289,7 +293,7 @@ void CalibrationTaskTest::settingsLoadAndSave()
     QCOMPARE(settings.value(QStringLiteral("showCSAxes")).toBool(), csAxes);
     QVERIFY(!settings.contains(QStringLiteral("invertXAxis")));
     settings.endGroup();
-    m_task = std::make_unique<Task>(*m_client, *m_undo);
+    m_task = std::make_unique<Task>(*m_client, *m_changes);
     QCOMPARE(m_task->invertXAxis, false);
     m_view = m_task->calibrationView();
 }
@@ -349,7 +353,7 @@ void CalibrationTaskTest::streamingLeftWithTheRecorderWhileRecording()
 {
     m_task.reset();
     dolvane::recorder::FrameRecorder recorder(*m_client, dolvane::DolvaneConfig::singleton());
-    m_task = std::make_unique<Task>(*m_client, *m_undo, &recorder);
+    m_task = std::make_unique<Task>(*m_client, *m_changes, &recorder);
     m_view = m_task->calibrationView();
     m_client->setStreamingConfig(1);
     QTRY_COMPARE(streamingMask(*m_client), 1);
@@ -363,7 +367,7 @@ void CalibrationTaskTest::streamingLeftWithTheRecorderWhileRecording()
     recorder.stop();
     QTRY_COMPARE(streamingMask(*m_client), View::StreamingMask);
     m_task.reset();
-    m_task = std::make_unique<Task>(*m_client, *m_undo);
+    m_task = std::make_unique<Task>(*m_client, *m_changes);
     m_view = m_task->calibrationView();
 }
 
@@ -378,7 +382,7 @@ void CalibrationTaskTest::lensActionsAreUndoStepsThatReachTheServer()
     m_client->setAnalyzerConfig(config);
     QTRY_COMPARE(serverCoefficients(), (std::array<std::int32_t, 4>{1000, -2000, 3000, -4000}));
     m_task.reset();
-    m_task = std::make_unique<Task>(*m_client, *m_undo);
+    m_task = std::make_unique<Task>(*m_client, *m_changes);
     m_view = m_task->calibrationView();
     m_view->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_view));
@@ -604,7 +608,7 @@ void CalibrationTaskTest::sharedViewJoinsTheTreeOnce()
     QPointer<QWidget> modifyController;
     {
         dolvane::tasks::RootTask root({[this]() -> std::unique_ptr<dolvane::tasks::Task> {
-            return std::make_unique<Task>(*m_client, *m_undo);
+            return std::make_unique<Task>(*m_client, *m_changes);
         }});
         auto* stack = qobject_cast<QStackedWidget*>(root.view());
         QVERIFY(stack != nullptr);
@@ -618,7 +622,7 @@ void CalibrationTaskTest::sharedViewJoinsTheTreeOnce()
     }
     QVERIFY(view.isNull());
     QVERIFY(modifyController.isNull());
-    m_task = std::make_unique<Task>(*m_client, *m_undo);
+    m_task = std::make_unique<Task>(*m_client, *m_changes);
     m_view = m_task->calibrationView();
 }
 

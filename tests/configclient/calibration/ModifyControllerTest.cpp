@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "client/Client.h"
+#include "configclient/project/ConfigurationChanges.h"
 #include "configclient/tasks/calibration/Calibration.h"
 #include "configclient/tasks/calibration/TransformMatrices.h"
 #include "configclient/tasks/calibration/modify/Controller.h"
@@ -77,6 +78,7 @@ private:
     std::unique_ptr<dolvane::test::InProcessServer> m_server;
     std::unique_ptr<Client> m_client;
     std::unique_ptr<QUndoStack> m_undo;
+    std::unique_ptr<dolvane::project::ConfigurationChanges> m_changes;
     std::unique_ptr<Calibration> m_calibration;
     std::unique_ptr<Controller> m_controller;
 };
@@ -99,7 +101,8 @@ void ModifyControllerTest::makePanel(double base)
     cleanup();
     setServerTransform(withBase(base));
     m_undo = std::make_unique<QUndoStack>();
-    m_calibration = std::make_unique<Calibration>(*m_client, *m_undo);
+    m_changes = std::make_unique<dolvane::project::ConfigurationChanges>(*m_client, *m_undo);
+    m_calibration = std::make_unique<Calibration>(*m_client, *m_changes);
     m_controller = std::make_unique<Controller>(*m_calibration);
     QCOMPARE(m_undo->count(), 0);
 }
@@ -108,6 +111,7 @@ void ModifyControllerTest::cleanup()
 {
     m_controller.reset();
     m_calibration.reset();
+    m_changes.reset();
     m_undo.reset();
 }
 

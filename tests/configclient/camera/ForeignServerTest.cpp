@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "client/Client.h"
+#include "configclient/project/ConfigurationChanges.h"
 #include "configclient/tasks/camera/LocalServer.h"
 #include "configclient/tasks/camera/Task.h"
 #include "tests/configclient/camera/ConnectTestTool.h"
@@ -52,6 +53,7 @@ void ForeignServerTest::foreignServerOutlivesDisconnectAndExit()
     QVERIFY(dolvane::test::connectTestTool(tool));
     Client client;
     QUndoStack undo;
+    dolvane::project::ConfigurationChanges changes(client, undo);
     // Whether the other server still serves its clients.
     const auto stillServes = [&foreign, &tool] {
         if (foreign.waitForExit(std::chrono::milliseconds(0))) {
@@ -72,7 +74,7 @@ void ForeignServerTest::foreignServerOutlivesDisconnectAndExit()
         return true;
     };
     {
-        Task task(client, undo);
+        Task task(client, changes);
         task.localServer().setProgram(QUORVA_SERVER_PROGRAM);
         task.connectAction()->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(client.state(), Client::Connected, 20000);
@@ -121,8 +123,9 @@ void ForeignServerTest::serverBusyWithAnotherClientIsTheBoxReason()
     quorva::test::ScopedPrompter prompter;
     Client client;
     QUndoStack undo;
+    dolvane::project::ConfigurationChanges changes(client, undo);
     {
-        Task task(client, undo);
+        Task task(client, changes);
         task.localServer().setProgram(QUORVA_SERVER_PROGRAM);
         task.connectAction()->trigger();
         // The child that was started says why it cannot serve, and ends.

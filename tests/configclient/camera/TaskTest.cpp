@@ -21,6 +21,7 @@
 #include <memory>
 
 #include "client/Client.h"
+#include "configclient/project/ConfigurationChanges.h"
 #include "configclient/tasks/camera/CameraSettings.h"
 #include "configclient/tasks/camera/Controller.h"
 #include "configclient/tasks/camera/ImageToolbar.h"
@@ -95,6 +96,7 @@ private:
     quorva::test::ScopedPrompter m_prompter;
     std::unique_ptr<Client> m_client;
     std::unique_ptr<QUndoStack> m_undo;
+    std::unique_ptr<dolvane::project::ConfigurationChanges> m_changes;
     std::unique_ptr<Task> m_task;
     View* m_view = nullptr;
     std::unique_ptr<quorva::test::ChannelClient> m_tool;
@@ -110,7 +112,8 @@ void TaskTest::initTestCase()
     m_client = std::make_unique<Client>();
     m_client->addListener(&m_witness);
     m_undo = std::make_unique<QUndoStack>();
-    m_task = std::make_unique<Task>(*m_client, *m_undo);
+    m_changes = std::make_unique<dolvane::project::ConfigurationChanges>(*m_client, *m_undo);
+    m_task = std::make_unique<Task>(*m_client, *m_changes);
     m_task->localServer().setProgram(QUORVA_SERVER_PROGRAM);
     m_view = m_task->cameraView();
     QVERIFY(m_view != nullptr);

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "client/Client.h"
+#include "configclient/project/ConfigurationChanges.h"
 #include "configclient/tasks/camera/ImageToolbar.h"
 #include "configclient/tasks/camera/ROIToolbar.h"
 #include "configclient/tasks/camera/View.h"
@@ -81,6 +82,7 @@ private:
     std::unique_ptr<quorva::test::ChannelClient> m_tool;
     std::unique_ptr<Client> m_client;
     std::unique_ptr<QUndoStack> m_undo;
+    std::unique_ptr<dolvane::project::ConfigurationChanges> m_changes;
     std::unique_ptr<View> m_view;
 };
 
@@ -105,7 +107,8 @@ void ViewTest::cleanupTestCase()
 void ViewTest::init()
 {
     m_undo = std::make_unique<QUndoStack>();
-    m_view = std::make_unique<View>(*m_client, *m_undo);
+    m_changes = std::make_unique<dolvane::project::ConfigurationChanges>(*m_client, *m_undo);
+    m_view = std::make_unique<View>(*m_client, *m_changes);
     m_view->resize(640, 480);
     m_view->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
@@ -124,6 +127,7 @@ void ViewTest::cleanup()
     auto config = m_client->analyzerConfig();
     config.ROI = {};
     m_client->setAnalyzerConfig(config);
+    m_changes.reset();
     m_undo.reset();
 }
 
@@ -469,7 +473,7 @@ void ViewTest::viewDiesWhileConnectionsComeAndGo()
         }
     });
     for (int i = 0; i < 40; ++i) {
-        auto view = std::make_unique<View>(*m_client, *m_undo);
+        auto view = std::make_unique<View>(*m_client, *m_changes);
         view->resize(320, 240);
         view->show();
         QTest::qWait(10);

@@ -22,6 +22,7 @@
 
 #include "client/Client.h"
 #include "client/analysis/FrameHelpers.h"
+#include "configclient/project/ConfigurationChanges.h"
 #include "configclient/tasks/database/Controller.h"
 #include "configclient/tasks/database/Task.h"
 #include "configclient/tasks/database/TemplateDialog.h"
@@ -182,6 +183,7 @@ private:
     std::unique_ptr<quorva::test::ChannelClient> m_tool;
     std::unique_ptr<Client> m_client;
     std::unique_ptr<QUndoStack> m_undo;
+    std::unique_ptr<dolvane::project::ConfigurationChanges> m_changes;
     std::unique_ptr<Task> m_task;
     std::unique_ptr<quorva::test::ScopedPrompter> m_prompter;
 };
@@ -218,7 +220,8 @@ void DatabaseServerTest::init()
     QTRY_COMPARE_WITH_TIMEOUT(serverIds(m_server->server()), QList<int>{}, 10000);
     m_undo = std::make_unique<QUndoStack>();
     m_undo->setUndoLimit(20);
-    m_task = std::make_unique<Task>(*m_client, *m_undo);
+    m_changes = std::make_unique<dolvane::project::ConfigurationChanges>(*m_client, *m_undo);
+    m_task = std::make_unique<Task>(*m_client, *m_changes);
     m_prompter = std::make_unique<quorva::test::ScopedPrompter>();
     QWidget* view = m_task->databaseView();
     view->resize(640, 480);
@@ -231,6 +234,7 @@ void DatabaseServerTest::init()
 void DatabaseServerTest::cleanup()
 {
     m_task.reset();
+    m_changes.reset();
     m_undo.reset();
     m_prompter.reset();
 }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "client/Client.h"
+#include "configclient/project/ConfigurationChanges.h"
 #include "configclient/tasks/database/Controller.h"
 #include "configclient/tasks/database/DatabaseModel.h"
 #include "configclient/tasks/database/Task.h"
@@ -153,6 +154,7 @@ private:
 
     std::unique_ptr<quorva::com::client::Client> m_client;
     std::unique_ptr<QUndoStack> m_undo;
+    std::unique_ptr<dolvane::project::ConfigurationChanges> m_changes;
     std::unique_ptr<Task> m_task;
     std::unique_ptr<quorva::test::ScopedPrompter> m_prompter;
 };
@@ -162,13 +164,15 @@ void DatabaseTaskTest::init()
     m_client = std::make_unique<quorva::com::client::Client>();
     m_undo = std::make_unique<QUndoStack>();
     m_undo->setUndoLimit(20);
-    m_task = std::make_unique<Task>(*m_client, *m_undo);
+    m_changes = std::make_unique<dolvane::project::ConfigurationChanges>(*m_client, *m_undo);
+    m_task = std::make_unique<Task>(*m_client, *m_changes);
     m_prompter = std::make_unique<quorva::test::ScopedPrompter>();
 }
 
 void DatabaseTaskTest::cleanup()
 {
     m_task.reset();
+    m_changes.reset();
     m_undo.reset();
     m_client.reset();
     m_prompter.reset();

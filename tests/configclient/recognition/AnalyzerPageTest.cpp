@@ -15,9 +15,10 @@
 #include <memory>
 
 #include "client/Client.h"
-#include "configclient/windows/settings/analyzer/AnalyzerConfigView.h"
+#include "configclient/project/ConfigurationChanges.h"
+#include "configclient/project/commands/ModifyAnalyzerConfigCmd.h"
 #include "configclient/windows/settings/LengthScale.h"
-#include "configclient/windows/settings/analyzer/ModifyAnalyzerConfigCmd.h"
+#include "configclient/windows/settings/analyzer/AnalyzerConfigView.h"
 #include "server/Server.h"
 #include "tests/configclient/ClientReaders.h"
 #include "tests/configclient/ConnectClient.h"
@@ -26,10 +27,10 @@
 #include "tests/configclient/recognition/PartsScene.h"
 #include "tests/server/ServerHarness.h"
 
-using dolvane::windows::settings::analyzer::AnalyzerConfigView;
-using dolvane::windows::settings::LengthScale;
-using dolvane::windows::settings::analyzer::ModifyAnalyzerConfigCmd;
 using dolvane::test::objectCount;
+using dolvane::windows::settings::LengthScale;
+using dolvane::windows::settings::analyzer::AnalyzerConfigView;
+using dolvane::windows::settings::analyzer::ModifyAnalyzerConfigCmd;
 using quorva::com::client::Client;
 using Matrix = quorva::database::Transform::Matrix;
 
@@ -77,6 +78,7 @@ private:
 
     std::unique_ptr<Client> m_client; // offline: setters store and notify only
     std::unique_ptr<QUndoStack> m_undo;
+    std::unique_ptr<dolvane::project::ConfigurationChanges> m_changes;
     std::unique_ptr<AnalyzerConfigView> m_page;
     std::unique_ptr<dolvane::test::InProcessServer> m_server;
     std::unique_ptr<quorva::test::ChannelClient> m_tool;
@@ -103,12 +105,14 @@ void AnalyzerPageTest::init()
     m_client->imageWidth = 640;
     m_client->imageHeight = 480;
     m_undo = std::make_unique<QUndoStack>();
-    m_page = std::make_unique<AnalyzerConfigView>(*m_client, *m_undo);
+    m_changes = std::make_unique<dolvane::project::ConfigurationChanges>(*m_client, *m_undo);
+    m_page = std::make_unique<AnalyzerConfigView>(*m_client, *m_changes);
 }
 
 void AnalyzerPageTest::cleanup()
 {
     m_page.reset();
+    m_changes.reset();
     m_undo.reset();
     m_client.reset();
 }
@@ -127,30 +131,30 @@ void AnalyzerPageTest::conversion_data()
 
     const Matrix identity = quorva::database::Transform::Identity;
     const int pxMax = static_cast<int>(2147483647.0 * 320 / 32768);
-    QTest::newRow("px, default minimum") << identity << 640 << 1550 << "px" << 15 << 1 << pxMax
-                                         << 15 << 1536;
-    QTest::newRow("px, default maximum") << identity << 640 << 60000 << "px" << 586 << 1 << pxMax
-                                         << 586 << 60006;
-    QTest::newRow("px, before the first hello") << identity << 0 << 1550 << "px" << 0 << 0 << 0
-                                                << 15 << -1;
-    QTest::newRow("px, odd width rounds down") << identity << 641 << 32768 << "px" << 320 << 1
-                                               << pxMax << 320 << 32768;
+    QTest::newRow("px, default minimum")
+        << identity << 640 << 1550 << "px" << 15 << 1 << pxMax << 15 << 1536;
+    QTest::newRow("px, default maximum")
+        << identity << 640 << 60000 << "px" << 586 << 1 << pxMax << 586 << 60006;
+    QTest::newRow("px, before the first hello")
+        << identity << 0 << 1550 << "px" << 0 << 0 << 0 << 15 << -1;
+    QTest::newRow("px, odd width rounds down")
+        << identity << 641 << 32768 << "px" << 320 << 1 << pxMax << 320 << 32768;
     // Calibrated: 100 mm per image unit (first column 100.0 in Q15).
     const Matrix calibrated{3276800, 0, 0, 3276800, 1000, -1000};
     QTest::newRow("mm, after a calibration")
-        << calibrated << 640 << 1550 << "mm" << 5 << 1 << static_cast<int>(2147483647.0 / 32768 * 100)
-        << 5 << 1638;
+        << calibrated << 640 << 1550 << "mm" << 5 << 1
+        << static_cast<int>(2147483647.0 / 32768 * 100) << 5 << 1638;
     const Matrix rotated{0, 3276800, -3276800, 0, 0, 0};
-    QTest::newRow("mm, rotated calibration") << rotated << 640 << 32768 << "mm" << 100 << 1
-                                             << static_cast<int>(2147483647.0 / 32768 * 100)
-                                             << 100 << 32768;
+    QTest::newRow("mm, rotated calibration")
+        << rotated << 640 << 32768 << "mm" << 100 << 1
+        << static_cast<int>(2147483647.0 / 32768 * 100) << 100 << 32768;
     const Matrix zeroColumn{0, 0, 0, 32768, 0, 0};
-    QTest::newRow("mm, zero first column") << zeroColumn << 640 << 1550 << "mm" << 0 << 0 << 0
-                                           << 15 << -1;
+    QTest::newRow("mm, zero first column")
+        << zeroColumn << 640 << 1550 << "mm" << 0 << 0 << 0 << 15 << -1;
     // A huge scale saturates instead of wrapping.
     const Matrix huge{Int32Max, Int32Max, 0, 32768, 0, 0};
-    QTest::newRow("mm, huge scale saturates") << huge << 640 << Int32Max << "mm" << Int32Max
-                                              << 3 << Int32Max << Int32Max << 759250125;
+    QTest::newRow("mm, huge scale saturates")
+        << huge << 640 << Int32Max << "mm" << Int32Max << 3 << Int32Max << Int32Max << 759250125;
 }
 
 void AnalyzerPageTest::conversion()

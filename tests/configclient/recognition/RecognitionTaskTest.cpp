@@ -12,6 +12,7 @@
 #include <QVariant>
 
 #include "client/Client.h"
+#include "configclient/project/ConfigurationChanges.h"
 #include "configclient/tasks/recognition/Task.h"
 #include "configclient/tasks/recognition/ViewSettings.h"
 #include "configclient/tasks/recognition/ViewSettingsDialog.h"
@@ -63,8 +64,8 @@ void RecognitionTaskTest::storedValuesAreLimited_data()
         << QVariant(-3) << QVariant(5000.0) << 15 << 100.0;
     QTest::newRow("smallest kept, grid 0 raised") << QVariant(3) << QVariant(0.0) << 3 << 0.001;
     QTest::newRow("far beyond int16") << QVariant(70001) << QVariant(-4.0) << 15 << 0.001;
-    QTest::newRow("text") << QVariant(QStringLiteral("many")) << QVariant(QStringLiteral("x"))
-                          << 15 << 0.001;
+    QTest::newRow("text") << QVariant(QStringLiteral("many")) << QVariant(QStringLiteral("x")) << 15
+                          << 0.001;
 }
 
 void RecognitionTaskTest::storedValuesAreLimited()
@@ -88,8 +89,9 @@ void RecognitionTaskTest::settingsWrittenWhenTaskEnds()
 {
     quorva::com::client::Client client;
     QUndoStack undo;
+    dolvane::project::ConfigurationChanges changes(client, undo);
     {
-        Task task(client, undo);
+        Task task(client, changes);
         QCOMPARE(task.name(), QStringLiteral("Object Recognition"));
         QCOMPARE(task.helpId(), 340);
         task.settings.showCuts = true;
@@ -101,7 +103,7 @@ void RecognitionTaskTest::settingsWrittenWhenTaskEnds()
     QSettings stored;
     QCOMPARE(stored.value(QStringLiteral("tasks/recognition/showCuts")).toBool(), true);
     QCOMPARE(stored.value(QStringLiteral("tasks/recognition/matchingsAlways")).toBool(), false);
-    Task again(client, undo);
+    Task again(client, changes);
     QVERIFY(again.settings.showCuts);
     QVERIFY(!again.settings.matchingsAlways);
     QCOMPARE(again.settings.fourierDescriptorsSize, 7);
@@ -147,7 +149,8 @@ void RecognitionTaskTest::controllerShowsViewSettingsButton()
 {
     quorva::com::client::Client client;
     QUndoStack undo;
-    Task task(client, undo);
+    dolvane::project::ConfigurationChanges changes(client, undo);
+    Task task(client, changes);
     const auto buttons = task.controller()->findChildren<QToolButton*>();
     QCOMPARE(buttons.size(), 1);
     QCOMPARE(buttons.first()->text(), QStringLiteral("View Settings"));

@@ -10,6 +10,7 @@
 
 #include "client/Client.h"
 #include "client/analysis/FrameHelpers.h"
+#include "configclient/project/ConfigurationChanges.h"
 #include "configclient/tasks/recognition/ClippingFrameEditor.h"
 #include "configclient/tasks/recognition/Task.h"
 #include "configclient/tasks/recognition/View.h"
@@ -84,6 +85,7 @@ private:
     std::unique_ptr<quorva::test::ChannelClient> m_tool;
     std::unique_ptr<Client> m_client;
     std::unique_ptr<QUndoStack> m_undo;
+    std::unique_ptr<dolvane::project::ConfigurationChanges> m_changes;
     std::unique_ptr<Task> m_task;
     View* m_view = nullptr;
 };
@@ -113,7 +115,8 @@ bool RecognitionViewTest::connectClient()
 void RecognitionViewTest::init()
 {
     m_undo = std::make_unique<QUndoStack>();
-    m_task = std::make_unique<Task>(*m_client, *m_undo);
+    m_changes = std::make_unique<dolvane::project::ConfigurationChanges>(*m_client, *m_undo);
+    m_task = std::make_unique<Task>(*m_client, *m_changes);
     // Settings a test changed are kept by the task; every test starts from the defaults.
     m_task->settings = dolvane::tasks::recognition::ViewSettings{};
     m_view = m_task->recognitionView();
@@ -130,6 +133,7 @@ void RecognitionViewTest::cleanup()
     auto config = m_client->analyzerConfig();
     config.ClippingFrame = {};
     m_client->setAnalyzerConfig(config);
+    m_changes.reset();
     m_undo.reset();
 }
 
@@ -149,15 +153,18 @@ void RecognitionViewTest::statisticsText_data()
     const QString analysis = QStringLiteral("Analysis time: 1.50 ms");
     const QString matching = QStringLiteral("Matching time: 0.01 ms");
     QTest::newRow("plain") << false << false
-                           << QStringList{first, cuts, analysis, "Breakup time: -",
-                                          "Re-Analysis time: -", matching};
+                           << QStringList{
+                                  first,   cuts, analysis, "Breakup time: -", "Re-Analysis time: -",
+                                  matching};
     QTest::newRow("broken up and re-analysed")
         << true << true
-        << QStringList{first, cuts, analysis, "Breakup time: 12.35 ms",
-                       "Re-Analysis time: 0.00 ms", matching};
-    QTest::newRow("re-analysed only") << false << true
-                                      << QStringList{first, cuts, analysis, "Breakup time: -",
-                                                     "Re-Analysis time: 0.00 ms", matching};
+        << QStringList{
+               first,   cuts, analysis, "Breakup time: 12.35 ms", "Re-Analysis time: 0.00 ms",
+               matching};
+    QTest::newRow("re-analysed only")
+        << false << true
+        << QStringList{first,   cuts, analysis, "Breakup time: -", "Re-Analysis time: 0.00 ms",
+                       matching};
 }
 
 void RecognitionViewTest::statisticsText()
@@ -263,14 +270,20 @@ void RecognitionViewTest::hoverAndSelection_data()
     QTest::addColumn<QPoint>("point");
     QTest::addColumn<QString>("hovered");  // part whose ID is expected, or "" for -1
     QTest::addColumn<QString>("selected"); // after a click, with part A selected before
-    QTest::newRow("on part A") << PartA.center() << "A" << "A";
-    QTest::newRow("on part B") << PartB.center() << "B" << "B";
-    QTest::newRow("background clears") << QPoint(320, 420) << "" << "";
-    QTest::newRow("clipped part keeps selection") << PartC.center() << "C" << "A";
+    QTest::newRow("on part A") << PartA.center() << "A"
+                               << "A";
+    QTest::newRow("on part B") << PartB.center() << "B"
+                               << "B";
+    QTest::newRow("background clears") << QPoint(320, 420) << ""
+                                       << "";
+    QTest::newRow("clipped part keeps selection") << PartC.center() << "C"
+                                                  << "A";
     // The view is 1600 wide and the picture 640: x 1500 is in the margin. Mapped and cut to
     // 16 bits it would land on pixel 220 of part A.
-    QTest::newRow("right margin") << QPoint(1500, PartA.center().y()) << "" << "";
-    QTest::newRow("margin just right of picture") << QPoint(641, PartA.center().y()) << "" << "";
+    QTest::newRow("right margin") << QPoint(1500, PartA.center().y()) << ""
+                                  << "";
+    QTest::newRow("margin just right of picture") << QPoint(641, PartA.center().y()) << ""
+                                                  << "";
 }
 
 void RecognitionViewTest::hoverAndSelection()
@@ -331,7 +344,8 @@ void RecognitionViewTest::clippingBandToggleAndResizeReachServer()
     QCOMPARE(m_undo->count(), 1);
     QCOMPARE(m_undo->text(0), QStringLiteral("Resize clipping area"));
     // Pixel 3 is image x (3 - 320) / 320, in Q14 rounded as the view rounds.
-    const auto left = static_cast<std::int16_t>(16384 + static_cast<int>((3 - 320) / 320.0 * 16384 + 0.5));
+    const auto left =
+        static_cast<std::int16_t>(16384 + static_cast<int>((3 - 320) / 320.0 * 16384 + 0.5));
     QCOMPARE(m_client->analyzerConfig().ClippingFrame.Left.Size, left);
     QTRY_VERIFY_WITH_TIMEOUT(!objectAt(*m_client, PartC.center()).clipped, 10000);
     m_undo->undo();

@@ -13,6 +13,7 @@
 #include <memory>
 #include <thread>
 
+#include "configclient/project/ConfigurationChanges.h"
 #include "vision/util/Listener.h"
 
 #include "client/Client.h"
@@ -74,7 +75,8 @@ struct ConnectedView {
     quorva::test::FakeServer server;
     quorva::com::client::Client client;
     QUndoStack undo;
-    dolvane::tasks::recognition::Task task{client, undo};
+    dolvane::project::ConfigurationChanges changes{client, undo};
+    dolvane::tasks::recognition::Task task{client, changes};
     dolvane::tasks::recognition::View* view = task.recognitionView();
 };
 

@@ -2,6 +2,7 @@
 // places through the test-tool channel while the configuration client records automatically,
 // then a record is replayed from the record window while live frames go on arriving, and the
 // overlay's return button brings the live frames back.
+#include "configclient/project/ConfigurationChanges.h"
 #include "configclient/recorder/FrameRecorder.h"
 
 #include <QMainWindow>
@@ -168,8 +169,9 @@ private slots:
         Client client;
         FrameRecorder recorder(client, config);
         QUndoStack undo;
-        CameraView camera(client, undo);
-        RecognitionTask recognition(client, undo);
+        dolvane::project::ConfigurationChanges changes(client, undo);
+        CameraView camera(client, changes);
+        RecognitionTask recognition(client, changes);
         const auto sink = [&recorder](std::int32_t mask) {
             return recorder.keepWhileRecording(mask);
         };

@@ -9,8 +9,9 @@
 #include <memory>
 
 #include "client/Client.h"
+#include "configclient/project/ConfigurationChanges.h"
+#include "configclient/project/commands/ModifyBreakupConfigCmd.h"
 #include "configclient/windows/settings/breakup/BreakupConfigView.h"
-#include "configclient/windows/settings/breakup/ModifyBreakupConfigCmd.h"
 #include "tests/configclient/ClientReaders.h"
 #include "tests/configclient/DolvaneTestMain.h"
 #include "tests/configclient/InProcessServer.h"
@@ -56,6 +57,7 @@ private:
 
     std::unique_ptr<Client> m_client; // offline unless a test connects it
     std::unique_ptr<QUndoStack> m_undo;
+    std::unique_ptr<dolvane::project::ConfigurationChanges> m_changes;
     std::unique_ptr<BreakupConfigView> m_page;
 };
 
@@ -64,12 +66,14 @@ void BreakupPageTest::init()
     m_client = std::make_unique<Client>();
     m_client->imageWidth = 640;
     m_undo = std::make_unique<QUndoStack>();
-    m_page = std::make_unique<BreakupConfigView>(*m_client, *m_undo);
+    m_changes = std::make_unique<dolvane::project::ConfigurationChanges>(*m_client, *m_undo);
+    m_page = std::make_unique<BreakupConfigView>(*m_client, *m_changes);
 }
 
 void BreakupPageTest::cleanup()
 {
     m_page.reset();
+    m_changes.reset();
     m_undo.reset();
     m_client.reset();
 }

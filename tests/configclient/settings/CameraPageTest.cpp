@@ -14,10 +14,11 @@
 #include <memory>
 
 #include "client/Client.h"
+#include "configclient/project/ConfigurationChanges.h"
+#include "configclient/project/commands/ModifyCameraConfigCmd.h"
 #include "configclient/windows/settings/camera/CameraConfigView.h"
 #include "configclient/windows/settings/camera/ColoredBox.h"
 #include "configclient/windows/settings/camera/GrayscaleThresholdConfigBox.h"
-#include "configclient/windows/settings/camera/ModifyCameraConfigCmd.h"
 #include "tests/configclient/ClientReaders.h"
 #include "tests/configclient/DolvaneTestMain.h"
 #include "tests/configclient/InProcessServer.h"
@@ -54,6 +55,7 @@ private:
 
     std::unique_ptr<Client> m_client; // offline unless a test connects it
     std::unique_ptr<QUndoStack> m_undo;
+    std::unique_ptr<dolvane::project::ConfigurationChanges> m_changes;
     std::unique_ptr<CameraConfigView> m_page;
 };
 
@@ -61,12 +63,14 @@ void CameraPageTest::init()
 {
     m_client = std::make_unique<Client>();
     m_undo = std::make_unique<QUndoStack>();
-    m_page = std::make_unique<CameraConfigView>(*m_client, *m_undo, nullptr);
+    m_changes = std::make_unique<dolvane::project::ConfigurationChanges>(*m_client, *m_undo);
+    m_page = std::make_unique<CameraConfigView>(*m_client, *m_changes, nullptr);
 }
 
 void CameraPageTest::cleanup()
 {
     m_page.reset();
+    m_changes.reset();
     m_undo.reset();
     m_client.reset();
 }

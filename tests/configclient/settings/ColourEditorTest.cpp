@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "client/Client.h"
+#include "configclient/project/ConfigurationChanges.h"
 #include "configclient/tasks/RootTask.h"
 #include "configclient/tasks/camera/Task.h"
 #include "configclient/tasks/camera/View.h"
@@ -165,6 +166,7 @@ private:
     const quorva::camera::CameraConfig::Entry* m_colourEntry = nullptr;
     std::unique_ptr<Client> m_client;
     std::unique_ptr<QUndoStack> m_undo;
+    std::unique_ptr<dolvane::project::ConfigurationChanges> m_changes;
     std::unique_ptr<RootTask> m_root;
     dolvane::tasks::camera::Task* m_cameraTask = nullptr;
     std::unique_ptr<CameraConfigView> m_page;
@@ -182,11 +184,12 @@ void ColourEditorTest::init()
 {
     m_client = std::make_unique<Client>();
     m_undo = std::make_unique<QUndoStack>();
+    m_changes = std::make_unique<dolvane::project::ConfigurationChanges>(*m_client, *m_undo);
     Client& client = *m_client;
-    QUndoStack& undo = *m_undo;
+    dolvane::project::ConfigurationChanges& changes = *m_changes;
     std::vector<TaskFactory> factories{
-        [&client, &undo]() -> std::unique_ptr<dolvane::tasks::Task> {
-            return std::make_unique<dolvane::tasks::camera::Task>(client, undo);
+        [&client, &changes]() -> std::unique_ptr<dolvane::tasks::Task> {
+            return std::make_unique<dolvane::tasks::camera::Task>(client, changes);
         },
         []() -> std::unique_ptr<dolvane::tasks::Task> {
             return std::make_unique<StandIn>(QStringLiteral("Database"));
@@ -198,7 +201,7 @@ void ColourEditorTest::init()
     m_root->viewStack()->resize(640, 480);
     m_root->viewStack()->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_root->viewStack()));
-    m_page = std::make_unique<CameraConfigView>(*m_client, *m_undo, m_root.get());
+    m_page = std::make_unique<CameraConfigView>(*m_client, *m_changes, m_root.get());
 }
 
 void ColourEditorTest::cleanup()
@@ -208,6 +211,7 @@ void ColourEditorTest::cleanup()
         m_client->disconnect();
     }
     m_root.reset();
+    m_changes.reset();
     m_undo.reset();
     m_client.reset();
 }

@@ -15,11 +15,12 @@
 #include <memory>
 
 #include "client/Client.h"
+#include "configclient/project/ConfigurationChanges.h"
+#include "configclient/project/commands/ChangeComparatorCmd.h"
+#include "configclient/project/commands/ModifyComparatorCmd.h"
 #include "configclient/windows/settings/database/AdvancedCompCtrls.h"
-#include "configclient/windows/settings/database/ChangeComparatorCmd.h"
 #include "configclient/windows/settings/database/ComparatorUnits.h"
 #include "configclient/windows/settings/database/DatabaseConfigView.h"
-#include "configclient/windows/settings/database/ModifyComparatorCmd.h"
 #include "configclient/windows/settings/database/StereoCompCtrls.h"
 #include "tests/configclient/DolvaneTestMain.h"
 #include "tests/configclient/InProcessServer.h"
@@ -103,6 +104,7 @@ private:
 
     std::unique_ptr<Client> m_client; // offline unless a test connects it
     std::unique_ptr<QUndoStack> m_undo;
+    std::unique_ptr<dolvane::project::ConfigurationChanges> m_changes;
     std::unique_ptr<DatabaseConfigView> m_page;
 };
 
@@ -111,12 +113,14 @@ void DatabasePageTest::init()
     m_client = std::make_unique<Client>();
     m_client->imageWidth = 640;
     m_undo = std::make_unique<QUndoStack>();
-    m_page = std::make_unique<DatabaseConfigView>(*m_client, *m_undo);
+    m_changes = std::make_unique<dolvane::project::ConfigurationChanges>(*m_client, *m_undo);
+    m_page = std::make_unique<DatabaseConfigView>(*m_client, *m_changes);
 }
 
 void DatabasePageTest::cleanup()
 {
     m_page.reset();
+    m_changes.reset();
     m_undo.reset();
     m_client.reset();
 }

@@ -11,8 +11,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "configclient/project/commands/ChangeTransformCmd.h"
 #include "configclient/tasks/calibration/Calibration.h"
-#include "configclient/tasks/calibration/ChangeTransformCmd.h"
 #include "configclient/tasks/calibration/TransformMatrices.h"
 
 namespace dolvane::tasks::calibration::modify {

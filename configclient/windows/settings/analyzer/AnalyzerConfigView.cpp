@@ -7,12 +7,10 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
-#include <QUndoStack>
 #include <QVBoxLayout>
-#include <memory>
 
+#include "configclient/project/ConfigurationChanges.h"
 #include "configclient/windows/settings/LengthScale.h"
-#include "configclient/windows/settings/analyzer/ModifyAnalyzerConfigCmd.h"
 
 namespace dolvane::windows::settings::analyzer {
 
@@ -23,9 +21,9 @@ namespace {
 const QEvent::Type RefreshEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 } // namespace
 
-AnalyzerConfigView::AnalyzerConfigView(quorva::com::client::Client& client, QUndoStack& undoStack,
-                                       QWidget* parent)
-    : QWidget(parent), m_client(client), m_undoStack(undoStack),
+AnalyzerConfigView::AnalyzerConfigView(quorva::com::client::Client& client,
+                                       project::ConfigurationChanges& changes, QWidget* parent)
+    : QWidget(parent), m_client(client), m_changes(changes),
       m_extractorSelector(new QComboBox(this)),
       m_simplificationSlider(new QSlider(Qt::Horizontal, this)),
       m_percentageLabel(new QLabel(this)), m_minimumLengthBox(new QSpinBox(this)),
@@ -126,9 +124,7 @@ AnalyzerConfig AnalyzerConfigView::clientRecord()
 
 void AnalyzerConfigView::pushCommand(const AnalyzerConfig& config, const QString& text)
 {
-    m_undoStack.push(
-        std::make_unique<ModifyAnalyzerConfigCmd>(m_client, clientRecord(), config, text)
-            .release());
+    m_changes.setAnalyzerConfig(config, text);
 }
 
 LengthScale AnalyzerConfigView::currentScale()

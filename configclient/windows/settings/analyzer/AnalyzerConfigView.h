@@ -12,7 +12,10 @@ class QLabel;
 class QPushButton;
 class QSlider;
 class QSpinBox;
-class QUndoStack;
+
+namespace dolvane::project {
+class ConfigurationChanges;
+}
 
 namespace dolvane::windows::settings {
 class LengthScale;
@@ -29,7 +32,7 @@ class AnalyzerConfigView : public QWidget {
     Q_OBJECT
 
 public:
-    AnalyzerConfigView(quorva::com::client::Client& client, QUndoStack& undoStack,
+    AnalyzerConfigView(quorva::com::client::Client& client, project::ConfigurationChanges& changes,
                        QWidget* parent = nullptr);
     ~AnalyzerConfigView() override;
 
@@ -59,7 +62,7 @@ private:
     quorva::analysis::AnalyzerConfig clientRecord();
 
     quorva::com::client::Client& m_client;
-    QUndoStack& m_undoStack;
+    project::ConfigurationChanges& m_changes;
     QComboBox* m_extractorSelector;
     QSlider* m_simplificationSlider;
     QLabel* m_percentageLabel;

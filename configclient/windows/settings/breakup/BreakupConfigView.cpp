@@ -4,12 +4,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSpinBox>
-#include <QUndoStack>
 #include <QVBoxLayout>
-#include <memory>
 
+#include "configclient/project/ConfigurationChanges.h"
 #include "configclient/windows/settings/LengthScale.h"
-#include "configclient/windows/settings/breakup/ModifyBreakupConfigCmd.h"
 
 namespace dolvane::windows::settings::breakup {
 
@@ -21,9 +19,9 @@ const QEvent::Type RefreshEvent = static_cast<QEvent::Type>(QEvent::registerEven
 constexpr int CutFractionBits = 30;
 } // namespace
 
-BreakupConfigView::BreakupConfigView(quorva::com::client::Client& client, QUndoStack& undoStack,
-                                     QWidget* parent)
-    : QWidget(parent), m_client(client), m_undoStack(undoStack),
+BreakupConfigView::BreakupConfigView(quorva::com::client::Client& client,
+                                     project::ConfigurationChanges& changes, QWidget* parent)
+    : QWidget(parent), m_client(client), m_changes(changes),
       m_groupBox(new QGroupBox(tr("Enable breaking up objects"), this)),
       m_cutLengthBox(new QSpinBox(m_groupBox)),
       m_notices(client, this,
@@ -59,9 +57,7 @@ BreakupConfigView::~BreakupConfigView()
 
 void BreakupConfigView::pushCommand(const BreakupConfig& config, const QString& text)
 {
-    m_undoStack.push(
-        std::make_unique<ModifyBreakupConfigCmd>(m_client, m_client.breakupConfig(), config, text)
-            .release());
+    m_changes.setBreakupConfig(config, text);
 }
 
 LengthScale BreakupConfigView::currentScale()

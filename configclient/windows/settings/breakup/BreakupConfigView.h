@@ -9,7 +9,10 @@
 class QGroupBox;
 class QLabel;
 class QSpinBox;
-class QUndoStack;
+
+namespace dolvane::project {
+class ConfigurationChanges;
+}
 
 namespace dolvane::windows::settings {
 class LengthScale;
@@ -26,7 +29,7 @@ class BreakupConfigView : public QWidget {
     Q_OBJECT
 
 public:
-    BreakupConfigView(quorva::com::client::Client& client, QUndoStack& undoStack,
+    BreakupConfigView(quorva::com::client::Client& client, project::ConfigurationChanges& changes,
                       QWidget* parent = nullptr);
     ~BreakupConfigView() override;
 
@@ -49,7 +52,7 @@ private:
     LengthScale currentScale();
 
     quorva::com::client::Client& m_client;
-    QUndoStack& m_undoStack;
+    project::ConfigurationChanges& m_changes;
     QGroupBox* m_groupBox;
     QSpinBox* m_cutLengthBox;
     bool m_refreshGuard = false;

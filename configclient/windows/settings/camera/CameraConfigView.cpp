@@ -6,14 +6,12 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QSpinBox>
-#include <QUndoStack>
 #include <QVBoxLayout>
-#include <memory>
 
+#include "configclient/project/ConfigurationChanges.h"
 #include "configclient/tasks/RootTask.h"
 #include "configclient/windows/settings/camera/ColorThresholdConfigBox.h"
 #include "configclient/windows/settings/camera/GrayscaleThresholdConfigBox.h"
-#include "configclient/windows/settings/camera/ModifyCameraConfigCmd.h"
 #include "vision/camera/CameraFactory.h"
 
 namespace dolvane::windows::settings::camera {
@@ -28,9 +26,10 @@ const QString StillImageCamera = QStringLiteral("Still Image Camera (640x480)");
 constexpr int EditorPosition = 3;
 } // namespace
 
-CameraConfigView::CameraConfigView(quorva::com::client::Client& client, QUndoStack& undoStack,
+CameraConfigView::CameraConfigView(quorva::com::client::Client& client,
+                                   project::ConfigurationChanges& changes,
                                    dolvane::tasks::RootTask* root, QWidget* parent)
-    : QWidget(parent), m_client(client), m_undoStack(undoStack), m_root(root),
+    : QWidget(parent), m_client(client), m_changes(changes), m_root(root),
       m_moduleSelector(new QComboBox(this)), m_triggerSelector(new QComboBox(this)),
       m_shutterBox(new QSpinBox(this)), m_gainBox(new QSpinBox(this)),
       m_invertBox(new QCheckBox(this)),
@@ -103,17 +102,15 @@ CameraConfigView::~CameraConfigView()
     delete m_thresholdEditor.data();
 }
 
-void CameraConfigView::pushCommand(quorva::com::client::Client& client, QUndoStack& undoStack,
+void CameraConfigView::pushCommand(project::ConfigurationChanges& changes,
                                    const CameraConfig& config, const QString& text)
 {
-    undoStack.push(
-        std::make_unique<ModifyCameraConfigCmd>(client, client.cameraConfig(), config, text)
-            .release());
+    changes.setCameraConfig(config, text);
 }
 
 void CameraConfigView::push(const CameraConfig& config, const QString& text)
 {
-    pushCommand(m_client, m_undoStack, config, text);
+    pushCommand(m_changes, config, text);
 }
 
 void CameraConfigView::refresh()
@@ -162,9 +159,9 @@ void CameraConfigView::updateModuleControls()
         colour = camera != nullptr && camera->isColor();
     }
     if (colour) {
-        m_thresholdEditor = new ColorThresholdConfigBox(m_client, m_undoStack, m_root);
+        m_thresholdEditor = new ColorThresholdConfigBox(m_client, m_changes, m_root);
     } else {
-        m_thresholdEditor = new GrayscaleThresholdConfigBox(m_client, m_undoStack);
+        m_thresholdEditor = new GrayscaleThresholdConfigBox(m_client, m_changes);
     }
     m_editorBox->insertWidget(EditorPosition, m_thresholdEditor, 0);
 }

@@ -10,8 +10,11 @@
 class QCheckBox;
 class QComboBox;
 class QSpinBox;
-class QUndoStack;
 class QVBoxLayout;
+
+namespace dolvane::project {
+class ConfigurationChanges;
+}
 
 namespace dolvane::tasks {
 class RootTask;
@@ -29,12 +32,12 @@ class CameraConfigView : public QWidget {
 
 public:
     // root: the task tree whose camera view the colour editor selects in; may be null.
-    CameraConfigView(quorva::com::client::Client& client, QUndoStack& undoStack,
+    CameraConfigView(quorva::com::client::Client& client, project::ConfigurationChanges& changes,
                      dolvane::tasks::RootTask* root, QWidget* parent = nullptr);
     ~CameraConfigView() override;
 
     // Pushes a step from the client's current record to `config`; pushing applies it.
-    static void pushCommand(quorva::com::client::Client& client, QUndoStack& undoStack,
+    static void pushCommand(project::ConfigurationChanges& changes,
                             const quorva::camera::CameraConfig& config, const QString& text);
 
     void refresh();
@@ -61,7 +64,7 @@ private:
     void push(const quorva::camera::CameraConfig& config, const QString& text);
 
     quorva::com::client::Client& m_client;
-    QUndoStack& m_undoStack;
+    project::ConfigurationChanges& m_changes;
     QPointer<dolvane::tasks::RootTask> m_root;
     QComboBox* m_moduleSelector;
     QComboBox* m_triggerSelector;

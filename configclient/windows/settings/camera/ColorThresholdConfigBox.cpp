@@ -4,17 +4,15 @@
 #include <QKeyEvent>
 #include <QPixmap>
 #include <QToolButton>
-#include <QUndoStack>
 #include <QVBoxLayout>
-#include <memory>
 
 #include "client/gui/Prompter.h"
+#include "configclient/project/ConfigurationChanges.h"
 #include "configclient/tasks/RootTask.h"
 #include "configclient/tasks/camera/Task.h"
 #include "configclient/tasks/camera/View.h"
 #include "configclient/windows/settings/camera/ColourRange.h"
 #include "configclient/windows/settings/camera/HsvUnits.h"
-#include "configclient/windows/settings/camera/ModifyCameraConfigCmd.h"
 #include "platform/kelm_qt/colorrangefinder/ColorBox.h"
 #include "platform/kelm_qt/colorrangefinder/SpinBoxGroup.h"
 #include "platform/kelm_qt/translation/Manager.h"
@@ -39,9 +37,10 @@ dolvane::tasks::camera::View* cameraViewOf(dolvane::tasks::RootTask* root)
 }
 } // namespace
 
-ColorThresholdConfigBox::ColorThresholdConfigBox(Client& client, QUndoStack& undoStack,
+ColorThresholdConfigBox::ColorThresholdConfigBox(Client& client,
+                                                 project::ConfigurationChanges& changes,
                                                  dolvane::tasks::RootTask* root, QWidget* parent)
-    : QWidget(parent), m_client(client), m_undoStack(undoStack), m_root(root),
+    : QWidget(parent), m_client(client), m_changes(changes), m_root(root),
       m_spinBoxes(new kelm::qt::colorrangefinder::SpinBoxGroup(Qt::Vertical, this)),
       m_colorDisplay(new kelm::qt::colorrangefinder::ColorBox(this)),
       m_chooseButton(new QToolButton(this)),
@@ -131,18 +130,14 @@ void ColorThresholdConfigBox::onSpinBoxesEditingFinished()
 
 void ColorThresholdConfigBox::applyRanges()
 {
-    const auto before = m_client.cameraConfig();
-    auto config = before;
+    auto config = m_client.cameraConfig();
     config.GreaterValV = percentToEightBit(m_spinBoxes->valMax());
     config.LowerValV = percentToEightBit(m_spinBoxes->valMin());
     config.GreaterValS = percentToEightBit(m_spinBoxes->satMax());
     config.LowerValS = percentToEightBit(m_spinBoxes->satMin());
     config.GreaterValH = degreesToHue(m_spinBoxes->hueMax());
     config.LowerValH = degreesToHue(m_spinBoxes->hueMin());
-    m_undoStack.push(std::make_unique<ModifyCameraConfigCmd>(m_client, before, config,
-                                                             QStringLiteral("Changed threshold "
-                                                                            "value"))
-                         .release());
+    m_changes.setCameraConfig(config, QStringLiteral("Changed threshold value"));
 }
 
 bool ColorThresholdConfigBox::selectionArmed() const

@@ -7,12 +7,15 @@
 #include "vision/image/Image.h"
 
 class QToolButton;
-class QUndoStack;
 
 namespace kelm::qt::colorrangefinder {
 class ColorBox;
 class SpinBoxGroup;
 } // namespace kelm::qt::colorrangefinder
+
+namespace dolvane::project {
+class ConfigurationChanges;
+}
 
 namespace dolvane::tasks {
 class RootTask;
@@ -36,8 +39,9 @@ class ColorThresholdConfigBox : public QWidget {
     Q_OBJECT
 
 public:
-    ColorThresholdConfigBox(quorva::com::client::Client& client, QUndoStack& undoStack,
-                            dolvane::tasks::RootTask* root, QWidget* parent = nullptr);
+    ColorThresholdConfigBox(quorva::com::client::Client& client,
+                            project::ConfigurationChanges& changes, dolvane::tasks::RootTask* root,
+                            QWidget* parent = nullptr);
     ~ColorThresholdConfigBox() override;
 
     void refresh();
@@ -65,7 +69,7 @@ private:
     bool selectionArmed() const;
 
     quorva::com::client::Client& m_client;
-    QUndoStack& m_undoStack;
+    project::ConfigurationChanges& m_changes;
     QPointer<dolvane::tasks::RootTask> m_root;
     QPointer<dolvane::tasks::camera::View> m_view;
     kelm::qt::colorrangefinder::SpinBoxGroup* m_spinBoxes;

@@ -17,8 +17,9 @@ const QEvent::Type RefreshEvent = static_cast<QEvent::Type>(QEvent::registerEven
 } // namespace
 
 GrayscaleThresholdConfigBox::GrayscaleThresholdConfigBox(quorva::com::client::Client& client,
-                                                         QUndoStack& undoStack, QWidget* parent)
-    : QWidget(parent), m_client(client), m_undoStack(undoStack),
+                                                         project::ConfigurationChanges& changes,
+                                                         QWidget* parent)
+    : QWidget(parent), m_client(client), m_changes(changes),
       m_lowSlider(new QSlider(Qt::Horizontal, this)), m_lowSwatch(new ColoredBox(this)),
       m_lowLabel(new QLabel(this)), m_highSlider(new QSlider(Qt::Horizontal, this)),
       m_highSwatch(new ColoredBox(this)), m_highLabel(new QLabel(this)),
@@ -82,7 +83,7 @@ void GrayscaleThresholdConfigBox::onThresholdLowChanged(int value)
     }
     auto config = m_client.cameraConfig();
     config.ThresholdLow = static_cast<std::uint8_t>(value);
-    CameraConfigView::pushCommand(m_client, m_undoStack, config,
+    CameraConfigView::pushCommand(m_changes, config,
                                   QStringLiteral("Change lower threshold value"));
 }
 
@@ -93,7 +94,7 @@ void GrayscaleThresholdConfigBox::onThresholdHighChanged(int value)
     }
     auto config = m_client.cameraConfig();
     config.ThresholdHigh = static_cast<std::uint8_t>(value);
-    CameraConfigView::pushCommand(m_client, m_undoStack, config,
+    CameraConfigView::pushCommand(m_changes, config,
                                   QStringLiteral("Change higher threshold value"));
 }
 

@@ -6,7 +6,10 @@
 
 class QLabel;
 class QSlider;
-class QUndoStack;
+
+namespace dolvane::project {
+class ConfigurationChanges;
+}
 
 namespace dolvane::windows::settings::camera {
 
@@ -20,8 +23,8 @@ class GrayscaleThresholdConfigBox : public QWidget {
     Q_OBJECT
 
 public:
-    GrayscaleThresholdConfigBox(quorva::com::client::Client& client, QUndoStack& undoStack,
-                                QWidget* parent = nullptr);
+    GrayscaleThresholdConfigBox(quorva::com::client::Client& client,
+                                project::ConfigurationChanges& changes, QWidget* parent = nullptr);
     ~GrayscaleThresholdConfigBox() override;
 
     void refresh();
@@ -44,7 +47,7 @@ protected:
 
 private:
     quorva::com::client::Client& m_client;
-    QUndoStack& m_undoStack;
+    project::ConfigurationChanges& m_changes;
     QSlider* m_lowSlider;
     ColoredBox* m_lowSwatch;
     QLabel* m_lowLabel;

@@ -5,14 +5,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSpinBox>
-#include <QUndoStack>
 #include <QVBoxLayout>
 #include <memory>
 
 #include "client/gui/Prompter.h"
+#include "configclient/project/ConfigurationChanges.h"
 #include "configclient/windows/settings/LengthScale.h"
 #include "configclient/windows/settings/database/ComparatorUnits.h"
-#include "configclient/windows/settings/database/ModifyComparatorCmd.h"
 
 namespace dolvane::windows::settings::database {
 
@@ -25,9 +24,9 @@ constexpr int LengthBits = 15;
 constexpr int DistanceBits = 28;
 } // namespace
 
-AdvancedCompCtrls::AdvancedCompCtrls(quorva::com::client::Client& client, QUndoStack& undoStack,
-                                     QWidget* parent)
-    : QWidget(parent), m_client(client), m_undoStack(undoStack),
+AdvancedCompCtrls::AdvancedCompCtrls(quorva::com::client::Client& client,
+                                     project::ConfigurationChanges& changes, QWidget* parent)
+    : QWidget(parent), m_client(client), m_changes(changes),
       m_maxErrorBox(new QDoubleSpinBox(this)),
       m_lengthsCheckBox(new QCheckBox(tr("Compare lengths of inner contours"), this)),
       m_anglesCheckBox(new QCheckBox(tr("Compare angles of inner contours"), this)),
@@ -122,14 +121,7 @@ LengthScale AdvancedCompCtrls::currentScale()
 
 void AdvancedCompCtrls::pushCommand(const AdvancedComparator& parameters, const QString& text)
 {
-    const auto current = currentComparator(m_client);
-    const auto* before = dynamic_cast<const AdvancedComparator*>(current.get());
-    if (before == nullptr) {
-        return;
-    }
-    m_undoStack.push(std::make_unique<ModifyComparatorCmd<AdvancedComparator>>(m_client, *before,
-                                                                               parameters, text)
-                         .release());
+    m_changes.setDatabaseComparator(parameters, text);
 }
 
 void AdvancedCompCtrls::showDependents()

@@ -10,7 +10,10 @@ class QCheckBox;
 class QDoubleSpinBox;
 class QLabel;
 class QSpinBox;
-class QUndoStack;
+
+namespace dolvane::project {
+class ConfigurationChanges;
+}
 
 namespace dolvane::windows::settings {
 class LengthScale;
@@ -26,7 +29,7 @@ class AdvancedCompCtrls : public QWidget {
     Q_OBJECT
 
 public:
-    AdvancedCompCtrls(quorva::com::client::Client& client, QUndoStack& undoStack,
+    AdvancedCompCtrls(quorva::com::client::Client& client, project::ConfigurationChanges& changes,
                       QWidget* parent = nullptr);
     ~AdvancedCompCtrls() override;
 
@@ -68,7 +71,7 @@ private:
                     const QString& text);
 
     quorva::com::client::Client& m_client;
-    QUndoStack& m_undoStack;
+    project::ConfigurationChanges& m_changes;
     QDoubleSpinBox* m_maxErrorBox;
     QCheckBox* m_lengthsCheckBox;
     QCheckBox* m_anglesCheckBox;

@@ -2,12 +2,11 @@
 
 #include <QComboBox>
 #include <QGroupBox>
-#include <QUndoStack>
 #include <QVBoxLayout>
 #include <memory>
 
+#include "configclient/project/ConfigurationChanges.h"
 #include "configclient/windows/settings/database/AdvancedCompCtrls.h"
-#include "configclient/windows/settings/database/ChangeComparatorCmd.h"
 #include "configclient/windows/settings/database/ComparatorUnits.h"
 #include "configclient/windows/settings/database/StereoCompCtrls.h"
 #include "vision/database/ComparatorFactory.h"
@@ -25,9 +24,9 @@ namespace {
 const QEvent::Type RefreshEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 } // namespace
 
-DatabaseConfigView::DatabaseConfigView(quorva::com::client::Client& client, QUndoStack& undoStack,
-                                       QWidget* parent)
-    : QWidget(parent), m_client(client), m_undoStack(undoStack),
+DatabaseConfigView::DatabaseConfigView(quorva::com::client::Client& client,
+                                       project::ConfigurationChanges& changes, QWidget* parent)
+    : QWidget(parent), m_client(client), m_changes(changes),
       m_groupBox(new QGroupBox(tr("Comparator"), this)),
       m_comparatorSelector(new QComboBox(m_groupBox)),
       m_notices(client, this, {UpdateEvent::DatabaseChanged, UpdateEvent::DatabaseConfigChanged},
@@ -75,9 +74,9 @@ void DatabaseConfigView::refresh()
     delete m_panel.data();
     const auto current = currentComparator(m_client);
     if (dynamic_cast<const AdvancedComparator*>(current.get()) != nullptr) {
-        m_panel = new AdvancedCompCtrls(m_client, m_undoStack, m_groupBox);
+        m_panel = new AdvancedCompCtrls(m_client, m_changes, m_groupBox);
     } else if (dynamic_cast<const StereoComparator*>(current.get()) != nullptr) {
-        m_panel = new StereoCompCtrls(m_client, m_undoStack, m_groupBox);
+        m_panel = new StereoCompCtrls(m_client, m_changes, m_groupBox);
     }
     if (m_panel) {
         m_groupBox->layout()->addWidget(m_panel);
@@ -99,21 +98,10 @@ void DatabaseConfigView::onComparatorModuleChanged(const QString& name)
         return;
     }
     const auto& factory = ComparatorFactory::singleton();
-    const auto before = m_client.databaseConfig();
-    auto after = before;
+    auto config = m_client.databaseConfig();
     const auto* entry = factory.find(name.toStdString());
-    after.implementation = entry != nullptr ? entry : factory.first();
-    const auto current = currentComparator(m_client);
-    const QString text = QStringLiteral("Change comparator");
-    if (const auto* advanced = dynamic_cast<const AdvancedComparator*>(current.get())) {
-        m_undoStack.push(std::make_unique<ChangeComparatorCmd<AdvancedComparator>>(
-                             m_client, *advanced, before, after, text)
-                             .release());
-    } else if (const auto* stereo = dynamic_cast<const StereoComparator*>(current.get())) {
-        m_undoStack.push(std::make_unique<ChangeComparatorCmd<StereoComparator>>(
-                             m_client, *stereo, before, after, text)
-                             .release());
-    }
+    config.implementation = entry != nullptr ? entry : factory.first();
+    m_changes.setDatabaseConfig(config, QStringLiteral("Change comparator"));
 }
 
 } // namespace dolvane::windows::settings::database

@@ -8,7 +8,10 @@
 
 class QComboBox;
 class QGroupBox;
-class QUndoStack;
+
+namespace dolvane::project {
+class ConfigurationChanges;
+}
 
 namespace dolvane::windows::settings::database {
 
@@ -20,7 +23,7 @@ class DatabaseConfigView : public QWidget {
     Q_OBJECT
 
 public:
-    DatabaseConfigView(quorva::com::client::Client& client, QUndoStack& undoStack,
+    DatabaseConfigView(quorva::com::client::Client& client, project::ConfigurationChanges& changes,
                        QWidget* parent = nullptr);
     ~DatabaseConfigView() override;
 
@@ -38,7 +41,7 @@ protected:
 
 private:
     quorva::com::client::Client& m_client;
-    QUndoStack& m_undoStack;
+    project::ConfigurationChanges& m_changes;
     QGroupBox* m_groupBox;
     QComboBox* m_comparatorSelector;
     QPointer<QWidget> m_panel;

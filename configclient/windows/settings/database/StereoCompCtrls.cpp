@@ -2,13 +2,12 @@
 
 #include <QDoubleSpinBox>
 #include <QLabel>
-#include <QUndoStack>
 #include <QVBoxLayout>
 #include <memory>
 
 #include "client/gui/Prompter.h"
+#include "configclient/project/ConfigurationChanges.h"
 #include "configclient/windows/settings/database/ComparatorUnits.h"
-#include "configclient/windows/settings/database/ModifyComparatorCmd.h"
 
 namespace dolvane::windows::settings::database {
 
@@ -19,9 +18,9 @@ namespace {
 const QEvent::Type RefreshEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 } // namespace
 
-StereoCompCtrls::StereoCompCtrls(quorva::com::client::Client& client, QUndoStack& undoStack,
-                                 QWidget* parent)
-    : QWidget(parent), m_client(client), m_undoStack(undoStack),
+StereoCompCtrls::StereoCompCtrls(quorva::com::client::Client& client,
+                                 project::ConfigurationChanges& changes, QWidget* parent)
+    : QWidget(parent), m_client(client), m_changes(changes),
       m_maxErrorBox(new QDoubleSpinBox(this)),
       m_notices(client, this, {UpdateEvent::DatabaseChanged, UpdateEvent::ComparatorConfigChanged},
                 RefreshEvent)
@@ -44,14 +43,7 @@ StereoCompCtrls::~StereoCompCtrls()
 
 void StereoCompCtrls::pushCommand(const StereoComparator& parameters, const QString& text)
 {
-    const auto current = currentComparator(m_client);
-    const auto* before = dynamic_cast<const StereoComparator*>(current.get());
-    if (before == nullptr) {
-        return;
-    }
-    m_undoStack.push(
-        std::make_unique<ModifyComparatorCmd<StereoComparator>>(m_client, *before, parameters, text)
-            .release());
+    m_changes.setDatabaseComparator(parameters, text);
 }
 
 void StereoCompCtrls::refresh()

@@ -6,7 +6,10 @@
 #include "vision/database/comparators/StereoComparator.h"
 
 class QDoubleSpinBox;
-class QUndoStack;
+
+namespace dolvane::project {
+class ConfigurationChanges;
+}
 
 namespace dolvane::windows::settings::database {
 
@@ -16,7 +19,7 @@ class StereoCompCtrls : public QWidget {
     Q_OBJECT
 
 public:
-    StereoCompCtrls(quorva::com::client::Client& client, QUndoStack& undoStack,
+    StereoCompCtrls(quorva::com::client::Client& client, project::ConfigurationChanges& changes,
                     QWidget* parent = nullptr);
     ~StereoCompCtrls() override;
 
@@ -34,7 +37,7 @@ protected:
 
 private:
     quorva::com::client::Client& m_client;
-    QUndoStack& m_undoStack;
+    project::ConfigurationChanges& m_changes;
     QDoubleSpinBox* m_maxErrorBox;
     bool m_refreshGuard = false;
     quorva::gui::UpdateNoticePoster m_notices;

@@ -24,8 +24,8 @@ public:
 
     // Applies coefficients. Through the undo stack: coefficients the server's analyzer would
     // refuse for the client's image size give the "Error" box and push nothing (the server
-    // would drop the connection for them); otherwise a step (old = the lens correction's
-    // current coefficients) is pushed, whose redo applies them. Directly: stores them in the
+    // would drop the connection for them); otherwise the lens correction's changes push the step
+    // (old = its current coefficients), whose redo applies them. Directly: stores them in the
     // lens correction, puts them into a copy of the client's analyzer configuration and hands
     // that to setAnalyzerConfig; a failure there gives the "Error" box with its text. True when
     // the values were applied without failure.
@@ -34,12 +34,14 @@ public:
 
     const Coefficients& oldParameters() const { return m_oldParameters; }
     const Coefficients& newParameters() const { return m_newParameters; }
+    // Whether the last undo or redo applied its value without failure.
+    bool applied() const { return m_applied; }
 
 private:
     LensCorrection& m_lensCorrection;
     Coefficients m_oldParameters;
     Coefficients m_newParameters;
-    bool m_applied = false; // outcome of the last undo or redo
+    bool m_applied = false;
 };
 
 } // namespace dolvane::tasks::calibration

@@ -1,4 +1,4 @@
-#include "configclient/windows/settings/breakup/ModifyBreakupConfigCmd.h"
+#include "configclient/project/commands/ModifyBreakupConfigCmd.h"
 
 namespace dolvane::windows::settings::breakup {
 

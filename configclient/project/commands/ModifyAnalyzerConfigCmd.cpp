@@ -1,4 +1,4 @@
-#include "configclient/windows/settings/analyzer/ModifyAnalyzerConfigCmd.h"
+#include "configclient/project/commands/ModifyAnalyzerConfigCmd.h"
 
 namespace dolvane::windows::settings::analyzer {
 
@@ -6,9 +6,8 @@ ModifyAnalyzerConfigCmd::ModifyAnalyzerConfigCmd(quorva::com::client::Client& cl
                                                  const quorva::analysis::AnalyzerConfig& before,
                                                  const quorva::analysis::AnalyzerConfig& after,
                                                  const QString& text)
-    : RecordCommand(text.isEmpty() ? QStringLiteral("Modify analyzer configuration") : text,
-                    before, after,
-                    [&client](const quorva::analysis::AnalyzerConfig& config) {
+    : RecordCommand(text.isEmpty() ? QStringLiteral("Modify analyzer configuration") : text, before,
+                    after, [&client](const quorva::analysis::AnalyzerConfig& config) {
                         client.setAnalyzerConfig(config);
                     })
 {

@@ -20,8 +20,8 @@ public:
     void redo() override;
 
     // Applies a transform. Through the undo stack: a new value the camera cannot represent
-    // (Calibration::exceedsCameraRange) gives the "Error" box and pushes nothing; otherwise a
-    // step (old = the calibration's current transform) is pushed, whose redo applies it.
+    // (Calibration::exceedsCameraRange) gives the "Error" box and pushes nothing; otherwise the
+    // calibration's changes push the step (old = its current transform), whose redo applies it.
     // Directly: stores the value in the calibration, puts its record into a copy of the
     // client's database configuration and hands that to setDatabaseConfig (stored, sent while
     // connected); a failure there gives the "Error" box with its text. True when the value was
@@ -31,12 +31,14 @@ public:
 
     const TransformMatrices& oldValue() const { return m_oldTransform; }
     const TransformMatrices& newValue() const { return m_newTransform; }
+    // Whether the last undo or redo applied its value without failure.
+    bool applied() const { return m_applied; }
 
 private:
     Calibration& m_calibration;
     TransformMatrices m_oldTransform;
     TransformMatrices m_newTransform;
-    bool m_applied = false; // outcome of the last undo or redo
+    bool m_applied = false;
 };
 
 } // namespace dolvane::tasks::calibration

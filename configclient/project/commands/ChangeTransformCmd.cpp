@@ -1,10 +1,9 @@
-#include "configclient/tasks/calibration/ChangeTransformCmd.h"
+#include "configclient/project/commands/ChangeTransformCmd.h"
 
-#include <QUndoStack>
 #include <exception>
-#include <memory>
 
 #include "client/gui/Prompter.h"
+#include "configclient/project/ConfigurationChanges.h"
 #include "configclient/tasks/calibration/Calibration.h"
 
 namespace dolvane::tasks::calibration {
@@ -36,12 +35,7 @@ bool ChangeTransformCmd::execute(const TransformMatrices& value, Calibration& ca
                 QStringLiteral("Transformation is to big to be represented by the camera."));
             return false;
         }
-        auto command =
-            std::make_unique<ChangeTransformCmd>(value, calibration.transform(), calibration);
-        ChangeTransformCmd* pushed = command.get();
-        // The stack runs redo at once and keeps the newest step, so `pushed` is alive here.
-        calibration.undoStack().push(command.release());
-        return pushed->m_applied;
+        return calibration.changes().setTransform(calibration, value);
     }
     calibration.setTransform(value);
     try {

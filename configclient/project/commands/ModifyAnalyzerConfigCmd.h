@@ -12,7 +12,8 @@ namespace dolvane::windows::settings::analyzer {
 // camera view, clipping frame in the recognition view): undo and redo hand the whole old or new
 // record to the client's setAnalyzerConfig, which stores it, sends it while connected and
 // notifies kind 5. An empty text names the step "Modify analyzer configuration".
-class ModifyAnalyzerConfigCmd : public quorva::gui::RecordCommand<quorva::analysis::AnalyzerConfig> {
+class ModifyAnalyzerConfigCmd
+    : public quorva::gui::RecordCommand<quorva::analysis::AnalyzerConfig> {
 public:
     ModifyAnalyzerConfigCmd(quorva::com::client::Client& client,
                             const quorva::analysis::AnalyzerConfig& before,

@@ -1,10 +1,9 @@
-#include "configclient/tasks/calibration/ChangeLCParamsCmd.h"
+#include "configclient/project/commands/ChangeLCParamsCmd.h"
 
-#include <QUndoStack>
 #include <exception>
-#include <memory>
 
 #include "client/gui/Prompter.h"
+#include "configclient/project/ConfigurationChanges.h"
 #include "configclient/tasks/calibration/LensCorrection.h"
 #include "vision/analysis/LensCorrection.h"
 
@@ -43,12 +42,7 @@ bool ChangeLCParamsCmd::execute(const Coefficients& value, LensCorrection& lensC
                 QStringLiteral("Lens correction coefficient out of range."));
             return false;
         }
-        auto command = std::make_unique<ChangeLCParamsCmd>(lensCorrection,
-                                                           lensCorrection.coefficients(), value);
-        ChangeLCParamsCmd* pushed = command.get();
-        // The stack runs redo at once and keeps the newest step, so `pushed` is alive here.
-        lensCorrection.undoStack().push(command.release());
-        return pushed->m_applied;
+        return lensCorrection.changes().setLensCoefficients(lensCorrection, value);
     }
     lensCorrection.setCoefficients(value);
     try {

@@ -1,4 +1,4 @@
-#include "configclient/windows/settings/camera/ModifyCameraConfigCmd.h"
+#include "configclient/project/commands/ModifyCameraConfigCmd.h"
 
 namespace dolvane::windows::settings::camera {
 
