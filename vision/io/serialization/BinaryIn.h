@@ -95,25 +95,22 @@ public:
     }
 
 private:
+    // Integers come in as their bits at their own width.
     template <typename T> T take()
     {
         if constexpr (std::is_same_v<T, bool>) {
             return m_reader.readBool();
         } else if constexpr (std::is_same_v<T, std::string>) {
             return m_reader.readString();
-        } else if constexpr (std::is_same_v<T, std::uint8_t>) {
-            return m_reader.readUInt8();
-        } else if constexpr (std::is_same_v<T, std::int16_t>) {
-            return m_reader.readInt16();
-        } else if constexpr (std::is_same_v<T, std::uint16_t>) {
-            return m_reader.readUInt16();
-        } else if constexpr (std::is_same_v<T, std::int32_t>) {
-            return m_reader.readInt32();
-        } else if constexpr (std::is_same_v<T, std::uint32_t>) {
-            return m_reader.readUInt32();
+        } else if constexpr (sizeof(T) == 1) {
+            return static_cast<T>(m_reader.readUInt8());
+        } else if constexpr (sizeof(T) == 2) {
+            return static_cast<T>(m_reader.readUInt16());
+        } else if constexpr (sizeof(T) == 4) {
+            return static_cast<T>(m_reader.readUInt32());
         } else {
-            static_assert(std::is_same_v<T, std::int64_t>, "no binary form for this member type");
-            return m_reader.readInt64();
+            static_assert(sizeof(T) == 8 && std::is_integral_v<T>, "no binary form for this type");
+            return static_cast<T>(m_reader.readInt64());
         }
     }
 

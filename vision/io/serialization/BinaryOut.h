@@ -84,25 +84,22 @@ public:
     }
 
 private:
+    // Integers go out as their bits at their own width; the sign plays no part.
     template <typename T> void put(const T& value)
     {
         if constexpr (std::is_same_v<T, bool>) {
             m_writer.writeBool(value);
         } else if constexpr (std::is_same_v<T, std::string>) {
             m_writer.writeString(value);
-        } else if constexpr (std::is_same_v<T, std::uint8_t>) {
-            m_writer.writeUInt8(value);
-        } else if constexpr (std::is_same_v<T, std::int16_t>) {
-            m_writer.writeInt16(value);
-        } else if constexpr (std::is_same_v<T, std::uint16_t>) {
-            m_writer.writeUInt16(value);
-        } else if constexpr (std::is_same_v<T, std::int32_t>) {
-            m_writer.writeInt32(value);
-        } else if constexpr (std::is_same_v<T, std::uint32_t>) {
-            m_writer.writeUInt32(value);
+        } else if constexpr (sizeof(T) == 1) {
+            m_writer.writeUInt8(static_cast<std::uint8_t>(value));
+        } else if constexpr (sizeof(T) == 2) {
+            m_writer.writeUInt16(static_cast<std::uint16_t>(value));
+        } else if constexpr (sizeof(T) == 4) {
+            m_writer.writeUInt32(static_cast<std::uint32_t>(value));
         } else {
-            static_assert(std::is_same_v<T, std::int64_t>, "no binary form for this member type");
-            m_writer.writeInt64(value);
+            static_assert(sizeof(T) == 8 && std::is_integral_v<T>, "no binary form for this type");
+            m_writer.writeInt64(static_cast<std::int64_t>(value));
         }
     }
 
