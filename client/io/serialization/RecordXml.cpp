@@ -61,13 +61,6 @@ std::int64_t readFixed(XmlReader& reader, std::string_view name, int fractionBit
     return *value;
 }
 
-std::int16_t readInt16(XmlReader& reader, std::string_view name)
-{
-    return static_cast<std::int16_t>(readInteger(reader, name,
-                                                 std::numeric_limits<std::int16_t>::min(),
-                                                 std::numeric_limits<std::int16_t>::max()));
-}
-
 std::int32_t readInt32(XmlReader& reader, std::string_view name)
 {
     return static_cast<std::int32_t>(readInteger(reader, name,
@@ -251,56 +244,6 @@ void readFrame(XmlReader& reader, analysis::Frame& target)
     reader.endElement();
 
     target = *frame;
-}
-
-void writeMatchings(XmlWriter& writer, const database::Matchings& matchings)
-{
-    writeInt64(writer, "ElapsedTime", matchings.ElapsedTime);
-    writer.beginElement("Matchings");
-    const std::int16_t count = clampedCount(matchings.count, database::Matchings::MaxMatchings);
-    writer.writeInt16("Count", count);
-    for (std::int16_t i = 0; i < count; ++i) {
-        const database::Matching& m = matchings.Matching[static_cast<std::size_t>(i)];
-        writer.beginElement("Matching");
-        writer.writeInt16("TemplateID", m.TemplateID);
-        writer.beginElement("Position");
-        writer.writeString("x", text::formatFixed(m.PositionX, 21));
-        writer.writeString("y", text::formatFixed(m.PositionY, 21));
-        writer.endElement();
-        writer.writeFixed("Rotation", m.Rotation, 15);
-        writer.writeFixed("Confidence", m.Confidence, 15);
-        writer.writeFixed("Error", m.Error, 15);
-        writer.writeInt16("PossibleCuts", m.PossibleCuts);
-        writer.endElement();
-    }
-    writer.endElement();
-}
-
-void readMatchings(XmlReader& reader, database::Matchings& target)
-{
-    database::Matchings matchings;
-    matchings.ElapsedTime = readInt64(reader, "ElapsedTime");
-    reader.beginElement("Matchings");
-    const std::int32_t count = readCount(reader, "Count", database::Matchings::MaxMatchings);
-    for (std::int32_t i = 0; i < count; ++i) {
-        database::Matching& m = matchings.Matching[static_cast<std::size_t>(i)];
-        reader.beginElement("Matching");
-        m.TemplateID = readInt16(reader, "TemplateID");
-        reader.beginElement("Position");
-        m.PositionX = static_cast<std::int32_t>(readFixed(reader, "x", 21, INT32_MIN, INT32_MAX));
-        m.PositionY = static_cast<std::int32_t>(readFixed(reader, "y", 21, INT32_MIN, INT32_MAX));
-        reader.endElement();
-        m.Rotation =
-            static_cast<std::int32_t>(readFixed(reader, "Rotation", 15, INT32_MIN, INT32_MAX));
-        m.Confidence =
-            static_cast<std::int16_t>(readFixed(reader, "Confidence", 15, INT16_MIN, INT16_MAX));
-        m.Error = static_cast<std::int16_t>(readFixed(reader, "Error", 15, INT16_MIN, INT16_MAX));
-        m.PossibleCuts = readInt16(reader, "PossibleCuts");
-        reader.endElement();
-    }
-    matchings.count = static_cast<std::int16_t>(count);
-    reader.endElement();
-    target = matchings;
 }
 
 void writeImage(XmlWriter& writer, const image::Image& image)

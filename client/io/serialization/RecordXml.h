@@ -3,16 +3,16 @@
 #include <cstdint>
 
 #include "vision/analysis/Frame.h"
-#include "vision/database/Matchings.h"
 #include "vision/image/Image.h"
+#include "vision/io/serialization/FrameXml.h"
 #include "vision/io/serialization/XmlReader.h"
 #include "vision/io/serialization/XmlWriter.h"
 
 // XML of the records that the clients keep apart from the server: analysed frames, their
-// matchings and images (frame record entries, test projects). Each writer puts the record's
-// children into the writer's current element; each reader reads them from the reader's current
-// element in exactly that order into a record of its own and commits it to the target only when
-// the whole record has been read and checked, so a damaged or hostile document is a
+// matchings (FrameXml.h) and images (frame record entries, test projects). Each writer puts the
+// record's children into the writer's current element; each reader reads them from the reader's
+// current element in exactly that order into a record of its own and commits it to the target only
+// when the whole record has been read and checked, so a damaged or hostile document is a
 // SerializationException that leaves the target as it was. Numbers are checked strictly.
 namespace quorva::io::serialization {
 
@@ -24,11 +24,6 @@ void writeFrame(XmlWriter& writer, const analysis::Frame& frame);
 // ObjectCount, LastObjectCount and the cut count 0..25, InnerContourCount 0..100; the read
 // outlines own their points.
 void readFrame(XmlReader& reader, analysis::Frame& target);
-
-// ElapsedTime (int64); Matchings: Count (0..25) and the Matching elements with TemplateID,
-// Position (x, y Q21), Rotation (Q15), Confidence, Error (Q15, 16-bit), PossibleCuts.
-void writeMatchings(XmlWriter& writer, const database::Matchings& matchings);
-void readMatchings(XmlReader& reader, database::Matchings& target);
 
 // Channels, Format, ColorSpace, Width, Height, then "data" holding Size (width x height x
 // channels) and one "e" element per pixel byte. O(bytes).

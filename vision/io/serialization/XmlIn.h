@@ -21,12 +21,26 @@ namespace quorva::io::serialization {
 // Reads a described record (see RecordDescription.h) from the reader's current element into the
 // caller's record, every element at its place. Counts, sizes and factory names are checked
 // before they are used; a number text that does not parse is handled as the reader's strict
-// numbers setting says.
+// numbers setting says, or refused while a Strict visitor reads.
 class XmlIn {
 public:
     static constexpr bool Reading = true;
 
-    explicit XmlIn(XmlReader& reader) : m_reader(reader) {}
+    enum class Numbers {
+        AsReaderSays,
+        Strict, // for the visitor's lifetime; the reader's setting comes back afterwards
+    };
+
+    explicit XmlIn(XmlReader& reader, Numbers numbers = Numbers::AsReaderSays)
+        : m_reader(reader), m_strictBefore(reader.strictNumbers())
+    {
+        if (numbers == Numbers::Strict) {
+            reader.setStrictNumbers(true);
+        }
+    }
+    ~XmlIn() { m_reader.setStrictNumbers(m_strictBefore); }
+    XmlIn(const XmlIn&) = delete;
+    XmlIn& operator=(const XmlIn&) = delete;
 
     template <typename Record> void readInto(Record& record) { describe(*this, record); }
     // A record read from its defaults.
@@ -150,13 +164,16 @@ private:
             m_reader.readUInt16(name, value);
         } else if constexpr (std::is_same_v<T, std::int32_t>) {
             m_reader.readInt32(name, value);
-        } else {
-            static_assert(std::is_same_v<T, std::uint32_t>, "no XML form for this member type");
+        } else if constexpr (std::is_same_v<T, std::uint32_t>) {
             m_reader.readUInt32(name, value);
+        } else {
+            static_assert(std::is_same_v<T, std::int64_t>, "no XML form for this member type");
+            m_reader.readInt64(name, value);
         }
     }
 
     XmlReader& m_reader;
+    const bool m_strictBefore;
 };
 
 } // namespace quorva::io::serialization

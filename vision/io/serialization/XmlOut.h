@@ -11,7 +11,6 @@
 #include "vision/io/serialization/BodyLimits.h"
 #include "vision/io/serialization/FactoryEntryNames.h"
 #include "vision/io/serialization/FieldFormat.h"
-#include "vision/io/serialization/NumberText.h"
 #include "vision/io/serialization/RecordDescription.h"
 #include "vision/io/serialization/SerializationException.h"
 #include "vision/io/serialization/XmlWriter.h"
@@ -127,7 +126,7 @@ private:
             m_writer.writeUInt32(name, value);
         } else {
             static_assert(std::is_same_v<T, std::int64_t>, "no XML form for this member type");
-            m_writer.writeString(name, text::formatInteger(value));
+            m_writer.writeInt64(name, value);
         }
     }
 

@@ -679,11 +679,17 @@ void XmlReader::numberRead(bool parsed, std::string_view name, const std::string
         m_invalidNumber(name, text, kept());
     }
     if (!parsed && m_strictNumbers) {
-        // The text comes from the file: quote only its start.
-        const std::string shown = text.size() > 40 ? text.substr(0, 40) + "..." : text;
-        throw SerializationException("Invalid number in element <" + std::string(name) + ">: \"" +
-                                     shown + "\".");
+        throw invalidNumber(name, text);
     }
+}
+
+SerializationException XmlReader::invalidNumber(std::string_view element, std::string_view text)
+{
+    // The text comes from the file: quote only its start.
+    const std::string shown =
+        text.size() > 40 ? std::string(text.substr(0, 40)) + "..." : std::string(text);
+    return SerializationException("Invalid number in element <" + std::string(element) + ">: \"" +
+                                  shown + "\".");
 }
 
 void XmlReader::readUInt32(std::string_view name, std::uint32_t& value)
@@ -694,6 +700,13 @@ void XmlReader::readUInt32(std::string_view name, std::uint32_t& value)
 }
 
 void XmlReader::readInt32(std::string_view name, std::int32_t& value)
+{
+    const std::string text = valueText(name);
+    numberRead(assignSigned(text, value), name, text,
+               [&value] { return numbers::formatInteger(value); });
+}
+
+void XmlReader::readInt64(std::string_view name, std::int64_t& value)
 {
     const std::string text = valueText(name);
     numberRead(assignSigned(text, value), name, text,

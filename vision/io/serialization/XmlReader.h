@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "vision/io/serialization/SerializationException.h"
+
 class TiXmlDocument;
 class TiXmlElement;
 
@@ -53,6 +55,8 @@ public:
     // SerializationException instead of leaving the target unchanged. Off by default.
     void setStrictNumbers(bool on) { m_strictNumbers = on; }
     bool strictNumbers() const { return m_strictNumbers; }
+    // What a strict reader throws for a number text it cannot take.
+    static SerializationException invalidNumber(std::string_view element, std::string_view text);
 
     // Without strict numbers, told of every number text that does not parse or does not fit its
     // target: the element's name, the text, and the value the target keeps, as text.
@@ -105,6 +109,7 @@ public:
     // Value readers: enter the named element, read its text, leave it.
     void readUInt32(std::string_view name, std::uint32_t& value);
     void readInt32(std::string_view name, std::int32_t& value);
+    void readInt64(std::string_view name, std::int64_t& value);
     // Any non-zero integer is true.
     void readBool(std::string_view name, bool& value);
     void readUInt16(std::string_view name, std::uint16_t& value);

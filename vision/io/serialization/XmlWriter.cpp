@@ -202,6 +202,11 @@ void XmlWriter::writeInt32(std::string_view name, std::int32_t value)
     writeValue(name, text::formatInteger(value));
 }
 
+void XmlWriter::writeInt64(std::string_view name, std::int64_t value)
+{
+    writeValue(name, text::formatInteger(value));
+}
+
 void XmlWriter::writeBool(std::string_view name, bool value)
 {
     writeValue(name, value ? "1" : "0");

@@ -44,6 +44,7 @@ public:
     // Value writers: one element with the given name holding the value's text.
     void writeUInt32(std::string_view name, std::uint32_t value); // "%u"
     void writeInt32(std::string_view name, std::int32_t value);   // "%i"
+    void writeInt64(std::string_view name, std::int64_t value);   // "%lli"
     void writeBool(std::string_view name, bool value);            // "%i", 0 or 1
     void writeUInt16(std::string_view name, std::uint16_t value); // "%hu"
     void writeInt16(std::string_view name, std::int16_t value);   // "%hi"

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "vision/database/Matchings.h"
+#include "vision/io/serialization/XmlReader.h"
+#include "vision/io/serialization/XmlWriter.h"
+
+// XML of the matchings of an analysed frame, as the clients keep them (frame record entries,
+// test projects). Writers put the record's children into the current element; readers read them
+// with strict numbers into a record of their own and commit it to the target only when the whole
+// record has been read and checked, so a damaged or hostile document is a SerializationException
+// that leaves the target as it was.
+namespace quorva::io::serialization {
+
+// Matchings; their fields: describe(Matchings) in FrameFields.h.
+void writeMatchings(XmlWriter& writer, const database::Matchings& matchings);
+void readMatchings(XmlReader& reader, database::Matchings& target);
+
+} // namespace quorva::io::serialization
