@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "client/io/serialization/RecordXml.h"
 #include "vision/analysis/AnalyzerConfig.h"
 #include "vision/analysis/Frame.h"
 #include "vision/breakup/BreakupConfig.h"
@@ -24,6 +23,7 @@
 #include "vision/io/serialization/DatabaseContents.h"
 #include "vision/io/serialization/DatabaseXml.h"
 #include "vision/io/serialization/FrameBody.h"
+#include "vision/io/serialization/FrameXml.h"
 #include "vision/io/serialization/MemorySink.h"
 #include "vision/io/serialization/MemorySource.h"
 #include "vision/io/serialization/TemplateDatabaseBody.h"

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 
-#include "vision/analysis/Frame.h"
 #include "vision/image/Image.h"
 #include "vision/io/serialization/FrameXml.h"
 #include "vision/io/serialization/XmlReader.h"
@@ -15,15 +14,6 @@
 // when the whole record has been read and checked, so a damaged or hostile document is a
 // SerializationException that leaves the target as it was. Numbers are checked strictly.
 namespace quorva::io::serialization {
-
-// ElapsedTime1stRun, ElapsedTime2ndRun (int64), BrokenUp, ReAnalyzed; Cuts (ElapsedTime,
-// Cuts: Count and the Cut elements); Objects (ObjectCount, LastObjectCount, the Object
-// elements with ID, Cropped, Clipped, Polygon, FourierDescriptor, InnerContours). The point
-// pool and the last-object arrays are not written. O(points).
-void writeFrame(XmlWriter& writer, const analysis::Frame& frame);
-// ObjectCount, LastObjectCount and the cut count 0..25, InnerContourCount 0..100; the read
-// outlines own their points.
-void readFrame(XmlReader& reader, analysis::Frame& target);
 
 // Channels, Format, ColorSpace, Width, Height, then "data" holding Size (width x height x
 // channels) and one "e" element per pixel byte. O(bytes).
