@@ -1,58 +1,15 @@
 #include "client/io/serialization/RecordXml.h"
 
 #include <cstring>
-#include <limits>
 #include <string>
 #include <vector>
 
 #include "vision/io/serialization/BodyLimits.h"
 #include "vision/io/serialization/NumberText.h"
 #include "vision/io/serialization/SerializationException.h"
+#include "vision/io/serialization/XmlIn.h"
 
 namespace quorva::io::serialization {
-
-namespace {
-
-constexpr std::size_t MaxQuotedText = 32;
-[[noreturn]] void invalidNumber(std::string_view name, const std::string& text)
-{
-    const std::string shown =
-        text.size() > MaxQuotedText ? text.substr(0, MaxQuotedText) + "..." : text;
-    throw SerializationException("Invalid number in <" + std::string(name) + ">: \"" + shown +
-                                 "\".");
-}
-
-std::int64_t readInteger(XmlReader& reader, std::string_view name, std::int64_t minimum,
-                         std::int64_t maximum)
-{
-    std::string text;
-    reader.readString(name, text);
-    const auto value = text::parseInteger(text, minimum, maximum);
-    if (!value) {
-        invalidNumber(name, text);
-    }
-    return *value;
-}
-
-std::uint32_t readUnsigned(XmlReader& reader, std::string_view name, std::uint32_t maximum)
-{
-    std::string text;
-    reader.readString(name, text);
-    const auto value = text::parseUnsigned(text, maximum);
-    if (!value) {
-        invalidNumber(name, text);
-    }
-    return static_cast<std::uint32_t>(*value);
-}
-
-std::int32_t readInt32(XmlReader& reader, std::string_view name)
-{
-    return static_cast<std::int32_t>(readInteger(reader, name,
-                                                 std::numeric_limits<std::int32_t>::min(),
-                                                 std::numeric_limits<std::int32_t>::max()));
-}
-
-} // namespace
 
 void writeImage(XmlWriter& writer, const image::Image& image)
 {
@@ -70,13 +27,19 @@ void writeImage(XmlWriter& writer, const image::Image& image)
 
 void readImage(XmlReader& reader, image::Image& target)
 {
-    const std::uint32_t channels = readUnsigned(reader, "Channels", 255);
-    const std::uint32_t format = readUnsigned(reader, "Format", 0xffffffffu);
-    const std::uint32_t colourSpace = readUnsigned(reader, "ColorSpace", 0xffffffffu);
-    const std::int32_t width =
-        limits::checkedCount(readInt32(reader, "Width"), 0, limits::MaxImageSide, "image width");
-    const std::int32_t height =
-        limits::checkedCount(readInt32(reader, "Height"), 0, limits::MaxImageSide, "image height");
+    XmlIn in(reader, XmlIn::Numbers::Strict);
+    std::uint8_t channels = 0;
+    std::uint32_t format = 0;
+    std::uint32_t colourSpace = 0;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    in.field("Channels", channels);
+    in.field("Format", format);
+    in.field("ColorSpace", colourSpace);
+    in.field("Width", width);
+    in.field("Height", height);
+    limits::checkedCount(width, 0, limits::MaxImageSide, "image width");
+    limits::checkedCount(height, 0, limits::MaxImageSide, "image height");
     if (channels != 1 && channels != 3) {
         throw SerializationException("Invalid image channel count: " + std::to_string(channels) +
                                      ".");
@@ -92,7 +55,8 @@ void readImage(XmlReader& reader, image::Image& target)
         throw SerializationException("Image too large: " + std::to_string(expected) + " bytes.");
     }
     reader.beginElement("data");
-    const std::int32_t size = readInt32(reader, "Size");
+    std::int32_t size = 0;
+    in.field("Size", size);
     if (size != expected) {
         throw SerializationException("Invalid image byte count: " + std::to_string(size) + " for " +
                                      std::to_string(expected) + ".");
@@ -123,7 +87,7 @@ void readBytes(XmlReader& reader, std::uint8_t* dest, std::int32_t count)
     const auto store = [&](std::string_view text) {
         const auto value = text::parseInteger(text, -128, 255);
         if (!value) {
-            invalidNumber("e", std::string(text));
+            throw XmlReader::invalidNumber("e", text);
         }
         dest[i++] = static_cast<std::uint8_t>(*value & 0xff);
     };
@@ -131,8 +95,9 @@ void readBytes(XmlReader& reader, std::uint8_t* dest, std::int32_t count)
         // Runs of pixel bytes come from the reader's compact table; anything else element by
         // element.
         if (reader.readRunTexts("e", count - i, store) == 0) {
-            const std::int64_t value = readInteger(reader, "e", -128, 255);
-            dest[i++] = static_cast<std::uint8_t>(value & 0xff);
+            std::string text;
+            reader.readString("e", text);
+            store(text);
         }
     }
 }

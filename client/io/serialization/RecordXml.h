@@ -7,12 +7,11 @@
 #include "vision/io/serialization/XmlReader.h"
 #include "vision/io/serialization/XmlWriter.h"
 
-// XML of the records that the clients keep apart from the server: analysed frames, their
-// matchings (FrameXml.h) and images (frame record entries, test projects). Each writer puts the
-// record's children into the writer's current element; each reader reads them from the reader's
-// current element in exactly that order into a record of its own and commits it to the target only
-// when the whole record has been read and checked, so a damaged or hostile document is a
-// SerializationException that leaves the target as it was. Numbers are checked strictly.
+// XML of the records that the clients keep apart from the server: analysed frames and their
+// matchings (FrameXml.h, next to their binary bodies) and images, for frame record entries and
+// test projects. The image reader reads with strict numbers into a buffer of its own and commits
+// to the target only when the whole image has been read and checked, so a damaged or hostile
+// document is a SerializationException that leaves the target as it was.
 namespace quorva::io::serialization {
 
 // Channels, Format, ColorSpace, Width, Height, then "data" holding Size (width x height x
