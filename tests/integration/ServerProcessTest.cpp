@@ -683,6 +683,24 @@ TEST_F(ServerProcessTest, SimultaneousRobotsEachGetTheGreetingOrAReset)
 {
     auto server = launch();
     ASSERT_TRUE(server->waitForOutput("Telnet server waiting for connection..."));
+    // The server says it waits just before it listens; a first controller, served and gone,
+    // makes sure the listener is up (it stays open from then on), so no robot below meets a
+    // refused connect that would pass for a reset.
+    {
+        WireClient first(9999);
+        ASSERT_TRUE(first.connected());
+        ASSERT_TRUE(first.receive(32, Millis(3000)).has_value());
+    }
+    const auto waitingAgain = [&] {
+        const std::string out = server->output();
+        const std::string line = "Telnet server waiting for connection...";
+        const auto at = out.find(line);
+        return at != std::string::npos && out.find(line, at + line.size()) != std::string::npos;
+    };
+    for (const auto until = Clock::now() + Millis(10000); !waitingAgain() && Clock::now() < until;) {
+        std::this_thread::sleep_for(Millis(10));
+    }
+    ASSERT_TRUE(waitingAgain());
     constexpr int Robots = 50;
     std::vector<int> sockets(Robots, -1);
     for (int& fd : sockets) {
