@@ -697,7 +697,8 @@ TEST_F(ServerProcessTest, SimultaneousRobotsEachGetTheGreetingOrAReset)
         const auto at = out.find(line);
         return at != std::string::npos && out.find(line, at + line.size()) != std::string::npos;
     };
-    for (const auto until = Clock::now() + Millis(10000); !waitingAgain() && Clock::now() < until;) {
+    for (const auto until = Clock::now() + Millis(10000);
+         !waitingAgain() && Clock::now() < until;) {
         std::this_thread::sleep_for(Millis(10));
     }
     ASSERT_TRUE(waitingAgain());

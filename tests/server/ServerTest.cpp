@@ -349,7 +349,11 @@ TEST(ServerStreamingTest, NewSelectionWaitsForTheStreamInFlight)
     } opener{latch};
     server->start();
 
-    // The first image waits at the latch before it is analysed; the client connects meanwhile.
+    // The camera starts grabbing before start() hooks the analyzer, so the very first image
+    // may never be analysed; the next one, published once start() has returned, will be. It
+    // waits at the latch before it is analysed; the client connects meanwhile.
+    ASSERT_TRUE(latch.waitUntilHeld());
+    latch.letOneThrough();
     ASSERT_TRUE(latch.waitUntilHeld());
     ChannelClient client(options.configPort);
     ASSERT_TRUE(client.connected());
