@@ -22,8 +22,7 @@ Actions::Actions()
       aboutAction(new QAction(this)), whatsThisAction(new QAction(this)),
       showProjectAction(new QAction(this)), showLogAction(new QAction(this)),
       showServerLogsAction(new QAction(this)),
-      m_notices(project::Project::singleton().client, this, {UpdateEvent::ConnectionChanged},
-                QEvent::Type(QEvent::User))
+      m_notices(project::Project::singleton().client, this, {UpdateEvent::ConnectionChanged})
 {
     newProjectAction->setIcon(QIcon(QStringLiteral(":/icons/page.png")));
     openAction->setIcon(QIcon(QStringLiteral(":/icons/folder.png")));

@@ -1,89 +1,131 @@
 #pragma once
 
-#include <QCoreApplication>
 #include <QEvent>
-#include <QObject>
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
+#include <memory>
+#include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "vision/util/Listener.h"
 #include "vision/util/Observable.h"
 
+class QObject;
+
+namespace quorva::com::client {
+class Client;
+}
+
 namespace quorva::gui {
 
-// Carries a source's notices from the notifying thread to a QObject on the GUI thread: onEvent
-// (any thread, often inside the source's locks) only marks the notice pending and posts one
-// event of type() to the target; the target's customEvent calls take() and re-reads the source
-// on the GUI thread. Notices that arrive before the event is handled are merged into it, so a
-// fast stream never floods the event queue.
+// How every window of both programs follows a source that notifies on other threads (the
+// protocol client, a logging registry, the client's mirror of the server's loggers): the
+// listener touches no widget, it marks a notice and posts an event to its target, and the
+// target's customEvent re-reads the source on the GUI thread.
 //
-// Lock order: the source may hold its own lock (the protocol client's dataLock) while a notice
-// reaches the filter, which may then take the target's own mutex; the target never takes the
-// source's lock while it holds its own mutex.
+// A source's filter gives each notice a bit (0 to 31), or -1 for a notice the target does not
+// want. Coalesced bits merge: while the event that carries them waits, further notices only add
+// their bits to it, so a fast stream of frames or log entries costs one event however much
+// arrives before it is handled. Every other bit posts one event per notice. All posters share
+// one registered event type and each knows its own events, so no class numbers event types.
 //
-// The poster registers in its constructor and removes itself with removeListenerAndWait when it
-// is destroyed (or detached), so after that no notice is in flight. Make it a member of the
-// target declared after everything the filter touches; destroy it (or detach) on the GUI thread
-// while not holding a lock the source's notifiers hold (the protocol client's dataLock).
-template <typename E> class NoticePoster : public quorva::util::Listener<E> {
+// Locks: a filter runs on the notifying thread, often inside the source's own lock (the client's
+// dataLock, a logger's lock). It may take the target's own mutex (a view's image mutex, a log
+// window's pending mutex), never touches a widget, and posting takes no lock of ours.
+//
+// Lifetime: listen() joins a source; detach() and the destructor leave every source with
+// removeListenerAndWait, so no filter runs afterwards. Detach in the target's destructor (or
+// make the poster its last member, destroyed first), so that nothing a filter touches is half
+// gone while a notice may still arrive; detach on the GUI thread while holding no lock that the
+// sources' notifiers hold (the client's dataLock).
+class NoticePoster {
 public:
-    // Maps a notice to the bit (0..31) it marks pending, or to -1 for a notice the target does
-    // not want. Runs on the notifying thread: it may count in atomics or take the target's own
-    // mutex, never touch a widget.
-    using Filter = std::function<int(const E&)>;
+    static constexpr std::uint32_t CoalesceAll = ~std::uint32_t{0};
+    static constexpr std::uint32_t CoalesceNone = 0;
 
-    NoticePoster(quorva::util::Observable<E>& source, QObject* target, Filter filter,
-                 QEvent::Type type = QEvent::User)
-        : m_source(&source), m_target(target), m_filter(std::move(filter)), m_type(type)
-    {
-        m_source->addListener(this);
-    }
-    ~NoticePoster() override { detach(); }
+    // The bit of a notice, or -1 for none. Runs on the notifying thread.
+    template <typename E> using Filter = std::function<int(const E&)>;
+
+    // Posts to target, which lives on the GUI thread; bits in `coalesced` merge as above.
+    explicit NoticePoster(QObject* target, std::uint32_t coalesced = CoalesceAll);
+    ~NoticePoster();
     NoticePoster(const NoticePoster&) = delete;
     NoticePoster& operator=(const NoticePoster&) = delete;
 
-    // Stops listening and waits for a notice being handled on another thread.
-    void detach()
+    // GUI thread: starts passing the source's notices through filter. The source outlives the
+    // poster or its detach().
+    template <typename E>
+    void listen(quorva::util::Observable<E>& source, std::type_identity_t<Filter<E>> filter)
     {
-        if (m_source != nullptr) {
-            m_source->removeListenerAndWait(this);
-            m_source = nullptr;
-        }
+        auto listener = std::make_unique<SourceListener<E>>(*this, source, std::move(filter));
+        source.addListener(listener.get());
+        m_sources.push_back(std::move(listener));
+    }
+    // The same for the listed update kinds of a protocol client; the bit of a kind is the kind
+    // itself, so `has(bits, UpdateEvent::NewData)` tells what came.
+    void listen(quorva::com::client::Client& client, std::initializer_list<std::int32_t> kinds);
+
+    // GUI thread: leaves every source, waiting for a filter running on another thread.
+    void detach();
+
+    // Any thread: the notice of that bit, as if a filter had chosen it.
+    void post(int bit = 0);
+
+    // In the target's customEvent: true when the event is one of this poster's; `bits` then
+    // holds the notices it brings. Taking a coalesced event lets the next notice post again.
+    bool take(const QEvent* event, std::uint32_t& bits);
+    bool take(const QEvent* event)
+    {
+        std::uint32_t bits = 0;
+        return take(event, bits);
     }
 
-    QEvent::Type type() const { return m_type; }
-
-    // In the target's customEvent: true when the event is this poster's; `bits` then holds the
-    // notices pending since the last take (bit n for filter result n).
-    bool take(const QEvent* event, std::uint32_t& bits)
+    static constexpr bool has(std::uint32_t bits, int bit)
     {
-        if (event->type() != m_type) {
-            return false;
-        }
-        bits = m_pending.exchange(0);
-        return true;
+        return bit >= 0 && bit < 32 && (bits & (std::uint32_t{1} << bit)) != 0;
     }
-
-    void onEvent(const E& event) override
+    // The set of the listed bits (those out of range left out), for `coalesced`.
+    static constexpr std::uint32_t maskOf(std::initializer_list<int> bits)
     {
-        const int bit = m_filter(event);
-        if (bit < 0 || bit > 31) {
-            return;
+        std::uint32_t mask = 0;
+        for (const int bit : bits) {
+            if (bit >= 0 && bit < 32) {
+                mask |= std::uint32_t{1} << bit;
+            }
         }
-        const std::uint32_t before = m_pending.fetch_or(std::uint32_t{1} << bit);
-        if (before == 0) {
-            QCoreApplication::postEvent(m_target, new QEvent(m_type));
-        }
+        return mask;
     }
 
 private:
-    quorva::util::Observable<E>* m_source;
+    class Source {
+    public:
+        virtual ~Source() = default;
+        virtual void leave() = 0;
+    };
+
+    template <typename E> class SourceListener final : public Source, public util::Listener<E> {
+    public:
+        SourceListener(NoticePoster& poster, util::Observable<E>& source, Filter<E> filter)
+            : m_poster(poster), m_source(source), m_filter(std::move(filter))
+        {
+        }
+        void leave() override { m_source.removeListenerAndWait(this); }
+        void onEvent(const E& event) override { m_poster.post(m_filter(event)); }
+
+    private:
+        NoticePoster& m_poster;
+        util::Observable<E>& m_source;
+        Filter<E> m_filter;
+    };
+
     QObject* m_target;
-    Filter m_filter;
-    QEvent::Type m_type;
+    std::uint32_t m_coalesced;
+    // Coalesced bits whose event waits.
     std::atomic<std::uint32_t> m_pending{0};
+    std::vector<std::unique_ptr<Source>> m_sources;
 };
 
 } // namespace quorva::gui

@@ -1,6 +1,7 @@
 #include "client/gui/ServerLogFollower.h"
 
 #include "client/Client.h"
+#include "client/gui/NoticePoster.h"
 #include "vision/concurrent/Lock.h"
 #include "vision/logging/Logger.h"
 #include "vision/logging/Logging.h"
@@ -12,6 +13,16 @@ using quorva::com::client::UpdateEvent;
 using quorva::concurrent::Lock;
 
 ServerLogFollower::ServerLogFollower(Client& client) : m_client(client) {}
+
+void ServerLogFollower::listen(NoticePoster& notices)
+{
+    notices.listen<UpdateEvent>(
+        m_client, [this](const UpdateEvent& event) { return offerUpdate(event) ? 0 : -1; });
+    // The mirror object lives as long as the client; only its loggers change.
+    notices.listen<quorva::logging::LogEvent>(
+        m_client.serverLogs(),
+        [this](const quorva::logging::LogEvent& event) { return offerLog(event) ? 0 : -1; });
+}
 
 bool ServerLogFollower::offerUpdate(const UpdateEvent& event)
 {

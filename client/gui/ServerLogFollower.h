@@ -18,12 +18,14 @@ class Client;
 
 namespace quorva::gui {
 
+class NoticePoster;
+
 // What a server log view needs of the protocol client: switching the server's log streaming on
 // and off as the view wants it, the mirrored loggers' names, and one mirrored logger followed
 // so that every entry is shown exactly once, whether it came with a reload or was pushed later.
 //
-// The view forwards its two listeners' notices here (offerUpdate, offerLog; any thread, no
-// widget touched) and posts its update event when they say so; on the GUI thread it then calls
+// listen() passes the client's notices and the mirror's entries through offerUpdate and offerLog
+// (any thread, no widget touched) to the view's poster; on the GUI thread the view then calls
 // step() and shows what that returns. setServerLogging answers later on the receive thread:
 // streaming counts as on once the answer has replaced the mirror, and only then are the
 // loggers listed, so the view never lists the mirror of an earlier connection.
@@ -36,6 +38,10 @@ public:
     explicit ServerLogFollower(quorva::com::client::Client& client);
     ServerLogFollower(const ServerLogFollower&) = delete;
     ServerLogFollower& operator=(const ServerLogFollower&) = delete;
+
+    // GUI thread: joins the client and its mirror through notices, which posts its bit 0 when
+    // the view has something to do. The view detaches the poster before the follower goes.
+    void listen(NoticePoster& notices);
 
     // Listener threads: true when the view should post its update event.
     bool offerUpdate(const quorva::com::client::UpdateEvent& event);

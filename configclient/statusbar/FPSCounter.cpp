@@ -6,14 +6,14 @@ using quorva::com::client::Client;
 using quorva::com::client::UpdateEvent;
 
 FPSCounter::FPSCounter(Client& client, QWidget* parent)
-    : QLabel(parent), m_client(client), m_timer(this),
-      m_notices(client, this, [this](const UpdateEvent& event) {
-          if (event.kind == UpdateEvent::NewData) {
-              m_frames.fetch_add(1);
-          }
-          return event.kind == UpdateEvent::ConnectionChanged ? 0 : -1;
-      })
+    : QLabel(parent), m_client(client), m_timer(this), m_notices(this)
 {
+    m_notices.listen<UpdateEvent>(client, [this](const UpdateEvent& event) {
+        if (event.kind == UpdateEvent::NewData) {
+            m_frames.fetch_add(1);
+        }
+        return event.kind == UpdateEvent::ConnectionChanged ? 0 : -1;
+    });
     setMargin(3);
     hide();
     connect(&m_timer, &QTimer::timeout, this, &FPSCounter::updateRate);

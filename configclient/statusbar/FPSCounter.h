@@ -34,7 +34,7 @@ private:
     QTimer m_timer;
     // Counted on the notifying thread, read and reset on the GUI thread.
     std::atomic<int> m_frames{0};
-    quorva::gui::NoticePoster<quorva::com::client::UpdateEvent> m_notices;
+    quorva::gui::NoticePoster m_notices;
 };
 
 } // namespace dolvane::statusbar

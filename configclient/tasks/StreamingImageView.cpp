@@ -1,7 +1,5 @@
 #include "configclient/tasks/StreamingImageView.h"
 
-#include <QCoreApplication>
-#include <QEvent>
 #include <QHideEvent>
 #include <QPainter>
 #include <QShowEvent>
@@ -13,11 +11,20 @@
 namespace dolvane::tasks {
 
 using quorva::com::client::Client;
+using quorva::com::client::UpdateEvent;
+using quorva::gui::NoticePoster;
 
 StreamingImageView::StreamingImageView(Client& client, QWidget* parent)
     : QWidget(parent), m_client(client),
-      m_transform(QRectF(-1.0, -0.75, 2.0, 1.5), QRectF(0, 0, 640, 480), true)
+      m_transform(QRectF(-1.0, -0.75, 2.0, 1.5), QRectF(0, 0, 640, 480), true),
+      m_notices(this, NoticePoster::maskOf({UpdateEvent::NewData}))
 {
+}
+
+void StreamingImageView::listenToClient()
+{
+    m_notices.listen<UpdateEvent>(m_client,
+                                  [this](const UpdateEvent& event) { return noticeOf(event); });
 }
 
 void StreamingImageView::sendStreamingConfig()
@@ -101,18 +108,6 @@ void StreamingImageView::paintPicture(const std::function<void(painting::ViewPai
     });
     QPainter painter(this);
     painter.drawImage(QPointF(0, 0), m_picture);
-}
-
-void StreamingImageView::post(int type)
-{
-    QCoreApplication::postEvent(this, new QEvent(static_cast<QEvent::Type>(type)));
-}
-
-void StreamingImageView::postRepaint(int type)
-{
-    if (!m_repaintPosted.exchange(true)) {
-        post(type);
-    }
 }
 
 void StreamingImageView::showEvent(QShowEvent* event)

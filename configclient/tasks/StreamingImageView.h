@@ -11,8 +11,8 @@
 #include "client/Client.h"
 #include "client/UpdateEvent.h"
 #include "client/gui/ImageViewTransform.h"
+#include "client/gui/NoticePoster.h"
 #include "configclient/tasks/RecordingMaskSink.h"
-#include "vision/util/Listener.h"
 
 class QHideEvent;
 class QShowEvent;
@@ -27,12 +27,16 @@ namespace dolvane::tasks {
 // are shown, the stream parts they ask for when shown, and the mapping of their picture into the
 // widget.
 //
-// Threads: shown(), connected(), recorded() and sendStreamingConfig() may run on the notifying
-// thread. A view that changes the mapping there guards m_transform with a mutex of its own. Each
-// view joins the client's listeners at the end of its own constructor and leaves them (waiting)
-// in its own destructor: done here, a notice could reach a view whose members are gone.
-class StreamingImageView : public QWidget,
-                           public quorva::util::Listener<quorva::com::client::UpdateEvent> {
+// Notices: the client's notices reach the view's noticeOf on the notifying thread, and the bit
+// (the kind) it returns comes back to the view's customEvent through m_notices on the GUI thread.
+// Frames coalesce: those that arrive while the view paints replace each other, one event
+// waiting for them all; every other notice is an event of its own.
+//
+// Threads: noticeOf, shown(), connected(), recorded() and sendStreamingConfig() may run on the
+// notifying thread. A view that changes the mapping there guards m_transform with a mutex of its
+// own. Each view calls listenToClient() at the end of its own constructor and stopListening()
+// first in its own destructor: done here, a notice could reach a view whose members are gone.
+class StreamingImageView : public QWidget {
 public:
     using RecordingMaskSink = dolvane::tasks::RecordingMaskSink;
 
@@ -52,6 +56,12 @@ protected:
 
     // The stream parts the view asks for now.
     virtual std::int32_t streamingMask() const = 0;
+    // The bit to post for a notice of the client (its kind), or -1 for none. On the notifying
+    // thread: it touches no widget.
+    virtual int noticeOf(const quorva::com::client::UpdateEvent& event) = 0;
+    void listenToClient();
+    // Waits for a notice being delivered on another thread.
+    void stopListening() { m_notices.detach(); }
 
     bool connected() const;
     // A replayed record stands in for the live stream.
@@ -78,26 +88,19 @@ protected:
     // no locks, no widget calls, no pixmaps.
     void paintPicture(const std::function<void(painting::ViewPainter&)>& draw);
 
-    // Posts an event of that type to the view (from any thread).
-    void post(int type);
-    // The same, unless the event posted so before is not handled yet: frames that come faster
-    // than the view paints cost one event. Its handler calls repaintHandled() first.
-    void postRepaint(int type);
-    void repaintHandled() { m_repaintPosted.store(false); }
-
     // Marks the view shown, then asks for its stream parts.
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
     quorva::com::client::Client& m_client;
     quorva::gui::ImageViewTransform m_transform;
+    quorva::gui::NoticePoster m_notices;
 
 private:
     RecordingMaskSink m_recordingMaskSink;
     // The last picture, kept so a paint of the same size needs no new image.
     QImage m_picture;
     std::atomic<bool> m_visible{false};
-    std::atomic<bool> m_repaintPosted{false};
 };
 
 } // namespace dolvane::tasks

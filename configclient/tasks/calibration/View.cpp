@@ -21,8 +21,6 @@ using quorva::com::client::UpdateEvent;
 
 namespace {
 
-const QEvent::Type RepaintEvent = static_cast<QEvent::Type>(1000);
-
 const QColor GridColour(0, 160, 200, 128);
 const QColor AxesColour(0, 160, 200, 255);
 const QColor PatternMarkColour(255, 0, 255);
@@ -58,12 +56,12 @@ View::View(Calibration& calibration, LensCorrection& lensCorrection, Task& task,
         setRecordingMaskSink(
             [recorder](std::int32_t mask) { return recorder->keepWhileRecording(mask); });
     }
-    m_client.addListener(this);
+    listenToClient();
 }
 
 View::~View()
 {
-    m_client.removeListenerAndWait(this);
+    stopListening();
     // A paint cannot run here (both are on the GUI thread), but a search begun before the
     // listener left finishes before the members go.
     QMutexLocker lock(&m_mutex);
@@ -81,24 +79,26 @@ QRectF View::imageArea() const
     return m_transform.widgetRect;
 }
 
-void View::onEvent(const UpdateEvent& event)
+int View::noticeOf(const UpdateEvent& event)
 {
     if (event.kind == UpdateEvent::ConnectionChanged) {
         if (!connected()) {
             QMutexLocker lock(&m_mutex);
             m_patternState.store(NoPattern);
             emit patternFound(NoPattern);
-            lock.unlock();
-            post(RepaintEvent);
-        } else if (shown()) {
+            return event.kind;
+        }
+        if (shown()) {
             // The request reads the client's copies under dataLock: not under the view's mutex.
             requestStreaming();
         }
-    } else if (event.kind == UpdateEvent::NewData) {
-        if (shown() || recorded()) {
-            takeFrame();
-        }
+    } else if (event.kind == UpdateEvent::NewData && (shown() || recorded())) {
+        // Frames that come faster than the view paints cost one copy and search each, one
+        // event.
+        takeFrame();
+        return event.kind;
     }
+    return -1;
 }
 
 void View::takeFrame()
@@ -125,15 +125,11 @@ void View::takeFrame()
         m_patternState.store(state);
         emit patternFound(state);
     }
-    lock.unlock();
-    // Frames that come faster than the view paints cost one copy and search each, one event.
-    postRepaint(RepaintEvent);
 }
 
 void View::customEvent(QEvent* event)
 {
-    if (event->type() == RepaintEvent) {
-        repaintHandled();
+    if (m_notices.take(event)) {
         update();
         return;
     }

@@ -33,7 +33,7 @@ class Task;
 // coordinate-system pattern with their robot coordinates, or where the marks of a lens pattern
 // would lie without distortion. It asks the server for the binarized image and the frame.
 //
-// Threads: onEvent runs on the notifying thread; a new frame is copied and searched there (the
+// Threads: noticeOf runs on the notifying thread; a new frame is copied and searched there (the
 // client's dataLock is held by the notifier, so the order is dataLock, then the view's mutex;
 // the view never takes dataLock while it holds its mutex; the mapping, m_transform, is guarded by
 // the mutex). The paint holds the mutex throughout and runs on the GUI thread, as do the display
@@ -63,8 +63,6 @@ public:
     // The image area of the last layout (widget pixels).
     QRectF imageArea() const;
 
-    void onEvent(const quorva::com::client::UpdateEvent& event) override;
-
     // Asks for the binarized image and the frame (through the recorder while it records).
     void requestStreaming() { sendStreamingConfig(); }
 
@@ -76,6 +74,7 @@ protected:
     void customEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     std::int32_t streamingMask() const override { return StreamingMask; }
+    int noticeOf(const quorva::com::client::UpdateEvent& event) override;
 
 private:
     void takeFrame();

@@ -1,7 +1,6 @@
 #include "configclient/tasks/camera/Task.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QImageWriter>
 #include <QSaveFile>
 #include <QStringList>
@@ -44,7 +43,8 @@ Task::Task(Client& client, project::ConfigurationChanges& changes)
       m_connectAction(makeAction(":/images/icons/connect16.png", tr("Connect to Server"), this)),
       m_disconnectAction(
           makeAction(":/images/icons/disconnect16.png", tr("Disconnect from Server"), this)),
-      m_saveImageAction(makeAction(":/images/icons/disk.png", tr("Save image to file"), this))
+      m_saveImageAction(makeAction(":/images/icons/disk.png", tr("Save image to file"), this)),
+      m_notices(this, quorva::gui::NoticePoster::CoalesceNone)
 {
     setHelpId(310);
     updateActions();
@@ -61,14 +61,14 @@ Task::Task(Client& client, project::ConfigurationChanges& changes)
 
     setView(new View(client, changes));
     setController(new Controller(this));
-    m_client.addListener(this);
+    m_notices.listen(m_client, {UpdateEvent::ConnectionChanged});
 }
 
 Task::~Task()
 {
     // An attempt still under way ends first, within a fraction of a second.
     delete m_connectDialog.data();
-    m_client.removeListenerAndWait(this);
+    m_notices.detach();
     if (m_connectedToLocalServer && m_localServer.isRunning() &&
         m_client.state() == Client::Connected) {
         m_client.shutdownServer();
@@ -104,16 +104,9 @@ bool Task::isLocalAddress(const QString& address)
     return parts.front().toInt() == 127;
 }
 
-void Task::onEvent(const UpdateEvent& event)
-{
-    if (event.kind == UpdateEvent::ConnectionChanged) {
-        QCoreApplication::postEvent(this, new QEvent(static_cast<QEvent::Type>(ConnectionEvent)));
-    }
-}
-
 void Task::customEvent(QEvent* event)
 {
-    if (static_cast<int>(event->type()) == ConnectionEvent) {
+    if (m_notices.take(event)) {
         updateActions();
     }
 }

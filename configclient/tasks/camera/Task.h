@@ -5,12 +5,12 @@
 
 #include "client/Client.h"
 #include "client/UpdateEvent.h"
+#include "client/gui/NoticePoster.h"
 #include "configclient/tasks/Task.h"
 #include "configclient/tasks/camera/CameraAccess.h"
 #include "configclient/tasks/camera/CameraSettings.h"
 #include "configclient/tasks/camera/ConnectDialog.h"
 #include "configclient/tasks/camera/LocalServer.h"
-#include "vision/util/Listener.h"
 
 class QAction;
 
@@ -28,13 +28,12 @@ class View;
 // saving the camera image, and installing and removing the server on a smart camera. The actions
 // follow the connection state.
 //
-// Threads: everything runs on the GUI thread; onEvent (any thread) only posts an event.
-class Task : public dolvane::tasks::Task,
-             public quorva::util::Listener<quorva::com::client::UpdateEvent> {
+// Threads: everything runs on the GUI thread; a connection notice (any thread) only posts an
+// event, after which the actions follow the connection state.
+class Task : public dolvane::tasks::Task {
     Q_OBJECT
 
 public:
-    static constexpr int ConnectionEvent = 1000;
     // Pause between asking the server to shut down and ending the connection.
     static constexpr int DisconnectPauseMs = 1000;
 
@@ -58,8 +57,6 @@ public:
 
     // Whether an address means this computer (then the local server program is started).
     static bool isLocalAddress(const QString& address);
-
-    void onEvent(const quorva::com::client::UpdateEvent& event) override;
 
 signals:
     void connectTriggered();
@@ -98,6 +95,7 @@ private:
     QPointer<ConnectDialog> m_connectDialog;
     bool m_disconnectPending = false;
     bool m_connectedToLocalServer = false;
+    quorva::gui::NoticePoster m_notices;
 };
 
 } // namespace dolvane::tasks::camera

@@ -73,41 +73,36 @@ View::View(Client& client, project::ConfigurationChanges& changes, QWidget* pare
     connect(m_imageToolbar->showBothImgsButton, &IconToolButton::clicked, this,
             &View::onShowBothImgsClicked);
 
-    m_client.addListener(this);
+    listenToClient();
     // A view made while a connection stands shows its tool bars like one that saw it come.
-    post(ConnectionEvent);
+    m_notices.post(UpdateEvent::ConnectionChanged);
 }
 
 View::~View()
 {
-    m_client.removeListenerAndWait(this);
+    stopListening();
 }
 
-void View::onEvent(const UpdateEvent& event)
+int View::noticeOf(const UpdateEvent& event)
 {
     switch (event.kind) {
     case UpdateEvent::ConnectionChanged:
-        post(ConnectionEvent);
-        break;
-    case UpdateEvent::NewData:
-        takeImages();
-        break;
     case UpdateEvent::DatabaseChanged:
     case UpdateEvent::DatabaseConfigChanged:
-        post(DatabaseEvent);
-        break;
     case UpdateEvent::AnalyzerConfigChanged:
-        post(AnalyzerEvent);
-        break;
+        return event.kind;
+    case UpdateEvent::NewData:
+        // One repaint waiting is enough however fast frames arrive.
+        return takeImages() ? event.kind : -1;
     default:
-        break;
+        return -1;
     }
 }
 
-void View::takeImages()
+bool View::takeImages()
 {
     if (!shown() && !recorded()) {
-        return;
+        return false;
     }
     {
         // The notifier holds dataLock already; taking it again keeps this correct for any
@@ -136,8 +131,7 @@ void View::takeImages()
         }
         m_bothImagesPresent = original && binarized;
     }
-    // One repaint request in the queue is enough however fast frames arrive.
-    postRepaint(NewDataEvent);
+    return true;
 }
 
 std::int32_t View::streamingMask() const
@@ -187,8 +181,10 @@ void View::onShowBothImgsClicked(bool)
 
 void View::customEvent(QEvent* event)
 {
-    switch (static_cast<int>(event->type())) {
-    case ConnectionEvent: {
+    using quorva::gui::NoticePoster;
+    std::uint32_t kinds = 0;
+    m_notices.take(event, kinds);
+    if (NoticePoster::has(kinds, UpdateEvent::ConnectionChanged)) {
         const bool on = connected();
         m_roiToolbar->setVisible(on);
         m_imageToolbar->setVisible(on);
@@ -200,24 +196,18 @@ void View::customEvent(QEvent* event)
         if (on && shown()) {
             sendStreamingConfig();
         }
-        break;
     }
-    case NewDataEvent:
-        repaintHandled();
-        break;
-    case DatabaseEvent: {
+    if (NoticePoster::has(kinds, UpdateEvent::DatabaseChanged) ||
+        NoticePoster::has(kinds, UpdateEvent::DatabaseConfigChanged)) {
         const auto& matrix = m_client.databaseConfig().transform.CombinedMatrix;
         m_mmPerUnit = static_cast<double>(painting::fixedPointVectorLength(matrix[0], matrix[1])) *
                       std::ldexp(1.0, -30);
-        break;
     }
-    case AnalyzerEvent:
+    if (NoticePoster::has(kinds, UpdateEvent::AnalyzerConfigChanged)) {
         m_roi = m_client.analyzerConfig().ROI;
         updateClearButton();
-        break;
-    default:
-        break;
     }
+    // Every event repaints, a new frame's included.
     update();
 }
 

@@ -30,7 +30,7 @@ class ROIToolbar;
 // the connected server (or of a replayed record), with the region of interest drawn over it and
 // edited by mouse, and a colour-range selection for the threshold editor.
 //
-// Threads: onEvent runs on the notifying thread. Only a new-data notice does work there: it
+// Threads: noticeOf runs on the notifying thread. Only a new-data notice does work there: it
 // copies the client's images into the view's buffers under imageMutex (the client's dataLock is
 // already held by the notifier, so the order is dataLock, then imageMutex; the view never takes
 // dataLock while it holds imageMutex; the mapping, m_transform, is guarded by imageMutex).
@@ -51,20 +51,12 @@ public:
     static constexpr int ColourRangeArmed = 3;
     static constexpr int ColourRangeDragging = 4;
 
-    // Events the view posts to itself.
-    static constexpr int ConnectionEvent = 1000;
-    static constexpr int NewDataEvent = 1001;
-    static constexpr int DatabaseEvent = 1002;
-    static constexpr int AnalyzerEvent = 1003;
-
     // Listens to the client (unless its listener table is full) and takes region changes as
     // steps of `changes`; both outlive the view.
     View(quorva::com::client::Client& client, project::ConfigurationChanges& changes,
          QWidget* parent = nullptr);
     // Stops listening, waiting for a notice another thread is delivering.
     ~View() override;
-
-    void onEvent(const quorva::com::client::UpdateEvent& event) override;
 
     void setDisplayMode(int mode);
     int displayMode() const { return m_displayMode.load(); }
@@ -112,9 +104,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     // The images the display mode shows: 1, 2 or 3.
     std::int32_t streamingMask() const override;
+    int noticeOf(const quorva::com::client::UpdateEvent& event) override;
 
 private:
-    void takeImages();
+    // False while neither shown nor replaying a record: then nothing is copied.
+    bool takeImages();
     bool insideImageArea(const QPoint& p) const;
     // The width the pixel scale and the millimetre texts use (0 when unknown); the Locked forms
     // expect imageMutex to be held.

@@ -1,6 +1,5 @@
 #include "configclient/tasks/database/DatabaseModel.h"
 
-#include <QCoreApplication>
 #include <QPainter>
 #include <cmath>
 
@@ -13,19 +12,16 @@ namespace dolvane::tasks::database {
 
 using quorva::com::client::UpdateEvent;
 
-namespace {
-constexpr QEvent::Type RebuildEvent = QEvent::User;
-} // namespace
-
-DatabaseModel::DatabaseModel(quorva::com::client::Client& client) : m_client(client)
+DatabaseModel::DatabaseModel(quorva::com::client::Client& client)
+    : m_client(client), m_notices(this, quorva::gui::NoticePoster::CoalesceNone)
 {
-    m_client.addListener(this);
+    m_notices.listen(m_client, {UpdateEvent::DatabaseChanged});
     rebuild();
 }
 
 DatabaseModel::~DatabaseModel()
 {
-    m_client.removeListenerAndWait(this);
+    m_notices.detach();
 }
 
 int DatabaseModel::rowCount(const QModelIndex& parent) const
@@ -42,16 +38,9 @@ QVariant DatabaseModel::data(const QModelIndex& index, int role) const
     return m_thumbnails[static_cast<std::size_t>(index.row())];
 }
 
-void DatabaseModel::onEvent(const UpdateEvent& event)
-{
-    if (event.kind == UpdateEvent::DatabaseChanged) {
-        QCoreApplication::postEvent(this, new QEvent(RebuildEvent));
-    }
-}
-
 void DatabaseModel::customEvent(QEvent* event)
 {
-    if (event->type() == RebuildEvent) {
+    if (m_notices.take(event)) {
         rebuild();
         return;
     }

@@ -6,8 +6,8 @@
 
 #include "client/Client.h"
 #include "client/UpdateEvent.h"
+#include "client/gui/NoticePoster.h"
 #include "vision/database/Template.h"
-#include "vision/util/Listener.h"
 
 namespace dolvane::tasks::database {
 
@@ -15,10 +15,10 @@ namespace dolvane::tasks::database {
 // are rebuilt from the client's database after every replacement of it (kind 3), inside one
 // model reset.
 //
-// Threads: onEvent runs on the notifying thread inside the client's dataLock and only posts an
-// event; the rebuild runs on the GUI thread and copies the templates under dataLock.
-class DatabaseModel : public QAbstractListModel,
-                      public quorva::util::Listener<quorva::com::client::UpdateEvent> {
+// Threads: the notice comes on the notifying thread inside the client's dataLock and only posts
+// an event, one per replacement; the rebuild runs on the GUI thread and copies the templates
+// under dataLock.
+class DatabaseModel : public QAbstractListModel {
 public:
     static constexpr int ThumbnailSize = 100;
 
@@ -27,8 +27,6 @@ public:
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
-
-    void onEvent(const quorva::com::client::UpdateEvent& event) override;
 
     // The largest distance of an outline point from the template's origin in image units; 0 for
     // an outline of fewer than three points or with every point on the origin.
@@ -45,6 +43,7 @@ private:
 
     quorva::com::client::Client& m_client;
     std::vector<QPixmap> m_thumbnails;
+    quorva::gui::NoticePoster m_notices;
 };
 
 } // namespace dolvane::tasks::database

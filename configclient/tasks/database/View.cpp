@@ -19,45 +19,39 @@ namespace dolvane::tasks::database {
 
 using quorva::com::client::UpdateEvent;
 
-namespace {
-// The view's own posted event: the frame or the connection changed.
-constexpr QEvent::Type RefreshEvent = QEvent::User;
-} // namespace
-
 View::View(Task& task, quorva::com::client::Client& client) : FrameObjectsView(client), m_task(task)
 {
-    m_client.addListener(this);
+    listenToClient();
 }
 
 View::~View()
 {
-    m_client.removeListenerAndWait(this);
+    stopListening();
 }
 
-void View::onEvent(const UpdateEvent& event)
+int View::noticeOf(const UpdateEvent& event)
 {
     if (!shown() && !recorded()) {
-        return;
+        return -1;
     }
     if (event.kind == UpdateEvent::ConnectionChanged) {
         if (isConnectedNotice(event)) {
             sendStreamingConfig();
-        } else {
-            post(RefreshEvent);
+            return -1;
         }
-    } else if (event.kind == UpdateEvent::NewData) {
-        // Frames that arrive while the view paints replace each other: one repaint is queued.
-        postRepaint(RefreshEvent);
+        return event.kind;
     }
+    // Frames coalesce: those that arrive while the view paints replace each other.
+    return event.kind == UpdateEvent::NewData ? event.kind : -1;
 }
 
 void View::customEvent(QEvent* event)
 {
-    if (event->type() != RefreshEvent) {
+    // A lost connection or a new frame: the view follows the image size and repaints.
+    if (!m_notices.take(event)) {
         QWidget::customEvent(event);
         return;
     }
-    repaintHandled();
     followAnnouncedImageSize();
     update();
 }

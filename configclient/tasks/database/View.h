@@ -16,7 +16,7 @@ class Task;
 // their matching, the world axes and the number of objects. The object under the pointer is
 // highlighted; a click selects it for "Create Template", which the context menu offers.
 //
-// Threads: onEvent runs on the notifying thread and only posts an event (and asks for the stream
+// Threads: noticeOf runs on the notifying thread and only posts an event (and asks for the stream
 // parts on a connection); everything else runs on the GUI thread with copies taken under the
 // client's dataLock, from which the picture is drawn (paintPicture).
 class View : public FrameObjectsView {
@@ -24,9 +24,8 @@ public:
     View(Task& task, quorva::com::client::Client& client);
     ~View() override;
 
-    void onEvent(const quorva::com::client::UpdateEvent& event) override;
-
 protected:
+    int noticeOf(const quorva::com::client::UpdateEvent& event) override;
     bool event(QEvent* event) override;
     void customEvent(QEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

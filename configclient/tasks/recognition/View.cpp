@@ -28,11 +28,9 @@ namespace dolvane::tasks::recognition {
 using quorva::analysis::PackedPoint;
 using quorva::com::client::UpdateEvent;
 
-namespace {
-const QEvent::Type FrameEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
-const QEvent::Type AnalyzerEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
-const QEvent::Type ConnectionEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+using quorva::gui::NoticePoster;
 
+namespace {
 // Where the statistics box lies, in widget pixels.
 const QRectF StatisticsBox(10, 10, 150, 105);
 
@@ -47,12 +45,12 @@ View::View(Task& task, quorva::com::client::Client& client, project::Configurati
     : FrameObjectsView(client), m_task(task), m_changes(changes)
 {
     m_clippingFrame = m_client.analyzerConfig().ClippingFrame;
-    m_client.addListener(this);
+    listenToClient();
 }
 
 View::~View()
 {
-    m_client.removeListenerAndWait(this);
+    stopListening();
 }
 
 QStringList View::statisticsLines(const quorva::analysis::Frame& frame,
@@ -72,42 +70,40 @@ QStringList View::statisticsLines(const quorva::analysis::Frame& frame,
             QStringLiteral("Matching time: ") + ms(matchings.ElapsedTime)};
 }
 
-void View::onEvent(const UpdateEvent& event)
+int View::noticeOf(const UpdateEvent& event)
 {
     if (event.kind == UpdateEvent::AnalyzerConfigChanged) {
-        post(AnalyzerEvent);
-        return;
+        return event.kind;
     }
     if (!shown() && !recorded()) {
-        return;
+        return -1;
     }
     if (event.kind == UpdateEvent::ConnectionChanged) {
         if (isConnectedNotice(event)) {
             sendStreamingConfig();
         }
-        post(ConnectionEvent);
-    } else if (event.kind == UpdateEvent::NewData) {
-        // Frames that arrive while the view paints replace each other: one repaint is queued.
-        postRepaint(FrameEvent);
+        return event.kind;
     }
+    // Frames coalesce: those that arrive while the view paints replace each other.
+    return event.kind == UpdateEvent::NewData ? event.kind : -1;
 }
 
 void View::customEvent(QEvent* event)
 {
-    const QEvent::Type type = event->type();
-    if (type == ConnectionEvent) {
-        if (!connected()) {
-            m_draggedEdge = 0;
-            setCursor(Qt::ArrowCursor);
-        }
-    } else if (type == AnalyzerEvent) {
-        m_clippingFrame = m_client.analyzerConfig().ClippingFrame;
-    } else if (type == FrameEvent) {
-        repaintHandled();
-        followAnnouncedImageSize();
-    } else {
+    std::uint32_t kinds = 0;
+    if (!m_notices.take(event, kinds)) {
         QWidget::customEvent(event);
         return;
+    }
+    if (NoticePoster::has(kinds, UpdateEvent::ConnectionChanged) && !connected()) {
+        m_draggedEdge = 0;
+        setCursor(Qt::ArrowCursor);
+    }
+    if (NoticePoster::has(kinds, UpdateEvent::AnalyzerConfigChanged)) {
+        m_clippingFrame = m_client.analyzerConfig().ClippingFrame;
+    }
+    if (NoticePoster::has(kinds, UpdateEvent::NewData)) {
+        followAnnouncedImageSize();
     }
     update();
 }

@@ -35,7 +35,7 @@ class Task;
 // the region of interest, the clipping frame (edited here with the mouse) and a statistics box,
 // as the task's view settings choose.
 //
-// Threads: onEvent runs on the notifying thread and only posts events (and asks for the stream
+// Threads: noticeOf runs on the notifying thread and only posts events (and asks for the stream
 // parts on a connection); everything else runs on the GUI thread. A paint holds the client's
 // dataLock only while it copies the frame, the matchings, the transform matrix and the region of
 // interest; the picture is drawn from these copies (paintPicture).
@@ -57,9 +57,8 @@ public:
     // The matching labels' boxes of the last paint, in widget pixels.
     const QList<QRectF>& labelBoxes() const { return m_labelBoxes; }
 
-    void onEvent(const quorva::com::client::UpdateEvent& event) override;
-
 protected:
+    int noticeOf(const quorva::com::client::UpdateEvent& event) override;
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

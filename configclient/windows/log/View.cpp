@@ -15,7 +15,7 @@ View::View(QWidget* parent) : View(quorva::logging::Logging::singleton(), parent
 
 View::View(quorva::logging::Logging& registry, QWidget* parent)
     : QWidget(parent), m_registry(registry), m_text(new QTextEdit(this)),
-      m_loggerBox(new QComboBox(this)), m_updates(this, QEvent::Type(LogUpdateEventType))
+      m_loggerBox(new QComboBox(this)), m_notices(this)
 {
     setUpLogText(*m_text);
     // Loggers come after the first show; the box grows to the longest name.
@@ -28,14 +28,15 @@ View::View(quorva::logging::Logging& registry, QWidget* parent)
     layout->addLayout(side);
 
     connect(m_loggerBox, &QComboBox::currentIndexChanged, this, &View::onLogChanged);
-    m_registry.addListener(this);
+    m_notices.listen<quorva::logging::LogEvent>(
+        m_registry, [this](const quorva::logging::LogEvent& event) { return noticeOf(event); });
     // Entries stored before the view existed are shown once the box knows the loggers.
-    m_updates.post();
+    m_notices.post();
 }
 
 View::~View()
 {
-    m_registry.removeListenerAndWait(this);
+    m_notices.detach();
 }
 
 QSize View::sizeHint() const
@@ -53,28 +54,24 @@ void View::onLogChanged(int index)
     appendLogLines(*m_text, serverlog::formatLogLines(m_follower.reload(m_registry, index)));
 }
 
-void View::onEvent(const quorva::logging::LogEvent& event)
+int View::noticeOf(const quorva::logging::LogEvent& event)
 {
     switch (m_follower.offer(event)) {
     case quorva::gui::LogFollower::Offer::Queued:
-        m_updates.post();
-        break;
+        return 0;
     case quorva::gui::LogFollower::Offer::Stale:
         m_reloadWanted.store(true);
-        m_updates.post();
-        break;
+        return 0;
     case quorva::gui::LogFollower::Offer::Ignored:
-        // A logger the box does not list yet is shown in the box at once.
-        if (event.loggerIndex >= m_listedLoggers.load()) {
-            m_updates.post();
-        }
         break;
     }
+    // A logger the box does not list yet is shown in the box at once.
+    return event.loggerIndex >= m_listedLoggers.load() ? 0 : -1;
 }
 
 void View::customEvent(QEvent* event)
 {
-    if (!m_updates.take(event)) {
+    if (!m_notices.take(event)) {
         QWidget::customEvent(event);
         return;
     }

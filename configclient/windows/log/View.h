@@ -4,11 +4,10 @@
 
 #include <atomic>
 
-#include "client/gui/CoalescingPoster.h"
 #include "client/gui/LogFollower.h"
+#include "client/gui/NoticePoster.h"
 #include "vision/logging/LogEvent.h"
 #include "vision/logging/Logging.h"
-#include "vision/util/Listener.h"
 
 class QComboBox;
 class QEvent;
@@ -18,12 +17,9 @@ namespace dolvane::windows::log {
 
 // The program's own log: a box chooses one logger of the logging registry, the text shows its
 // entries one line each and grows while new entries arrive.
-class View : public QWidget, public quorva::util::Listener<quorva::logging::LogEvent> {
+class View : public QWidget {
     Q_OBJECT
 public:
-    // Posted to the view when queued lines or new loggers are waiting.
-    static constexpr int LogUpdateEventType = 1000;
-
     // Shows the process-wide registry.
     explicit View(QWidget* parent = nullptr);
     // Shows the given registry (which must outlive the view).
@@ -31,9 +27,6 @@ public:
     ~View() override;
 
     QSize sizeHint() const override;
-
-    // Listener operation, on the logging thread under the logger's lock.
-    void onEvent(const quorva::logging::LogEvent& event) override;
 
     QTextEdit* text() const { return m_text; }
     QComboBox* loggerBox() const { return m_loggerBox; }
@@ -46,6 +39,9 @@ protected:
     void customEvent(QEvent* event) override;
 
 private:
+    // A new entry, on the logging thread under its logger's lock: 0 when lines are queued or
+    // loggers wait to be listed, else -1.
+    int noticeOf(const quorva::logging::LogEvent& event);
     void refreshLoggerBox();
 
     quorva::logging::Logging& m_registry;
@@ -55,9 +51,9 @@ private:
     // Set by a logging thread that found the followed index held by a logger the view does not
     // follow yet (the first logger appearing), cleared by the GUI thread when it reloads.
     std::atomic<bool> m_reloadWanted{false};
-    quorva::gui::CoalescingPoster m_updates;
     // Loggers listed in the box, for the logging threads (which never touch the box).
     std::atomic<int> m_listedLoggers{0};
+    quorva::gui::NoticePoster m_notices;
 };
 
 } // namespace dolvane::windows::log

@@ -68,7 +68,7 @@ View::View(FrameRecorder& recorder, Client& client, DolvaneConfig& config, QWidg
       m_clear(toolButton(this, ":/images/icons/bin_closed.png", false)),
       m_autoStart(toolButton(this, ":/images/icons/link.png", true)),
       m_list(new RecordTreeWidget(recorder, this)), m_count(new QLabel(this)),
-      m_notices(client, this, {UpdateEvent::ConnectionChanged}, ConnectionEventType)
+      m_notices(client, this, {UpdateEvent::ConnectionChanged})
 {
     m_open->setToolTip(tr("Open records from disk."));
     m_save->setToolTip(tr("Save records to disk."));

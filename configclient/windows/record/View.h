@@ -43,8 +43,6 @@ public:
     RecordTreeWidget* recordList() const { return m_list; }
     QLabel* countLabel() const { return m_count; }
 
-    static constexpr QEvent::Type ConnectionEventType = static_cast<QEvent::Type>(1000);
-
 public slots:
     void onOpenReleased();
     void onSaveReleased();

@@ -19,8 +19,7 @@ using quorva::com::client::Client;
 View::View(Client& client, QWidget* parent)
     : QWidget(parent), m_client(client), m_text(new QTextEdit(this)),
       m_loggerBox(new QComboBox(this)), m_updateBox(new QCheckBox(QStringLiteral("Update"), this)),
-      m_stream(client), m_updates(this, QEvent::Type(LogUpdateEventType)),
-      m_listener(client, m_stream, m_updates)
+      m_stream(client), m_notices(this)
 {
     log::setUpLogText(*m_text);
     // The server's loggers come after the first show; the box grows to the longest name.
@@ -36,12 +35,12 @@ View::View(Client& client, QWidget* parent)
 
     connect(m_updateBox, &QCheckBox::stateChanged, this, &View::onUpdateChanged);
     connect(m_loggerBox, &QComboBox::currentIndexChanged, this, &View::onLogChanged);
-    m_listener.attach();
+    m_stream.listen(m_notices);
 }
 
 View::~View()
 {
-    m_listener.detach();
+    m_notices.detach();
     m_stream.stop();
 }
 
@@ -52,7 +51,7 @@ QSize View::sizeHint() const
 
 void View::onUpdateChanged(int)
 {
-    m_updates.post();
+    m_notices.post();
 }
 
 void View::onLogChanged(int index)
@@ -69,7 +68,7 @@ void View::onLogChanged(int index)
 
 void View::customEvent(QEvent* event)
 {
-    if (!m_updates.take(event)) {
+    if (!m_notices.take(event)) {
         QWidget::customEvent(event);
         return;
     }

@@ -2,9 +2,8 @@
 
 #include <QWidget>
 
-#include "client/gui/CoalescingPoster.h"
+#include "client/gui/NoticePoster.h"
 #include "client/gui/ServerLogFollower.h"
-#include "client/gui/ServerLogListener.h"
 
 class QCheckBox;
 class QComboBox;
@@ -22,9 +21,6 @@ namespace dolvane::windows::serverlog {
 class View : public QWidget {
     Q_OBJECT
 public:
-    // Posted to the view on a connection change, an "Update" change and queued lines.
-    static constexpr int LogUpdateEventType = 1000;
-
     // Follows the given protocol client (which must outlive the view).
     View(quorva::com::client::Client& client, QWidget* parent = nullptr);
     // Stops listening; switches the server's streaming off when this view switched it on.
@@ -51,8 +47,8 @@ private:
     QComboBox* m_loggerBox;
     QCheckBox* m_updateBox;
     quorva::gui::ServerLogFollower m_stream;
-    quorva::gui::CoalescingPoster m_updates;
-    quorva::gui::ServerLogListener m_listener;
+    // A connection change, an "Update" change or queued lines: one event for all that waits.
+    quorva::gui::NoticePoster m_notices;
 };
 
 } // namespace dolvane::windows::serverlog

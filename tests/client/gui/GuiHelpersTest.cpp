@@ -5,6 +5,7 @@
 #include <QUndoStack>
 #include <QWidget>
 #include <atomic>
+#include <functional>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "client/gui/RecordCommand.h"
 #include "client/gui/UpdateNoticePoster.h"
 #include "tests/support/gui/ScriptedPrompter.h"
+#include "vision/logging/LogEvent.h"
 #include "vision/util/Observable.h"
 
 using quorva::com::client::UpdateEvent;
@@ -36,20 +38,24 @@ public:
 // Counts the posted events it receives and what they carried.
 class Receiver : public QObject {
 public:
-    explicit Receiver(Source& source, std::vector<std::int32_t> kinds)
-        : m_notices(source, this, [kinds](const UpdateEvent& e) {
-              for (const std::int32_t k : kinds) {
-                  if (k == e.kind) {
-                      return static_cast<int>(k);
-                  }
-              }
-              return -1;
-          })
+    explicit Receiver(Source& source, std::vector<std::int32_t> kinds,
+                      std::uint32_t coalesced = quorva::gui::NoticePoster::CoalesceAll)
+        : m_notices(this, coalesced)
     {
+        m_notices.listen<UpdateEvent>(source, [kinds](const UpdateEvent& e) {
+            for (const std::int32_t k : kinds) {
+                if (k == e.kind) {
+                    return static_cast<int>(k);
+                }
+            }
+            return -1;
+        });
     }
     int events = 0;
     std::uint32_t bits = 0;
-    quorva::gui::NoticePoster<UpdateEvent>& notices() { return m_notices; }
+    // What each event brought, in the order handled.
+    std::vector<std::uint32_t> eventBits;
+    quorva::gui::NoticePoster& notices() { return m_notices; }
 
 protected:
     void customEvent(QEvent* event) override
@@ -58,11 +64,40 @@ protected:
         if (m_notices.take(event, taken)) {
             ++events;
             bits |= taken;
+            eventBits.push_back(taken);
         }
     }
 
 private:
-    quorva::gui::NoticePoster<UpdateEvent> m_notices;
+    quorva::gui::NoticePoster m_notices;
+};
+
+class LogSource : public quorva::util::Observable<quorva::logging::LogEvent> {
+public:
+    void send() const { notifyListeners(quorva::logging::LogEvent{}); }
+};
+
+// Hands its events to a test's take function and records what each brought; counts the others.
+class EventTarget : public QObject {
+public:
+    using Take = std::function<bool(const QEvent*, std::uint32_t&)>;
+    explicit EventTarget(Take take) : m_take(std::move(take)) {}
+    std::vector<std::uint32_t> eventBits;
+    int foreign = 0;
+
+protected:
+    void customEvent(QEvent* event) override
+    {
+        std::uint32_t bits = 0;
+        if (m_take(event, bits)) {
+            eventBits.push_back(bits);
+        } else {
+            ++foreign;
+        }
+    }
+
+private:
+    Take m_take;
 };
 
 class Thrower : public QWidget {
@@ -176,6 +211,81 @@ private slots:
         source.send(2);
         QCoreApplication::sendPostedEvents(&receiver);
         QCOMPARE(receiver.events, 0);
+    }
+
+    void uncoalescedNoticesArriveOneEventEachInOrder()
+    {
+        // Frames (2) merge while their event waits; connection notices (0) keep their number
+        // and their place among the events.
+        Source source;
+        Receiver receiver(source, {0, 2}, quorva::gui::NoticePoster::maskOf({2}));
+        source.send(2);
+        source.send(0);
+        source.send(2);
+        source.send(0);
+        source.send(2);
+        QCoreApplication::sendPostedEvents(&receiver);
+        QCOMPARE(receiver.eventBits, (std::vector<std::uint32_t>{1u << 2, 1u << 0, 1u << 0}));
+
+        // Taking the frames' event lets the next frame post again.
+        source.send(2);
+        QCoreApplication::sendPostedEvents(&receiver);
+        QCOMPARE(receiver.events, 4);
+    }
+
+    void noticesOfTwoSourcesShareOneWaitingEvent()
+    {
+        Source client;
+        LogSource mirror;
+        quorva::gui::NoticePoster* poster = nullptr;
+        EventTarget target(
+            [&](const QEvent* e, std::uint32_t& bits) { return poster->take(e, bits); });
+        quorva::gui::NoticePoster notices(&target);
+        poster = &notices;
+        notices.listen<UpdateEvent>(client, [](const UpdateEvent& e) { return e.kind; });
+        notices.listen<quorva::logging::LogEvent>(
+            mirror, [](const quorva::logging::LogEvent&) { return 5; });
+        client.send(UpdateEvent::ConnectionChanged);
+        mirror.send();
+        mirror.send();
+        notices.post(7);  // a change on the GUI thread joins the same event
+        notices.post(40); // no such bit: nothing
+        QCoreApplication::sendPostedEvents(&target);
+        QCOMPARE(target.eventBits, (std::vector<std::uint32_t>{(1u << 0) | (1u << 5) | (1u << 7)}));
+
+        notices.detach();
+        QCOMPARE(client.listenerCount(), 0);
+        QCOMPARE(mirror.listenerCount(), 0);
+    }
+
+    void postersOfOneTargetTellTheirEventsApart()
+    {
+        // As a view's base class and the view itself may each hold one.
+        quorva::gui::NoticePoster* first = nullptr;
+        quorva::gui::NoticePoster* second = nullptr;
+        std::vector<int> owners;
+        EventTarget target([&](const QEvent* e, std::uint32_t& bits) {
+            if (first->take(e, bits)) {
+                owners.push_back(1);
+                return true;
+            }
+            if (second->take(e, bits)) {
+                owners.push_back(2);
+                return true;
+            }
+            return false;
+        });
+        quorva::gui::NoticePoster a(&target);
+        quorva::gui::NoticePoster b(&target, quorva::gui::NoticePoster::CoalesceNone);
+        first = &a;
+        second = &b;
+        b.post(0);
+        a.post(0);
+        b.post(0);
+        QCoreApplication::postEvent(&target, new QEvent(QEvent::User));
+        QCoreApplication::sendPostedEvents(&target);
+        QCOMPARE(owners, (std::vector<int>{2, 1, 2}));
+        QCOMPARE(target.foreign, 1);
     }
 
     void recordCommandRunsTheSetterWithNewThenOldThenNew()

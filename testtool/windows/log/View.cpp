@@ -14,6 +14,7 @@
 #include "testtool/windows/log/LogFile.h"
 #include "testtool/windows/serverlog/LogList.h"
 #include "vision/io/serialization/XmlWriter.h"
+#include "vision/logging/LogEvent.h"
 #include "vision/logging/Logger.h"
 #include "vision/logging/Logging.h"
 
@@ -27,7 +28,7 @@ const char* const SettingsGroup = "logs";
 View::View(QWidget* parent, quorva::logging::Logging* registry)
     : FilteredLogView(parent, SettingsGroup),
       m_registry(registry != nullptr ? *registry : quorva::logging::Logging::singleton()),
-      m_updates(this, QEvent::Type(LogUpdateEventType))
+      m_notices(this)
 {
     list()->setWhatsThis(QStringLiteral(
         "<b>Log window</b><br><br><img src=\":/help/images/logs.png\" align=\"left\"><div>The "
@@ -57,12 +58,16 @@ View::View(QWidget* parent, quorva::logging::Logging* registry)
     // Entries logged from now on are shown: the follower starts queueing here, and what the
     // ring already holds waits for the next refresh.
     m_follower.reload(m_registry, clientLogger().index());
-    m_registry.addListener(this);
+    // Any thread, under the entry's logger lock.
+    m_notices.listen<quorva::logging::LogEvent>(
+        m_registry, [this](const quorva::logging::LogEvent& event) {
+            return m_follower.offer(event) == quorva::gui::LogFollower::Offer::Queued ? 0 : -1;
+        });
 }
 
 View::~View()
 {
-    m_registry.removeListenerAndWait(this);
+    m_notices.detach();
 }
 
 quorva::logging::Logger& View::clientLogger() const
@@ -70,22 +75,9 @@ quorva::logging::Logger& View::clientLogger() const
     return m_registry.getLogger(LoggerName);
 }
 
-void View::onEvent(const quorva::logging::LogEvent& event)
-{
-    switch (m_follower.offer(event)) {
-    case quorva::gui::LogFollower::Offer::Queued:
-        // Entries queued before the event is handled are shown by that one event.
-        m_updates.post();
-        break;
-    case quorva::gui::LogFollower::Offer::Stale:
-    case quorva::gui::LogFollower::Offer::Ignored:
-        break;
-    }
-}
-
 void View::customEvent(QEvent* event)
 {
-    if (!m_updates.take(event)) {
+    if (!m_notices.take(event)) {
         QWidget::customEvent(event);
         return;
     }

@@ -2,11 +2,9 @@
 
 #include <QSize>
 
-#include "client/gui/CoalescingPoster.h"
 #include "client/gui/LogFollower.h"
+#include "client/gui/NoticePoster.h"
 #include "testtool/windows/FilteredLogView.h"
-#include "vision/logging/LogEvent.h"
-#include "vision/util/Listener.h"
 
 class QEvent;
 class QToolButton;
@@ -21,20 +19,15 @@ namespace tirsel::windows::log {
 // The tool's own log: the entries of the registry's logger "Client", filtered by level, saved
 // as a log file (*.wpn) or cleared. Entries logged on any thread are queued by the follower and
 // shown on the GUI thread; the filters are kept in the settings group "logs".
-class View : public FilteredLogView, public quorva::util::Listener<quorva::logging::LogEvent> {
+class View : public FilteredLogView {
     Q_OBJECT
 
 public:
-    static constexpr int LogUpdateEventType = 1000;
-
     // registry: the process-wide registry unless a test gives its own.
     explicit View(QWidget* parent = nullptr, quorva::logging::Logging* registry = nullptr);
     ~View() override;
 
     QSize sizeHint() const override { return QSize(400, 150); }
-
-    // Any thread, under the entry's logger lock.
-    void onEvent(const quorva::logging::LogEvent& event) override;
 
     QToolButton* saveButton() const { return m_saveButton; }
     QToolButton* clearButton() const { return m_clearButton; }
@@ -55,7 +48,8 @@ private:
     QToolButton* m_saveButton = nullptr;
     QToolButton* m_clearButton = nullptr;
     quorva::gui::LogFollower m_follower;
-    quorva::gui::CoalescingPoster m_updates;
+    // Entries queued before the event is handled are shown by that one event.
+    quorva::gui::NoticePoster m_notices;
 };
 
 } // namespace tirsel::windows::log

@@ -28,8 +28,7 @@ const char* const UpdateKey = "update";
 View::View(QWidget* parent, Client* client)
     : FilteredLogView(parent, SettingsGroup),
       m_client(client != nullptr ? *client : project::Project::singleton().client),
-      m_stream(m_client), m_updates(this, QEvent::Type(LogUpdateEventType)),
-      m_listener(m_client, m_stream, m_updates)
+      m_stream(m_client), m_notices(this)
 {
     list()->setWhatsThis(QStringLiteral(
         "<b>Server logs window</b><br><br><img src=\":/help/images/logs.png\" "
@@ -73,14 +72,14 @@ View::View(QWidget* parent, Client* client)
     connect(m_streamingButton, &QToolButton::toggled, this, &View::onUpdateChanged);
     connect(m_selector, &QComboBox::currentIndexChanged, this, &View::onLogChanged);
 
-    m_listener.attach();
+    m_stream.listen(m_notices);
     // A client connected before the view was built starts the streaming as a connection would.
-    m_updates.post();
+    m_notices.post();
 }
 
 View::~View()
 {
-    m_listener.detach();
+    m_notices.detach();
     QSettings settings;
     settings.beginGroup(QLatin1String(SettingsGroup));
     settings.setValue(QLatin1String(UpdateKey), m_streamingButton->isChecked());
@@ -95,7 +94,7 @@ View::~View()
 
 void View::customEvent(QEvent* event)
 {
-    if (!m_updates.take(event)) {
+    if (!m_notices.take(event)) {
         QWidget::customEvent(event);
         return;
     }
@@ -139,7 +138,7 @@ void View::refresh()
 
 void View::onUpdateChanged(bool)
 {
-    m_updates.post();
+    m_notices.post();
 }
 
 } // namespace tirsel::windows::serverlog

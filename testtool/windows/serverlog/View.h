@@ -2,9 +2,8 @@
 
 #include <QSize>
 
-#include "client/gui/CoalescingPoster.h"
+#include "client/gui/NoticePoster.h"
 #include "client/gui/ServerLogFollower.h"
-#include "client/gui/ServerLogListener.h"
 #include "testtool/windows/FilteredLogView.h"
 
 class QComboBox;
@@ -26,9 +25,6 @@ class View : public FilteredLogView {
     Q_OBJECT
 
 public:
-    // Posted to the view on a connection change, a streaming change and pushed entries.
-    static constexpr int LogUpdateEventType = 1000;
-
     // Follows client (the project's when null), which outlives the view.
     explicit View(QWidget* parent = nullptr, quorva::com::client::Client* client = nullptr);
     // Stops listening, stores the settings and switches the server's streaming off
@@ -58,8 +54,8 @@ private:
     QToolButton* m_streamingButton = nullptr;
     int m_selectedLogger = 0;
     quorva::gui::ServerLogFollower m_stream;
-    quorva::gui::CoalescingPoster m_updates;
-    quorva::gui::ServerLogListener m_listener;
+    // A connection change, a streaming change or pushed entries: one event for all that waits.
+    quorva::gui::NoticePoster m_notices;
 };
 
 } // namespace tirsel::windows::serverlog

@@ -1,7 +1,6 @@
 #include "configclient/tasks/calibration/modify/Controller.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QDoubleSpinBox>
 #include <QEvent>
 #include <QGridLayout>
@@ -21,7 +20,6 @@ using quorva::com::client::UpdateEvent;
 
 namespace {
 
-const QEvent::Type RefreshEvent = static_cast<QEvent::Type>(1000);
 constexpr double Q15 = 1.0 / 32768.0;
 
 QDoubleSpinBox* spinBox(double minimum, double maximum, double step, const QString& suffix,
@@ -39,7 +37,7 @@ QDoubleSpinBox* spinBox(double minimum, double maximum, double step, const QStri
 } // namespace
 
 Controller::Controller(Calibration& calibration)
-    : m_calibration(calibration), m_client(calibration.client())
+    : m_calibration(calibration), m_client(calibration.client()), m_notices(this)
 {
     auto* grid = new QGridLayout;
     grid->setContentsMargins(0, 0, 0, 0);
@@ -89,29 +87,18 @@ Controller::Controller(Calibration& calibration)
     connect(m_flipAxes, &QCheckBox::toggled, this, &Controller::modify);
     connect(m_rotateFirst, &QRadioButton::toggled, this, &Controller::modify);
     connect(m_reset, &QPushButton::clicked, this, &Controller::reset);
-    m_client.addListener(this);
+    m_notices.listen(m_client, {UpdateEvent::DatabaseChanged, UpdateEvent::DatabaseConfigChanged});
     refresh();
 }
 
 Controller::~Controller()
 {
-    m_client.removeListenerAndWait(this);
-}
-
-void Controller::onEvent(const UpdateEvent& event)
-{
-    if (event.kind == UpdateEvent::DatabaseChanged ||
-        event.kind == UpdateEvent::DatabaseConfigChanged) {
-        if (!m_refreshPosted.exchange(true)) {
-            QCoreApplication::postEvent(this, new QEvent(RefreshEvent));
-        }
-    }
+    m_notices.detach();
 }
 
 void Controller::customEvent(QEvent* event)
 {
-    if (event->type() == RefreshEvent) {
-        m_refreshPosted.store(false);
+    if (m_notices.take(event)) {
         refresh();
         return;
     }

@@ -1,11 +1,9 @@
 #pragma once
 
-#include <atomic>
-
 #include "client/Client.h"
 #include "client/UpdateEvent.h"
+#include "client/gui/NoticePoster.h"
 #include "configclient/tasks/ControllerWidget.h"
-#include "vision/util/Listener.h"
 
 class QCheckBox;
 class QDoubleSpinBox;
@@ -24,10 +22,9 @@ namespace dolvane::tasks::calibration::modify {
 // an "Error" box and the panel returns to the transform in force. The panel follows the client's
 // transform after every database or database-configuration notice.
 //
-// Threads: onEvent runs on the notifying thread and only posts an event; everything else runs
-// on the GUI thread.
-class Controller : public ControllerWidget,
-                   public quorva::util::Listener<quorva::com::client::UpdateEvent> {
+// Threads: a notice on the notifying thread only posts an event (one waiting for all that come
+// before it is handled); everything else runs on the GUI thread.
+class Controller : public ControllerWidget {
     Q_OBJECT
 
 public:
@@ -35,8 +32,6 @@ public:
     explicit Controller(Calibration& calibration);
     // Stops listening, waiting for a notice another thread is delivering.
     ~Controller() override;
-
-    void onEvent(const quorva::com::client::UpdateEvent& event) override;
 
     QDoubleSpinBox* scaleXSpin() const { return m_scaleX; }
     QDoubleSpinBox* scaleYSpin() const { return m_scaleY; }
@@ -71,7 +66,7 @@ private:
     QRadioButton* m_rotateFirst = nullptr;
     QPushButton* m_reset = nullptr;
     bool m_refreshing = false;
-    std::atomic<bool> m_refreshPosted{false};
+    quorva::gui::NoticePoster m_notices;
 };
 
 } // namespace dolvane::tasks::calibration::modify

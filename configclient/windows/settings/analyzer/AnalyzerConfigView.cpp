@@ -17,10 +17,6 @@ namespace dolvane::windows::settings::analyzer {
 using quorva::analysis::AnalyzerConfig;
 using quorva::com::client::UpdateEvent;
 
-namespace {
-const QEvent::Type RefreshEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
-} // namespace
-
 AnalyzerConfigView::AnalyzerConfigView(quorva::com::client::Client& client,
                                        project::ConfigurationChanges& changes, QWidget* parent)
     : QWidget(parent), m_client(client), m_changes(changes),
@@ -32,8 +28,7 @@ AnalyzerConfigView::AnalyzerConfigView(quorva::com::client::Client& client,
       m_lensCorrectionBox(new QCheckBox(tr("Perform lens correction"), this)),
       m_resetButton(new QPushButton(tr("Reset clipping frame"), this)),
       m_notices(client, this,
-                {UpdateEvent::AnalyzerConfigChanged, UpdateEvent::DatabaseConfigChanged},
-                RefreshEvent)
+                {UpdateEvent::AnalyzerConfigChanged, UpdateEvent::DatabaseConfigChanged})
 {
     for (const auto& entry :
          quorva::analysis::extraction::PolygonExtractorFactory::singleton().entries()) {

@@ -15,7 +15,6 @@ using quorva::breakup::BreakupConfig;
 using quorva::com::client::UpdateEvent;
 
 namespace {
-const QEvent::Type RefreshEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 constexpr int CutFractionBits = 30;
 } // namespace
 
@@ -25,8 +24,7 @@ BreakupConfigView::BreakupConfigView(quorva::com::client::Client& client,
       m_groupBox(new QGroupBox(tr("Enable breaking up objects"), this)),
       m_cutLengthBox(new QSpinBox(m_groupBox)),
       m_notices(client, this,
-                {UpdateEvent::DatabaseConfigChanged, UpdateEvent::BreakupConfigChanged},
-                RefreshEvent)
+                {UpdateEvent::DatabaseConfigChanged, UpdateEvent::BreakupConfigChanged})
 {
     m_groupBox->setCheckable(true);
     m_groupBox->setToolTip(tr("If enabled, Quorva tries to divide unknown objects into smaller "

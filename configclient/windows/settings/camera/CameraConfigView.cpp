@@ -21,7 +21,6 @@ using quorva::camera::CameraFactory;
 using quorva::com::client::UpdateEvent;
 
 namespace {
-const QEvent::Type RefreshEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 const QString StillImageCamera = QStringLiteral("Still Image Camera (640x480)");
 constexpr int EditorPosition = 3;
 } // namespace
@@ -32,8 +31,7 @@ CameraConfigView::CameraConfigView(quorva::com::client::Client& client,
     : QWidget(parent), m_client(client), m_changes(changes), m_root(root),
       m_moduleSelector(new QComboBox(this)), m_triggerSelector(new QComboBox(this)),
       m_shutterBox(new QSpinBox(this)), m_gainBox(new QSpinBox(this)),
-      m_invertBox(new QCheckBox(this)),
-      m_notices(client, this, {UpdateEvent::CameraConfigChanged}, RefreshEvent)
+      m_invertBox(new QCheckBox(this)), m_notices(client, this, {UpdateEvent::CameraConfigChanged})
 {
     for (const auto& entry : CameraFactory::singleton().entries()) {
         m_moduleSelector->addItem(QString::fromStdString(entry->name()));

@@ -24,7 +24,6 @@ using quorva::com::client::UpdateEvent;
 using quorva::image::Image;
 
 namespace {
-const QEvent::Type NoticeEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 const QString CameraTaskName = QStringLiteral("Camera");
 
 dolvane::tasks::camera::View* cameraViewOf(dolvane::tasks::RootTask* root)
@@ -44,8 +43,7 @@ ColorThresholdConfigBox::ColorThresholdConfigBox(Client& client,
       m_spinBoxes(new kelm::qt::colorrangefinder::SpinBoxGroup(Qt::Vertical, this)),
       m_colorDisplay(new kelm::qt::colorrangefinder::ColorBox(this)),
       m_chooseButton(new QToolButton(this)),
-      m_notices(client, this, {UpdateEvent::ConnectionChanged, UpdateEvent::CameraConfigChanged},
-                NoticeEvent)
+      m_notices(client, this, {UpdateEvent::ConnectionChanged, UpdateEvent::CameraConfigChanged})
 {
     m_colorDisplay->setFixedSize(160, 400);
     m_colorDisplay->setSelectionMode(QAbstractItemView::NoSelection);

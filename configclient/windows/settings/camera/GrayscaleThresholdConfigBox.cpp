@@ -12,10 +12,6 @@ namespace dolvane::windows::settings::camera {
 
 using quorva::com::client::UpdateEvent;
 
-namespace {
-const QEvent::Type RefreshEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
-} // namespace
-
 GrayscaleThresholdConfigBox::GrayscaleThresholdConfigBox(quorva::com::client::Client& client,
                                                          project::ConfigurationChanges& changes,
                                                          QWidget* parent)
@@ -23,7 +19,7 @@ GrayscaleThresholdConfigBox::GrayscaleThresholdConfigBox(quorva::com::client::Cl
       m_lowSlider(new QSlider(Qt::Horizontal, this)), m_lowSwatch(new ColoredBox(this)),
       m_lowLabel(new QLabel(this)), m_highSlider(new QSlider(Qt::Horizontal, this)),
       m_highSwatch(new ColoredBox(this)), m_highLabel(new QLabel(this)),
-      m_notices(client, this, {UpdateEvent::CameraConfigChanged}, RefreshEvent)
+      m_notices(client, this, {UpdateEvent::CameraConfigChanged})
 {
     auto* layout = new QVBoxLayout(this);
     const auto row = [this, layout](const QString& title, QSlider* slider, ColoredBox* swatch,

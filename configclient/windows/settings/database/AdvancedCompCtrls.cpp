@@ -19,7 +19,6 @@ using quorva::com::client::UpdateEvent;
 using quorva::database::comparators::AdvancedComparator;
 
 namespace {
-const QEvent::Type RefreshEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 constexpr int LengthBits = 15;
 constexpr int DistanceBits = 28;
 } // namespace
@@ -36,8 +35,7 @@ AdvancedCompCtrls::AdvancedCompCtrls(quorva::com::client::Client& client,
       m_distancesLabel(new QLabel(tr("Max. difference:"), this)),
       m_distancesBox(new QSpinBox(this)), m_anglesLabel(new QLabel(tr("Max. difference:"), this)),
       m_anglesBox(new QSpinBox(this)),
-      m_notices(client, this, {UpdateEvent::DatabaseChanged, UpdateEvent::ComparatorConfigChanged},
-                RefreshEvent)
+      m_notices(client, this, {UpdateEvent::DatabaseChanged, UpdateEvent::ComparatorConfigChanged})
 {
     m_maxErrorBox->setAlignment(Qt::AlignRight);
     m_maxErrorBox->setKeyboardTracking(false);

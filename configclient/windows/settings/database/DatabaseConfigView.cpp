@@ -20,17 +20,12 @@ using quorva::database::ComparatorFactory;
 using quorva::database::comparators::AdvancedComparator;
 using quorva::database::comparators::StereoComparator;
 
-namespace {
-const QEvent::Type RefreshEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
-} // namespace
-
 DatabaseConfigView::DatabaseConfigView(quorva::com::client::Client& client,
                                        project::ConfigurationChanges& changes, QWidget* parent)
     : QWidget(parent), m_client(client), m_changes(changes),
       m_groupBox(new QGroupBox(tr("Comparator"), this)),
       m_comparatorSelector(new QComboBox(m_groupBox)),
-      m_notices(client, this, {UpdateEvent::DatabaseChanged, UpdateEvent::DatabaseConfigChanged},
-                RefreshEvent)
+      m_notices(client, this, {UpdateEvent::DatabaseChanged, UpdateEvent::DatabaseConfigChanged})
 {
     m_groupBox->setToolTip(tr("Choose the properties to be used to compare\nextracted objects to "
                               "database templates."));

@@ -14,16 +14,11 @@ namespace dolvane::windows::settings::database {
 using quorva::com::client::UpdateEvent;
 using quorva::database::comparators::StereoComparator;
 
-namespace {
-const QEvent::Type RefreshEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
-} // namespace
-
 StereoCompCtrls::StereoCompCtrls(quorva::com::client::Client& client,
                                  project::ConfigurationChanges& changes, QWidget* parent)
     : QWidget(parent), m_client(client), m_changes(changes),
       m_maxErrorBox(new QDoubleSpinBox(this)),
-      m_notices(client, this, {UpdateEvent::DatabaseChanged, UpdateEvent::ComparatorConfigChanged},
-                RefreshEvent)
+      m_notices(client, this, {UpdateEvent::DatabaseChanged, UpdateEvent::ComparatorConfigChanged})
 {
     m_maxErrorBox->setAlignment(Qt::AlignRight);
     m_maxErrorBox->setKeyboardTracking(false);
