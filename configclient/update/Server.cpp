@@ -10,6 +10,13 @@
 
 namespace kelm::update::qt {
 
+const QEvent::Type Server::DisconnectEvent::TypeId =
+    static_cast<QEvent::Type>(QEvent::registerEventType());
+const QEvent::Type Server::UpdateCheckFinishedEvent::TypeId =
+    static_cast<QEvent::Type>(QEvent::registerEventType());
+const QEvent::Type Server::UpdateCheckFailedEvent::TypeId =
+    static_cast<QEvent::Type>(QEvent::registerEventType());
+
 Server::Server() : m_checker(std::make_shared<Checker>())
 {
     m_checker->attach(this);
@@ -120,22 +127,17 @@ bool Server::autocheckErrorCountEnabled() const
 
 void Server::customEvent(QEvent* event)
 {
-    switch (static_cast<int>(event->type())) {
-    case DisconnectEvent::TypeId:
+    const QEvent::Type type = event->type();
+    if (type == DisconnectEvent::TypeId) {
         emit connectionClosed();
-        break;
-    case UpdateCheckFinishedEvent::TypeId: {
+    } else if (type == UpdateCheckFinishedEvent::TypeId) {
         const auto* finished = static_cast<const UpdateCheckFinishedEvent*>(event);
         emit updateCheckFinished(finished->major, finished->minor, finished->patch, finished->build,
                                  finished->link, finished->password, finished->changes);
-        break;
-    }
-    case UpdateCheckFailedEvent::TypeId:
+    } else if (type == UpdateCheckFailedEvent::TypeId) {
         emit updateCheckFailed(static_cast<const UpdateCheckFailedEvent*>(event)->text);
-        break;
-    default:
+    } else {
         QObject::customEvent(event);
-        break;
     }
 }
 

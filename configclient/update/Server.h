@@ -23,19 +23,20 @@ class Checker;
 class Server : public QObject {
     Q_OBJECT
 public:
-    // Posted when the service's connection closes.
+    // Posted when the service's connection closes. Each event type is registered once for the
+    // process, as every posted type of both programs is.
     class DisconnectEvent : public QEvent {
     public:
-        static constexpr int TypeId = 1000;
-        DisconnectEvent() : QEvent(QEvent::Type(TypeId)) {}
+        static const QEvent::Type TypeId;
+        DisconnectEvent() : QEvent(TypeId) {}
     };
     // Posted with the newest version when a check succeeded.
     class UpdateCheckFinishedEvent : public QEvent {
     public:
-        static constexpr int TypeId = 1001;
+        static const QEvent::Type TypeId;
         UpdateCheckFinishedEvent(int major, int minor, int patch, int build, QString link,
                                  QString password, QString changes)
-            : QEvent(QEvent::Type(TypeId)), major(major), minor(minor), patch(patch), build(build),
+            : QEvent(TypeId), major(major), minor(minor), patch(patch), build(build),
               link(std::move(link)), password(std::move(password)), changes(std::move(changes))
         {
         }
@@ -50,11 +51,8 @@ public:
     // Posted with a text for the user when a check failed.
     class UpdateCheckFailedEvent : public QEvent {
     public:
-        static constexpr int TypeId = 1002;
-        explicit UpdateCheckFailedEvent(QString text)
-            : QEvent(QEvent::Type(TypeId)), text(std::move(text))
-        {
-        }
+        static const QEvent::Type TypeId;
+        explicit UpdateCheckFailedEvent(QString text) : QEvent(TypeId), text(std::move(text)) {}
         QString text;
     };
 
