@@ -670,8 +670,9 @@ void View::drawPointerBox(painting::ViewPainter& viewPainter)
         return;
     }
     const double s = pixelScaleLocked();
-    const QString text =
-        QString("(%1, %2)").arg(static_cast<int>(p.x() * s)).arg(static_cast<int>(p.y() * s));
+    const QString text = QString("(%1, %2)")
+                             .arg(QString::number(static_cast<int>(p.x() * s)),
+                                  QString::number(static_cast<int>(p.y() * s)));
     const QFontMetrics metrics = painter.fontMetrics();
     const double boxWidth = metrics.horizontalAdvance(text) + 20;
     const double boxHeight = metrics.height() + 10;
