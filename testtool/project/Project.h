@@ -3,13 +3,11 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
 #include <QWaitCondition>
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -17,6 +15,7 @@
 
 #include "client/UpdateEvent.h"
 #include "testtool/client/Client.h"
+#include "testtool/project/AutoTestRun.h"
 #include "testtool/project/CameraSettings.h"
 #include "testtool/tasks/core/TestRecord.h"
 #include "testtool/util/SignalManager.h"
@@ -32,8 +31,6 @@ class Unzip;
 
 namespace tirsel::project {
 
-class AutoTestThread;
-
 // The test project: a named list of test records, the camera settings and the tool's protocol
 // client, whose configuration copies travel with the project file (*.kzr, a zip archive of
 // config.xml and the record images). Lives on the GUI thread; every change is announced by a
@@ -45,9 +42,6 @@ class Project : public QObject,
     Q_OBJECT
 public:
     using TestRecord = tirsel::tasks::core::TestRecord;
-
-    // Key bytes under which the camera password is protected in project files.
-    static const QByteArray PasswordPurpose;
 
     // The program's project, created on first use; destroySingleton() ends it explicitly.
     static Project& singleton();
@@ -99,17 +93,16 @@ public:
     // as they were. A frame, matchings or image of a record that cannot be read is left empty:
     // the rest loads, one warning lists every such part, and the project is then modified.
     void load(const QFileInfo& file);
-    // Writes the project to its file, or to file, through a temporary file in the target folder
-    // renamed over the old one; a failed save (ProjectException) leaves the old file. A save in
-    // which a record could not be stored leaves the project modified.
+    // Writes the project to its file, or to file (ProjectWriter): through a temporary file in
+    // the target folder renamed over the old one; a failed save (ProjectException) leaves the old
+    // file. A save in which a record could not be stored leaves the project modified.
     void save();
     void save(const QFileInfo& file);
 
-    // The record image of an entry (empty when optional and absent), and the PNG writer.
+    // The record image of an entry (empty when optional and absent), and the PNG writer: see
+    // ProjectReader and ProjectWriter.
     static std::shared_ptr<quorva::image::Image>
     readZipImage(const kelm::zip::Unzip& archive, const QString& name, bool optional = false);
-    // Refuses (kelm::zip::Exception) an image that has no picture; the PNG itself is made
-    // when the archive is written, after started() is called.
     static void writeZipImage(kelm::zip::Zip& archive,
                               std::shared_ptr<const quorva::image::Image> image,
                               const QString& name, const std::function<void()>& started = {});
@@ -118,44 +111,34 @@ public:
     // wake frameArrived, configuration changes mark the project modified.
     void onEvent(const quorva::com::client::UpdateEvent& event) override;
 
-    // How long an analysis waits for the server's answer, in milliseconds.
-    static constexpr int AnalysisTimeoutMillis = 15000;
-    void setAnalysisTimeout(int millis) { m_analysisTimeoutMillis.store(millis); }
-    int analysisTimeout() const { return m_analysisTimeoutMillis.load(); }
-
-    // How one analysis ended.
-    enum class Analysis {
-        Stored,    // the server's answer became the record's result
-        Cancelled, // the run was cancelled while waiting
-        TimedOut,  // no answer in time, or the connection ended ("Lost connection...")
-        Skipped    // nothing sent: no image, or not of the server's image size
-    };
-
+    // Analysing records through the server, which AutoTestRun does. How long an analysis waits
+    // for the server's answer, in milliseconds:
+    static constexpr int AnalysisTimeoutMillis = AutoTestRun::DefaultTimeoutMillis;
+    void setAnalysisTimeout(int millis) { m_run.setTimeout(millis); }
+    int analysisTimeout() const { return m_run.timeout(); }
     // Sends the record's image to the server as the camera's image source (colour images as
     // planar HSV) and keeps the server's answer as the record's result; true when a result was
-    // stored. On the GUI thread it keeps repainting (no user input) while it waits and stores
-    // the result before it returns; on another thread the record is cleared and the result
-    // stored by queued calls on the GUI thread, the only thread that touches records.
-    bool analyzeTestRecord(TestRecord* record);
+    // stored.
+    bool analyzeTestRecord(TestRecord* record) { return m_run.analyzeTestRecord(record); }
     // Starts an automatic run over every record (overwrite: also those with a complete
     // result) on a thread of its own, with the progress dialog on parent; nothing when the
     // client is not connected or a run is active. GUI thread.
-    void processAllTestRecords(bool overwrite, QWidget* parent);
-    // The run's body: the records taken when the run was started, in order, until one times
-    // out or the run is cancelled. Records without a usable image are skipped with a message.
-    void processAll(bool overwrite);
-    // Creates and shows the run's progress dialog wired to the project's run signals.
+    void processAllTestRecords(bool overwrite, QWidget* parent) { m_run.start(overwrite, parent); }
+    // The run's body, on the run's thread.
+    void processAll(bool overwrite) { m_run.processAll(overwrite); }
+    // Creates and shows the run's progress dialog wired to the project's run signals. Defined
+    // beside the dialog, so that the model does not include its windows.
     void showProgressDialog(int recordCount, QWidget* parent);
     // Ends an automatic run before the program goes: closes its dialog (which cancels it) and
     // waits for its thread. Nothing without a run.
-    void stopRun();
+    void stopRun() { m_run.stop(); }
     // The records the last run passed over, each with the reason ("Test record '...' is
     // skipped: ..."); shown in a box when the run has ended.
-    QStringList skippedRecords() const { return m_skipped; }
+    QStringList skippedRecords() const { return m_run.skippedRecords(); }
     // Whether an automatic run's thread exists; waitForRun blocks until it has ended (tests and
     // teardown; the thread object goes with the next events).
-    bool isRunActive() const { return m_runThread != nullptr; }
-    void waitForRun();
+    bool isRunActive() const { return m_run.isActive(); }
+    void waitForRun() { m_run.wait(); }
 
     QString name;
     tirsel::client::Client client;
@@ -186,55 +169,13 @@ public slots:
 
 private:
     void clearRecords();
-    void progress(tirsel::util::SignalManager::Role role, const QVariant& data = QVariant());
-    QByteArray buildDocument(QStringList& unstorable);
     // The warning that lists the parts a load could not read (the first of them, when many).
     static QString lostPartsText(const QStringList& lostParts);
-    void writeArchive(const QString& path, const QByteArray& document, QStringList& failed);
-    void addRecordImages(kelm::zip::Zip& archive, QStringList& failed);
-
-    // What a run needs of a record, taken on the GUI thread when the run starts.
-    struct RunItem {
-        std::uint32_t id = TestRecord::NoId;
-        QString name;
-        std::shared_ptr<const quorva::image::Image> image;
-        bool hasResult = false;
-    };
-    // Why the server cannot take a record's image (none, or not of the server's size from its
-    // hello), as the status bar tells it; empty when it can.
-    QString skipReason(const RunItem& item) const;
-    // False, with the reason in the status bar, for a record whose image the server cannot take.
-    bool sendable(const RunItem& item);
-    // A text in the status bar, shown (not only set) so that it is seen.
-    void showStatus(const QString& text);
-    Analysis analyze(const RunItem& item, tirsel::tasks::core::TestData& result);
-    // Waits for the server's answer to `sent`; see Project.cpp for how notices are counted.
-    Analysis awaitAnswer(const quorva::image::Image& sent, std::uint64_t seenArrivals,
-                         std::uint64_t seenCancels, tirsel::tasks::core::TestData& result);
-    RunItem runItem(const TestRecord& record) const;
-    // GUI thread: the record of that id (if it still exists) loses or gets its result.
-    void clearResult(std::uint32_t id);
-    void storeResult(std::uint32_t id, const tirsel::tasks::core::TestData& result);
-    void runFinished();
 
     QFileInfo m_file;
     bool m_modified = false;
     std::vector<std::unique_ptr<TestRecord>> m_records;
-
-    std::atomic<int> m_analysisTimeoutMillis{AnalysisTimeoutMillis};
-    // Counters of new-frame notices, connection changes and cancels, guarded by
-    // m_arrivalMutex alone; frameArrived is signalled with it.
-    QMutex m_arrivalMutex;
-    std::uint64_t m_arrivals = 0;
-    std::uint64_t m_connectionChanges = 0;
-    std::uint64_t m_cancels = 0;
-    std::vector<RunItem> m_runItems;
-    AutoTestThread* m_runThread = nullptr;
-    // Written by the run's thread, read on the GUI thread once it has ended.
-    QStringList m_skipped;
-    QPointer<QWidget> m_progressDialog;
-    QPointer<QWidget> m_runParent;
-    bool m_stopping = false;
+    AutoTestRun m_run{*this};
 };
 
 } // namespace tirsel::project
