@@ -5,6 +5,13 @@ if(QUORVA_WERROR)
     list(APPEND QUORVA_WARNINGS -Werror)
 endif()
 
+# Debug information goes compressed into objects and programs: with some two hundred test
+# programs each linking most libraries, uncompressed it takes gigabytes per build folder.
+if(NOT CMAKE_BUILD_TYPE STREQUAL "Release")
+    add_compile_options(-gz)
+    add_link_options(-gz)
+endif()
+
 if(QUORVA_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
                         -fno-omit-frame-pointer)
