@@ -27,12 +27,17 @@ public:
     explicit BinaryIn(BinaryReader& reader) : m_reader(reader) {}
 
     template <typename Record> void readInto(Record& record) { describe(*this, record); }
-    // A record read from its defaults.
+    // A record read over its defaults, or over `start`.
     template <typename Record> Record read()
     {
         Record record;
         readInto(record);
         return record;
+    }
+    template <typename Record> Record read(Record start)
+    {
+        readInto(start);
+        return start;
     }
 
     template <typename T> void field(std::string_view, T& value, FieldFormat = AsInteger)

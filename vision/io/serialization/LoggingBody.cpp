@@ -15,9 +15,7 @@ void writeLogEntry(BinaryWriter& writer, const logging::LogEntry& entry)
 
 logging::LogEntry readLogEntry(BinaryReader& reader)
 {
-    logging::LogEntry entry = emptyLogEntry();
-    BinaryIn(reader).readInto(entry);
-    return entry;
+    return BinaryIn(reader).read(emptyLogEntry());
 }
 
 void writeLogger(BinaryWriter& writer, const logging::LoggerSnapshot& logger)

@@ -13,9 +13,7 @@ void writeTimeStamp(BinaryWriter& writer, const util::DateTime& time)
 
 util::DateTime readTimeStamp(BinaryReader& reader)
 {
-    util::DateTime time = emptyTimeStamp();
-    BinaryIn(reader).readInto(time);
-    return time;
+    return BinaryIn(reader).read(emptyTimeStamp());
 }
 
 } // namespace quorva::io::serialization

@@ -43,12 +43,17 @@ public:
     XmlIn& operator=(const XmlIn&) = delete;
 
     template <typename Record> void readInto(Record& record) { describe(*this, record); }
-    // A record read from its defaults.
+    // A record read over its defaults, or over `start`.
     template <typename Record> Record read()
     {
         Record record;
         readInto(record);
         return record;
+    }
+    template <typename Record> Record read(Record start)
+    {
+        readInto(start);
+        return start;
     }
 
     template <typename T>
