@@ -672,14 +672,14 @@ template <typename T> bool assignFixed(const std::string& text, T& value, int fr
 
 } // namespace
 
-void XmlReader::numberRead(bool parsed, std::string_view name, const std::string& text,
-                           const std::function<std::string()>& kept) const
+void XmlReader::numberRefused(std::string_view name, const std::string& text,
+                              const std::function<std::string()>& kept) const
 {
-    if (!parsed && !m_strictNumbers && m_invalidNumber) {
-        m_invalidNumber(name, text, kept());
-    }
-    if (!parsed && m_strictNumbers) {
+    if (m_strictNumbers) {
         throw invalidNumber(name, text);
+    }
+    if (m_invalidNumber) {
+        m_invalidNumber(name, text, kept());
     }
 }
 
@@ -695,66 +695,77 @@ SerializationException XmlReader::invalidNumber(std::string_view element, std::s
 void XmlReader::readUInt32(std::string_view name, std::uint32_t& value)
 {
     const std::string text = valueText(name);
-    numberRead(assignUnsigned(text, value), name, text,
-               [&value] { return numbers::formatInteger(value); });
+    if (!assignUnsigned(text, value)) {
+        numberRefused(name, text, [&value] { return numbers::formatInteger(value); });
+    }
 }
 
 void XmlReader::readInt32(std::string_view name, std::int32_t& value)
 {
     const std::string text = valueText(name);
-    numberRead(assignSigned(text, value), name, text,
-               [&value] { return numbers::formatInteger(value); });
+    if (!assignSigned(text, value)) {
+        numberRefused(name, text, [&value] { return numbers::formatInteger(value); });
+    }
 }
 
 void XmlReader::readInt64(std::string_view name, std::int64_t& value)
 {
     const std::string text = valueText(name);
-    numberRead(assignSigned(text, value), name, text,
-               [&value] { return numbers::formatInteger(value); });
+    if (!assignSigned(text, value)) {
+        numberRefused(name, text, [&value] { return numbers::formatInteger(value); });
+    }
 }
 
 void XmlReader::readBool(std::string_view name, bool& value)
 {
     std::int32_t number = value ? 1 : 0;
     const std::string text = valueText(name);
-    numberRead(assignSigned(text, number), name, text,
-               [&number] { return numbers::formatInteger(number); });
+    if (!assignSigned(text, number)) {
+        numberRefused(name, text, [&number] { return numbers::formatInteger(number); });
+    }
     value = number != 0;
 }
 
 void XmlReader::readUInt16(std::string_view name, std::uint16_t& value)
 {
     const std::string text = valueText(name);
-    numberRead(assignUnsigned(text, value), name, text,
-               [&value] { return numbers::formatInteger(value); });
+    if (!assignUnsigned(text, value)) {
+        numberRefused(name, text, [&value] { return numbers::formatInteger(value); });
+    }
 }
 
 void XmlReader::readInt16(std::string_view name, std::int16_t& value)
 {
     const std::string text = valueText(name);
-    numberRead(assignSigned(text, value), name, text,
-               [&value] { return numbers::formatInteger(value); });
+    if (!assignSigned(text, value)) {
+        numberRefused(name, text, [&value] { return numbers::formatInteger(value); });
+    }
 }
 
 void XmlReader::readUInt8(std::string_view name, std::uint8_t& value)
 {
     const std::string text = valueText(name);
-    numberRead(assignUnsigned(text, value), name, text,
-               [&value] { return numbers::formatInteger(value); });
+    if (!assignUnsigned(text, value)) {
+        numberRefused(name, text, [&value] { return numbers::formatInteger(value); });
+    }
 }
 
 void XmlReader::readFixed(std::string_view name, std::int32_t& value, int fractionBits)
 {
     const std::string text = valueText(name);
-    numberRead(assignFixed(text, value, fractionBits), name, text,
-               [&value, fractionBits] { return numbers::formatFixed(value, fractionBits); });
+    if (!assignFixed(text, value, fractionBits)) {
+        numberRefused(name, text,
+                      [&value, fractionBits] { return numbers::formatFixed(value, fractionBits); });
+    }
 }
 
 void XmlReader::readFixed(std::string_view name, std::int16_t& value, int fractionBits)
 {
     const std::string text = valueText(name);
-    numberRead(assignFixed(text, value, fractionBits), name, text,
-               [&value, fractionBits] { return numbers::formatFixed(value, fractionBits); });
+    if (!assignFixed(text, value, fractionBits)) {
+        numberRefused(name, text,
+                      [&value, fractionBits] { return numbers::formatFixed(value, fractionBits); });
+    }
 }
 
 std::int16_t XmlReader::readCoordinate(std::string_view name, std::int16_t fallback,

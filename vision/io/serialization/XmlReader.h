@@ -137,8 +137,9 @@ private:
     };
 
     std::string valueText(std::string_view name);
-    void numberRead(bool parsed, std::string_view name, const std::string& text,
-                    const std::function<std::string()>& kept) const;
+    // A number text that did not parse or fit: refused with strict numbers, else reported.
+    void numberRefused(std::string_view name, const std::string& text,
+                       const std::function<std::string()>& kept) const;
     std::int16_t readCoordinate(std::string_view name, std::int16_t fallback, int fractionBits);
     void reset();
     Cursor cursorAt(const TiXmlElement* element) const;
