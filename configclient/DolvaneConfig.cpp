@@ -1,23 +1,15 @@
 #include "configclient/DolvaneConfig.h"
 
-#include <QSettings>
-
 namespace dolvane {
 
 namespace {
-const char* const Group = "recording";
-const char* const AutoRecordingKey = "autoRecording";
-const char* const MaxFrameRecordsKey = "maxFrameRecords";
+using Keys = SettingsKeys::Recording;
 } // namespace
 
 DolvaneConfig::DolvaneConfig()
 {
-    QSettings settings;
-    settings.beginGroup(QLatin1String(Group));
-    autoRecording = settings.value(QLatin1String(AutoRecordingKey), autoRecording.load()).toBool();
-    maxFrameRecords =
-        settings.value(QLatin1String(MaxFrameRecordsKey), maxFrameRecords.load()).toInt();
-    settings.endGroup();
+    autoRecording = Keys::autoRecording.value();
+    maxFrameRecords = Keys::maxFrameRecords.value();
 }
 
 DolvaneConfig::~DolvaneConfig()
@@ -27,11 +19,8 @@ DolvaneConfig::~DolvaneConfig()
 
 void DolvaneConfig::write() const
 {
-    QSettings settings;
-    settings.beginGroup(QLatin1String(Group));
-    settings.setValue(QLatin1String(AutoRecordingKey), autoRecording.load());
-    settings.setValue(QLatin1String(MaxFrameRecordsKey), maxFrameRecords.load());
-    settings.endGroup();
+    Keys::autoRecording.setValue(autoRecording.load());
+    Keys::maxFrameRecords.setValue(maxFrameRecords.load());
 }
 
 } // namespace dolvane

@@ -4,10 +4,11 @@
 #include <atomic>
 
 #include "client/gui/ExplicitSingleton.h"
+#include "configclient/SettingsKeys.h"
 
 namespace dolvane {
 
-// The client's recording settings, read from the settings group "recording" when first used and
+// The client's recording settings, read from SettingsKeys::Recording when first used and
 // written back when destroyed (main destroys it at exit). Whoever changes a field emits
 // updated() afterwards. Written on the GUI thread; the frame recorder also reads the fields on
 // the protocol client's receive thread, hence atomics.
@@ -15,8 +16,10 @@ class DolvaneConfig : public QObject, public quorva::gui::ExplicitSingleton<Dolv
     Q_OBJECT
 
 public:
-    static constexpr bool DefaultAutoRecording = false;
-    static constexpr int DefaultMaxFrameRecords = 200;
+    static constexpr bool DefaultAutoRecording =
+        SettingsKeys::Recording::autoRecording.defaultValue();
+    static constexpr int DefaultMaxFrameRecords =
+        SettingsKeys::Recording::maxFrameRecords.defaultValue();
     static constexpr int MinFrameRecords = 1;
     static constexpr int MaxFrameRecords = 1000;
 

@@ -4,22 +4,25 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include "configclient/SettingsKeys.h"
+
 namespace dolvane {
 
 void importStartupSettings()
 {
-    QSettings settings;
+    const auto& helpDir = SettingsKeys::Common::helpDir;
+    const auto& serverDir = SettingsKeys::serverDir;
     const QString startupFile = QStringLiteral("dolvane.ini");
     if (QFileInfo(startupFile).isFile()) {
+        // Both keys default to empty, so a key the file lacks is stored empty.
         const QSettings startup(startupFile, QSettings::IniFormat);
-        for (const QString& key : {QStringLiteral("helpdir"), QStringLiteral("serverdir")}) {
-            settings.setValue(key, startup.value(key, QString()).toString());
-        }
+        helpDir.setValue(helpDir.value(startup));
+        serverDir.setValue(serverDir.value(startup));
         return;
     }
     const QString dir = QCoreApplication::applicationDirPath();
-    settings.setValue(QStringLiteral("helpdir"), dir + QStringLiteral("/../help"));
-    settings.setValue(QStringLiteral("serverdir"), dir + QStringLiteral("/../server"));
+    helpDir.setValue(dir + QStringLiteral("/../help"));
+    serverDir.setValue(dir + QStringLiteral("/../server"));
 }
 
 } // namespace dolvane

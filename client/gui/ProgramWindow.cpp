@@ -4,9 +4,9 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QMenu>
-#include <QSettings>
 #include <QSystemTrayIcon>
 
+#include "client/gui/CommonSettingsKeys.h"
 #include "client/gui/ProjectActions.h"
 #include "client/gui/Prompter.h"
 #include "platform/htmlhelp/HtmlHelp.h"
@@ -15,9 +15,7 @@
 namespace quorva::gui {
 
 namespace {
-const QString GuiGroup = QStringLiteral("gui");
-const QString GeometryKey = QStringLiteral("geometry");
-const QString StateKey = QStringLiteral("state");
+using Gui = CommonSettingsKeys::Gui;
 } // namespace
 
 ProgramWindow::ProgramWindow(const QString& program, const ProjectActions& actions)
@@ -57,25 +55,19 @@ void ProgramWindow::showProjectTitle(const QFileInfo& file, const QString& proje
 
 void ProgramWindow::saveGuiSettings()
 {
-    QSettings settings;
-    settings.beginGroup(GuiGroup);
-    settings.setValue(GeometryKey, saveGeometry());
-    settings.setValue(StateKey, saveState(0));
-    settings.endGroup();
+    Gui::geometry.setValue(saveGeometry());
+    Gui::state.setValue(saveState(0));
 }
 
 bool ProgramWindow::restoreGuiSettings()
 {
-    QSettings settings;
-    settings.beginGroup(GuiGroup);
-    const bool geometry = settings.contains(GeometryKey);
+    const bool geometry = Gui::geometry.isStored();
     if (geometry) {
-        restoreGeometry(settings.value(GeometryKey).toByteArray());
+        restoreGeometry(Gui::geometry.value());
     }
-    if (settings.contains(StateKey)) {
-        restoreState(settings.value(StateKey).toByteArray(), 0);
+    if (Gui::state.isStored()) {
+        restoreState(Gui::state.value(), 0);
     }
-    settings.endGroup();
     return geometry;
 }
 
@@ -108,7 +100,7 @@ void ProgramWindow::showAbout(const QString& title)
 
 void ProgramWindow::showHelpFile(const QString& fileName)
 {
-    const QString file = QSettings().value(QStringLiteral("helpdir")).toString() + fileName;
+    const QString file = CommonSettingsKeys::helpDir.value() + fileName;
     const htmlhelp::HtmlHelp::Result result = htmlhelp::HtmlHelp::displayTopics(file, this);
     if (!result.ok()) {
         prompter().warning(this, tr("Help"), result.error);

@@ -4,12 +4,12 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QHeaderView>
-#include <QSettings>
 #include <QStackedLayout>
 #include <QStackedWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "client/gui/CommonSettingsKeys.h"
 #include "client/gui/Prompter.h"
 #include "configclient/tasks/ControllerWidget.h"
 #include "platform/htmlhelp/HtmlHelp.h"
@@ -161,7 +161,7 @@ void RootTask::showHelp()
         return;
     }
     const QString file =
-        QSettings().value(QStringLiteral("helpdir")).toString() + QStringLiteral("/Dolvane_en.chm");
+        quorva::gui::CommonSettingsKeys::helpDir.value() + QStringLiteral("/Dolvane_en.chm");
     const htmlhelp::HtmlHelp::Result result =
         htmlhelp::HtmlHelp::displayContext(file, m_current->helpId(), QApplication::activeWindow());
     if (!result.ok()) {

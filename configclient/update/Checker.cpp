@@ -2,12 +2,12 @@
 
 #include <QCoreApplication>
 #include <QMutexLocker>
-#include <QSettings>
 #include <QUrl>
 
 #include <exception>
 #include <utility>
 
+#include "configclient/SettingsKeys.h"
 #include "configclient/update/Server.h"
 #include "platform/kelm_qt/StringCipher.h"
 #include "vision/logging/Logging.h"
@@ -15,6 +15,9 @@
 namespace kelm::update::qt {
 
 namespace {
+
+using UpdateSettings = dolvane::SettingsKeys::UpdateServer;
+using ProxySettings = dolvane::SettingsKeys::ProxyServer;
 
 QString translated(const char* text)
 {
@@ -31,12 +34,9 @@ QString fromUtf8(const std::string& text)
 Checker::Checker() : m_updateClient(std::make_unique<kelm::update::client::Update>())
 {
     m_updateClient->setConnectionClosedCb([this] { onConnectionClosed(); });
-    QSettings settings;
-    settings.beginGroup(QStringLiteral("braksoserver"));
-    m_autocheck = settings.value(QStringLiteral("autocheck"), true).toBool();
-    m_autocheckErrorCount = settings.value(QStringLiteral("autocheckErrorCount"), 0u).toUInt();
-    m_autocheckErrorCountEnabled =
-        settings.value(QStringLiteral("autocheckErrorCountEnabled"), false).toBool();
+    m_autocheck = UpdateSettings::autocheck.value();
+    m_autocheckErrorCount = UpdateSettings::autocheckErrorCount.value();
+    m_autocheckErrorCountEnabled = UpdateSettings::autocheckErrorCountEnabled.value();
 }
 
 Checker::~Checker() = default;
@@ -88,8 +88,7 @@ void Checker::check(const QString& productId)
         QString password;
         QString changes;
         if (queryVersionInfo(productId, major, minor, patch, build, link, password, changes)) {
-            QSettings settings;
-            settings.setValue(QStringLiteral("braksoserver/autocheckErrorCount"), 0u);
+            UpdateSettings::autocheckErrorCount.setValue(0u);
             post(new Server::UpdateCheckFinishedEvent(major, minor, patch, build, link, password,
                                                       changes));
         } else {
@@ -104,28 +103,20 @@ void Checker::check(const QString& productId)
     }
     m_updateClient->disconnect();
     if (failed && m_autocheck) {
-        QSettings settings;
-        const QString key = QStringLiteral("braksoserver/autocheckErrorCount");
-        const unsigned int count = settings.value(key, 0u).toUInt() + 1;
+        const unsigned int count = UpdateSettings::autocheckErrorCount.value() + 1;
         m_autocheckErrorCount.store(count);
-        settings.setValue(key, count);
+        UpdateSettings::autocheckErrorCount.setValue(count);
     }
 }
 
 bool Checker::connectToUpdateServer(const QString& user, const QString& password)
 {
     kelm::update::client::ConnectionParameters& p = m_connectionParameters;
-    QSettings settings;
-    settings.beginGroup(QStringLiteral("braksoserver"));
-    const QString address = settings.value(QStringLiteral("address")).toString();
-    const int port = settings.value(QStringLiteral("port"), 0).toInt();
-    const bool ssl = settings.value(QStringLiteral("ssl"), false).toBool();
+    const QString address = UpdateSettings::address.value();
+    const int port = UpdateSettings::port.value();
+    const bool ssl = UpdateSettings::ssl.value();
     const QByteArray key =
-        settings.value(QStringLiteral("keyPiece"), QString::fromLatin1(Server::DefaultKeyPiece))
-            .toString()
-            .toUtf8() +
-        settings.value(QStringLiteral("username")).toString().toUtf8();
-    settings.endGroup();
+        UpdateSettings::keyPiece.value().toUtf8() + UpdateSettings::username.value().toUtf8();
 
     const QString text = address + QStringLiteral(":") + QString::number(port);
     const QString url = (ssl ? QStringLiteral("https://") : QStringLiteral("http://")) + text;
@@ -148,28 +139,23 @@ bool Checker::connectToUpdateServer(const QString& user, const QString& password
     p.proxyUserName.clear();
     p.proxyPassword.clear();
 
-    settings.beginGroup(QStringLiteral("ProxyServer"));
-    p.useSystemConnectionSettings =
-        settings.value(QStringLiteral("useIEConnectionSettings"), true).toBool();
-    if (!p.useSystemConnectionSettings &&
-        settings.value(QStringLiteral("enabled"), false).toBool()) {
-        const QString proxyAddress = settings.value(QStringLiteral("address")).toString();
-        const int proxyPort = settings.value(QStringLiteral("port"), 0).toInt();
+    p.useSystemConnectionSettings = ProxySettings::useIEConnectionSettings.value();
+    if (!p.useSystemConnectionSettings && ProxySettings::enabled.value()) {
+        const QString proxyAddress = ProxySettings::address.value();
+        const int proxyPort = ProxySettings::port.value();
         QUrl proxyUrl(QString::fromStdString(p.endpoint));
         proxyUrl.setHost(proxyAddress);
         proxyUrl.setPort(proxyPort);
         if (proxyUrl.isValid() && !proxyAddress.isEmpty() && proxyPort >= 0 && proxyPort <= 65535) {
             p.proxyHost = proxyAddress.toStdString();
             p.proxyPort = static_cast<std::uint16_t>(proxyPort);
-            const QString proxyUser = settings.value(QStringLiteral("username")).toString();
+            const QString proxyUser = ProxySettings::username.value();
             if (!proxyUser.isEmpty()) {
                 p.proxyUserName = proxyUser.toStdString();
                 try {
-                    p.proxyPassword =
-                        kelm::qt::decryptString(
-                            settings.value(QStringLiteral("password")).toByteArray(), key)
-                            .toUtf8()
-                            .toStdString();
+                    p.proxyPassword = kelm::qt::decryptString(ProxySettings::password.value(), key)
+                                          .toUtf8()
+                                          .toStdString();
                 } catch (const std::exception&) {
                     // The text is never shown or logged, only that it could not be read.
                     quorva::logging::Logging::singleton().getLogger("Update").warning(
@@ -179,7 +165,6 @@ bool Checker::connectToUpdateServer(const QString& user, const QString& password
             }
         }
     }
-    settings.endGroup();
 
     if (m_updateClient->connect(p)) {
         emitSignal([](Server& server) { emit server.connectionEstablished(); });

@@ -16,10 +16,9 @@ class Checker;
 // Asks the update web service for the newest version of a product and reports the outcome as
 // signals on the GUI thread. The service is opened for one check only and closed again.
 //
-// Settings (group "braksoserver"): "address", "port", "ssl" name the service; "autocheck",
-// "autocheckErrorCount" and "autocheckErrorCountEnabled" count failed checks; "username" and
-// "keyPiece" form the key that deciphers the stored proxy password. Group "ProxyServer":
-// "useIEConnectionSettings", "enabled", "address", "port", "username", "password".
+// Settings: dolvane::SettingsKeys::UpdateServer (group "braksoserver") names the service,
+// counts failed checks and holds the key that deciphers the stored proxy password;
+// dolvane::SettingsKeys::ProxyServer (group "ProxyServer") the proxy.
 class Server : public QObject {
     Q_OBJECT
 public:
@@ -56,9 +55,6 @@ public:
         QString text;
     };
 
-    // The first piece of the key that deciphers the stored proxy password; the setting
-    // "braksoserver/keyPiece" replaces it.
-    static constexpr const char* DefaultKeyPiece = "Dolvane";
     // How long a new check or the destructor waits for a running check.
     static constexpr int DefaultThreadWaitMillis = 30000;
 

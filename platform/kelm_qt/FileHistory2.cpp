@@ -2,7 +2,8 @@
 
 #include <QAction>
 #include <QMenu>
-#include <QSettings>
+
+#include "client/gui/CommonSettingsKeys.h"
 
 namespace kelm::qt {
 
@@ -13,8 +14,7 @@ std::unique_ptr<FileHistory2>& slot()
     return history;
 }
 
-const char* const Group = "FileHistory";
-const char* const Key = "files";
+const auto& Files = quorva::gui::CommonSettingsKeys::FileHistory::files;
 } // namespace
 
 FileHistory2& FileHistory2::singleton()
@@ -33,10 +33,7 @@ void FileHistory2::destroySingleton()
 
 FileHistory2::FileHistory2()
 {
-    QSettings settings;
-    settings.beginGroup(QLatin1String(Group));
-    m_files = settings.value(QLatin1String(Key)).toStringList();
-    settings.endGroup();
+    m_files = Files.value();
     while (m_files.size() > MaxFiles) {
         m_files.removeLast();
     }
@@ -55,10 +52,7 @@ void FileHistory2::add(const QFileInfo& file)
     while (m_files.size() > MaxFiles) {
         m_files.removeLast();
     }
-    QSettings settings;
-    settings.beginGroup(QLatin1String(Group));
-    settings.setValue(QLatin1String(Key), m_files);
-    settings.endGroup();
+    Files.setValue(m_files);
     rebuildMenu();
 }
 

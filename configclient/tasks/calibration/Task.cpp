@@ -1,7 +1,6 @@
 #include "configclient/tasks/calibration/Task.h"
 
 #include <QAction>
-#include <QSettings>
 #include <algorithm>
 #include <cmath>
 
@@ -17,7 +16,7 @@
 namespace dolvane::tasks::calibration {
 
 namespace {
-const QString Group = QStringLiteral("tasks/calibration");
+using Keys = SettingsKeys::Calibration;
 const QString IconPath = QStringLiteral(":/images/icons/calibration16.png");
 } // namespace
 
@@ -78,23 +77,18 @@ double Task::limitGridSize(double stored)
 
 void Task::loadSettings()
 {
-    QSettings settings;
-    settings.beginGroup(Group);
-    showCSAxes = settings.value(QStringLiteral("showCSAxes"), true).toBool();
-    showImgAxes = settings.value(QStringLiteral("showImgAxes"), true).toBool();
-    showGrid = settings.value(QStringLiteral("showGrid"), true).toBool();
-    gridSize =
-        limitGridSize(settings.value(QStringLiteral("gridSize"), DefaultGridSize).toDouble());
+    showCSAxes = Keys::showCSAxes.value();
+    showImgAxes = Keys::showImgAxes.value();
+    showGrid = Keys::showGrid.value();
+    gridSize = limitGridSize(Keys::gridSize.value());
 }
 
 void Task::saveSettings() const
 {
-    QSettings settings;
-    settings.beginGroup(Group);
-    settings.setValue(QStringLiteral("showCSAxes"), showCSAxes);
-    settings.setValue(QStringLiteral("showImgAxes"), showImgAxes);
-    settings.setValue(QStringLiteral("showGrid"), showGrid);
-    settings.setValue(QStringLiteral("gridSize"), gridSize);
+    Keys::showCSAxes.setValue(showCSAxes);
+    Keys::showImgAxes.setValue(showImgAxes);
+    Keys::showGrid.setValue(showGrid);
+    Keys::gridSize.setValue(gridSize);
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "client/Client.h"
+#include "configclient/SettingsKeys.h"
 #include "configclient/tasks/Task.h"
 
 namespace dolvane::project {
@@ -23,7 +24,7 @@ class View;
 // The task "Calibration": the image-to-robot calibration from a coordinate-system pattern and
 // the lens-distortion estimate from a lens pattern, its view (the binarized image with the
 // detected pattern, grid and axes), its controller and the sub-task "Modify". The four display
-// options live in the client settings (group "tasks/calibration"); the two axis-inversion
+// options live in the client settings (SettingsKeys::Calibration); the two axis-inversion
 // switches only for the task's life.
 //
 // Everything runs on the GUI thread; the view copies streamed frames on the client's receive
@@ -33,7 +34,7 @@ class Task : public dolvane::tasks::Task {
 
 public:
     static constexpr int HelpId = 320;
-    static constexpr double DefaultGridSize = 25.0;
+    static constexpr double DefaultGridSize = SettingsKeys::Calibration::gridSize.defaultValue();
     static constexpr double SmallestGridSize = 1.0;
     static constexpr double LargestGridSize = 100.0;
 
@@ -60,9 +61,9 @@ public:
     bool invertXAxis = false;
     bool invertYAxis = false;
     // Display options of the view, read when it paints.
-    bool showCSAxes = true;
-    bool showImgAxes = true;
-    bool showGrid = true;
+    bool showCSAxes = SettingsKeys::Calibration::showCSAxes.defaultValue();
+    bool showImgAxes = SettingsKeys::Calibration::showImgAxes.defaultValue();
+    bool showGrid = SettingsKeys::Calibration::showGrid.defaultValue();
     double gridSize = DefaultGridSize; // millimetres
 
     // A grid size as stored in the settings, kept within the controller's range (NaN gives the

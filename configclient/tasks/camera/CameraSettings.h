@@ -12,10 +12,7 @@ class CameraSettings : public QObject {
     Q_OBJECT
 
 public:
-    // Settings key of the password a new project starts with; without it the cameras' factory
-    // password is used.
-    static constexpr const char* DefaultPasswordKey = "tasks/camera/defaultPassword";
-
+    // The password starts as SettingsKeys::Camera::defaultPassword.
     CameraSettings();
 
     QString login;

@@ -1,9 +1,9 @@
 #include "configclient/tasks/camera/InstallServerThread.h"
 
 #include <QFileInfo>
-#include <QSettings>
 
 #include "client/TelnetClient.h"
+#include "configclient/SettingsKeys.h"
 #include "platform/ftp/Ftp.h"
 #include "vision/Exception.h"
 
@@ -32,7 +32,7 @@ InstallServerThread::~InstallServerThread()
 
 QString InstallServerThread::serverDirectory()
 {
-    return QSettings().value("serverdir").toString();
+    return SettingsKeys::serverDir.value();
 }
 
 QString InstallServerThread::startLine()

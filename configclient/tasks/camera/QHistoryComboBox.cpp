@@ -1,20 +1,21 @@
 #include "configclient/tasks/camera/QHistoryComboBox.h"
 
 #include <QLineEdit>
-#include <QSettings>
 #include <QStringList>
+
+#include "configclient/SettingsKeys.h"
 
 namespace dolvane::tasks::camera {
 
 namespace {
-const char* const HistoryKey = "tasks/camera/addressHistory";
+const auto& History = SettingsKeys::Camera::addressHistory;
 } // namespace
 
 QHistoryComboBox::QHistoryComboBox(QWidget* parent) : QComboBox(parent)
 {
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
-    const QStringList history = QSettings().value(HistoryKey).toStringList();
+    const QStringList history = History.value();
     addItems(history.mid(0, MaxEntries));
     connect(lineEdit(), &QLineEdit::returnPressed, this, [this] {
         storeCurrentItem();
@@ -41,7 +42,7 @@ void QHistoryComboBox::storeCurrentItem()
     addItems(history);
     setEditText(shown);
     blockSignals(false);
-    QSettings().setValue(HistoryKey, history);
+    History.setValue(history);
 }
 
 } // namespace dolvane::tasks::camera

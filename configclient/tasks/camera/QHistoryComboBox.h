@@ -5,8 +5,8 @@
 namespace dolvane::tasks::camera {
 
 // An editable combo box of the addresses used before, newest first, kept in the program's
-// settings ("tasks/camera/addressHistory", at most MaxEntries). Confirming the text with Enter
-// stores it and emits triggered().
+// settings (SettingsKeys::Camera::addressHistory, at most MaxEntries). Confirming the text with
+// Enter stores it and emits triggered().
 class QHistoryComboBox : public QComboBox {
     Q_OBJECT
 

@@ -1,30 +1,29 @@
 #include "configclient/tasks/recognition/ViewSettings.h"
 
-#include <QSettings>
-#include <QString>
 #include <algorithm>
 #include <cmath>
 
 namespace dolvane::tasks::recognition {
 
 namespace {
-const QString Group = QStringLiteral("tasks/recognition");
+using Keys = SettingsKeys::Recognition;
 
-// The keys in the order they are read and written.
+// The flags with their keys, in the order they are read and written; the grid size, the Fourier
+// size and matchingsAlways follow them.
 template <typename Settings, typename Visit> void forEachFlag(Settings& s, Visit visit)
 {
-    visit(QStringLiteral("showPolygons"), s.showPolygons, true);
-    visit(QStringLiteral("showPolygonPoints"), s.showPolygonPoints, false);
-    visit(QStringLiteral("showBoundingBoxes"), s.showBoundingBoxes, false);
-    visit(QStringLiteral("showObjArea"), s.showObjArea, true);
-    visit(QStringLiteral("showFourierDescriptors"), s.showFourierDescriptors, false);
-    visit(QStringLiteral("showMatchings"), s.showMatchings, true);
-    visit(QStringLiteral("showStatistics"), s.showStatistics, true);
-    visit(QStringLiteral("showGrid"), s.showGrid, false);
-    visit(QStringLiteral("showAxes"), s.showAxes, true);
-    visit(QStringLiteral("showCuts"), s.showCuts, false);
-    visit(QStringLiteral("showInnerContours"), s.showInnerContours, true);
-    visit(QStringLiteral("showROI"), s.showROI, true);
+    visit(Keys::showPolygons, s.showPolygons);
+    visit(Keys::showPolygonPoints, s.showPolygonPoints);
+    visit(Keys::showBoundingBoxes, s.showBoundingBoxes);
+    visit(Keys::showObjArea, s.showObjArea);
+    visit(Keys::showFourierDescriptors, s.showFourierDescriptors);
+    visit(Keys::showMatchings, s.showMatchings);
+    visit(Keys::showStatistics, s.showStatistics);
+    visit(Keys::showGrid, s.showGrid);
+    visit(Keys::showAxes, s.showAxes);
+    visit(Keys::showCuts, s.showCuts);
+    visit(Keys::showInnerContours, s.showInnerContours);
+    visit(Keys::showROI, s.showROI);
 }
 } // namespace
 
@@ -42,37 +41,27 @@ std::int16_t ViewSettings::limitFourierSize(long long stored)
 double ViewSettings::limitGridSize(double stored)
 {
     if (std::isnan(stored)) {
-        return 10.0;
+        return Keys::gridSize.defaultValue();
     }
     return std::clamp(stored, SmallestGridSize, LargestGridSize);
 }
 
 void ViewSettings::load()
 {
-    QSettings settings;
-    settings.beginGroup(Group);
-    forEachFlag(*this, [&settings](const QString& key, bool& flag, bool fallback) {
-        flag = settings.value(key, fallback).toBool();
-    });
-    gridSize = limitGridSize(settings.value(QStringLiteral("gridSize"), 10.0).toDouble());
-    fourierDescriptorsSize = limitFourierSize(
-        settings.value(QStringLiteral("fourierDescriptorsSize"), 15).toLongLong());
-    matchingsAlways = settings.value(QStringLiteral("matchingsAlways"), true).toBool();
-    settings.endGroup();
+    forEachFlag(*this,
+                [](const quorva::gui::Setting<bool>& key, bool& flag) { flag = key.value(); });
+    gridSize = limitGridSize(Keys::gridSize.value());
+    fourierDescriptorsSize = limitFourierSize(Keys::fourierDescriptorsSize.value());
+    matchingsAlways = Keys::matchingsAlways.value();
 }
 
 void ViewSettings::save() const
 {
-    QSettings settings;
-    settings.beginGroup(Group);
-    forEachFlag(*this, [&settings](const QString& key, const bool& flag, bool) {
-        settings.setValue(key, flag);
-    });
-    settings.setValue(QStringLiteral("gridSize"), gridSize);
-    settings.setValue(QStringLiteral("fourierDescriptorsSize"),
-                      static_cast<int>(fourierDescriptorsSize));
-    settings.setValue(QStringLiteral("matchingsAlways"), matchingsAlways);
-    settings.endGroup();
+    forEachFlag(
+        *this, [](const quorva::gui::Setting<bool>& key, const bool& flag) { key.setValue(flag); });
+    Keys::gridSize.setValue(gridSize);
+    Keys::fourierDescriptorsSize.setValue(fourierDescriptorsSize);
+    Keys::matchingsAlways.setValue(matchingsAlways);
 }
 
 } // namespace dolvane::tasks::recognition

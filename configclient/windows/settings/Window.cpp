@@ -1,15 +1,13 @@
 #include "configclient/windows/settings/Window.h"
 
-#include <QSettings>
-
 #include "configclient/Actions.h"
+#include "configclient/SettingsKeys.h"
 #include "configclient/windows/settings/View.h"
 
 namespace dolvane::windows::settings {
 
 namespace {
-const QString Group = QStringLiteral("settings");
-const QString OpenPageKey = QStringLiteral("settingsToolBoxTab");
+const auto& OpenPage = SettingsKeys::SettingsWindow::settingsToolBoxTab;
 } // namespace
 
 Window::Window(QWidget* parent, dolvane::project::Project& project,
@@ -29,19 +27,13 @@ Window::~Window()
 
 void Window::loadSettings()
 {
-    QSettings settings;
-    settings.beginGroup(Group);
     // QToolBox ignores an index it does not hold, so a stale value leaves the first page open.
-    view()->setCurrentIndex(settings.value(OpenPageKey, 0).toInt());
-    settings.endGroup();
+    view()->setCurrentIndex(OpenPage.value());
 }
 
 void Window::saveSettings()
 {
-    QSettings settings;
-    settings.beginGroup(Group);
-    settings.setValue(OpenPageKey, view()->currentIndex());
-    settings.endGroup();
+    OpenPage.setValue(view()->currentIndex());
 }
 
 } // namespace dolvane::windows::settings

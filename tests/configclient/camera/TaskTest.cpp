@@ -21,6 +21,7 @@
 #include <memory>
 
 #include "client/Client.h"
+#include "configclient/SettingsKeys.h"
 #include "configclient/project/ConfigurationChanges.h"
 #include "configclient/tasks/camera/CameraSettings.h"
 #include "configclient/tasks/camera/Controller.h"
@@ -196,12 +197,13 @@ void TaskTest::controllerEditsSettings()
 void TaskTest::defaultPasswordIsASetting()
 {
     using dolvane::tasks::camera::CameraSettings;
+    const QString key = dolvane::SettingsKeys::Camera::defaultPassword.key();
     QSettings settings;
-    settings.remove(CameraSettings::DefaultPasswordKey);
+    settings.remove(key);
     QCOMPARE(CameraSettings().password, QString("lanterns"));
-    settings.setValue(CameraSettings::DefaultPasswordKey, "site-secret");
+    settings.setValue(key, "site-secret");
     QCOMPARE(CameraSettings().password, QString("site-secret"));
-    settings.remove(CameraSettings::DefaultPasswordKey);
+    settings.remove(key);
 }
 
 void TaskTest::startFailureIsAnErrorBox()

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "configclient/SettingsKeys.h"
 #include "platform/kelm_qt/StringCipher.h"
 #include "tests/configclient/update/VersionQueryGate.h"
 #include "tests/support/ClosedPort.h"
@@ -268,7 +269,8 @@ void UpdateServerTest::proxyFromTheSettings()
         settings.setValue("braksoserver/keyPiece", keyPiece);
     }
     const QByteArray key =
-        (keyPiece.isEmpty() ? QByteArray(Server::DefaultKeyPiece) : keyPiece.toUtf8()) +
+        (keyPiece.isEmpty() ? dolvane::SettingsKeys::UpdateServer::keyPiece.defaultValue().toUtf8()
+                            : keyPiece.toUtf8()) +
         "braksouser";
     settings.setValue("ProxyServer/password",
                       storePassword ? kelm::qt::encryptString(QStringLiteral("proxypass"), key)
