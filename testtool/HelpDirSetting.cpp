@@ -4,18 +4,21 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include "testtool/SettingsKeys.h"
+
 namespace tirsel {
 
 void initHelpDirSetting()
 {
+    const auto& helpDir = SettingsKeys::Common::helpDir;
     QString folder;
     if (QFileInfo::exists(QStringLiteral("tirsel.ini"))) {
         const QSettings startup(QStringLiteral("tirsel.ini"), QSettings::IniFormat);
-        folder = startup.value(QStringLiteral("helpdir")).toString();
+        folder = helpDir.value(startup);
     } else {
         folder = QCoreApplication::applicationDirPath() + QStringLiteral("/../help");
     }
-    QSettings().setValue(QStringLiteral("helpdir"), folder);
+    helpDir.setValue(folder);
 }
 
 } // namespace tirsel

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
-#include <QSettings>
 #include <QTimer>
 #include <QWhatsThis>
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include "client/gui/Prompter.h"
 #include "platform/kelm_qt/FileHistory2.h"
 #include "testtool/Actions.h"
+#include "testtool/SettingsKeys.h"
 #include "testtool/menu/Bar.h"
 #include "testtool/project/Project.h"
 #include "testtool/project/ProjectException.h"
@@ -31,7 +31,7 @@ using quorva::gui::prompter;
 namespace {
 
 const QString ProjectFilter = QStringLiteral("Tirsel Project Files (*.kzr)");
-const QString LoadDirectoryKey = QStringLiteral("loadDirectory");
+const auto& LoadDirectory = SettingsKeys::loadDirectory;
 
 project::Project& theProject()
 {
@@ -94,7 +94,7 @@ MainWindow::MainWindow() : ProgramWindow(QStringLiteral("Tirsel"), Actions::sing
 
     setMinimumSize(MinimumWidth, MinimumHeight);
     // A saved layout keeps the heights the user gave the docks.
-    m_sizedDocks = QSettings().contains(QStringLiteral("gui/state"));
+    m_sizedDocks = SettingsKeys::Common::Gui::state.isStored();
     restoreGuiSettings();
     onModifiedStatusChanged();
 }
@@ -129,7 +129,8 @@ QString MainWindow::saveAsSuggestion()
     if (!file.fileName().isEmpty()) {
         return file.filePath();
     }
-    const QString folder = QSettings().value(LoadDirectoryKey).toString();
+    // Not the open dialog's default: with no folder stored the file goes to the current one.
+    const QString folder = LoadDirectory.isStored() ? LoadDirectory.value() : QString();
     return (folder.isEmpty() ? QStringLiteral(".") : folder) + QLatin1Char('/') + project.name +
            QStringLiteral(".kzr");
 }
@@ -184,17 +185,15 @@ bool MainWindow::on_openAction_triggered()
     if (!maybeAbortConnection() || !maybeSaveProject()) {
         return false;
     }
-    const QString folder =
-        QSettings().value(LoadDirectoryKey, QStringLiteral("./examples")).toString();
-    const QString fileName =
-        prompter().openFileName(this, tr("Open Tirsel project from file"), folder, ProjectFilter);
+    const QString fileName = prompter().openFileName(this, tr("Open Tirsel project from file"),
+                                                     LoadDirectory.value(), ProjectFilter);
     if (fileName.isEmpty()) {
         return false;
     }
     if (!openProjectFile(fileName)) {
         return false;
     }
-    QSettings().setValue(LoadDirectoryKey, QFileInfo(fileName).absolutePath());
+    LoadDirectory.setValue(QFileInfo(fileName).absolutePath());
     return true;
 }
 
@@ -243,7 +242,7 @@ bool MainWindow::on_saveAsAction_triggered()
         return false;
     }
     kelm::qt::FileHistory2::singleton().add(project.fileInfo());
-    QSettings().setValue(LoadDirectoryKey, file.absolutePath());
+    LoadDirectory.setValue(file.absolutePath());
     onModifiedStatusChanged();
     return true;
 }

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "tests/testtool/RecordingPrompter.h"
+#include "testtool/SettingsKeys.h"
 #include "testtool/project/Project.h"
 #include "testtool/project/ProjectException.h"
 
@@ -141,14 +142,14 @@ private slots:
 
     void defaultPasswordComesFromTheToolSettings()
     {
-        QSettings().setValue(QLatin1String(tirsel::project::CameraSettings::DefaultPasswordKey),
-                             QStringLiteral("site password"));
+        const QString key = tirsel::SettingsKeys::Camera::defaultPassword.key();
+        QSettings().setValue(key, QStringLiteral("site password"));
         Project project;
         QCOMPARE(project.cameraSettings.password, QStringLiteral("site password"));
         project.cameraSettings.password = QStringLiteral("edited");
         project.newProject();
         QCOMPARE(project.cameraSettings.password, QStringLiteral("site password"));
-        QSettings().remove(QLatin1String(tirsel::project::CameraSettings::DefaultPasswordKey));
+        QSettings().remove(key);
     }
 
     void newProjectResetsButKeepsClientConfiguration()

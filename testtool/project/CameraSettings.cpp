@@ -1,14 +1,12 @@
 #include "testtool/project/CameraSettings.h"
 
-#include <QSettings>
+#include "testtool/SettingsKeys.h"
 
 namespace tirsel::project {
 
 QString CameraSettings::defaultPassword()
 {
-    return QSettings()
-        .value(QLatin1String(DefaultPasswordKey), QString::fromLatin1(DefaultPasswordValue))
-        .toString();
+    return SettingsKeys::Camera::defaultPassword.value();
 }
 
 CameraSettings::CameraSettings(QObject* parent)

@@ -10,10 +10,8 @@ namespace tirsel::project {
 class CameraSettings : public QObject {
     Q_OBJECT
 public:
-    // Setting of the tool that holds the password a new project starts with.
-    static constexpr const char* DefaultPasswordKey = "camera/defaultPassword";
-    static constexpr const char* DefaultPasswordValue = "Mirsk";
-    // The default camera password of the tool's settings ("Mirsk" when none is configured).
+    // The default camera password of the tool's settings (SettingsKeys::Camera, "Mirsk" when
+    // none is configured).
     static QString defaultPassword();
 
     // Login "root", the default password, address "127.0.0.1", name "Mirsk Smart Camera".

@@ -2,11 +2,11 @@
 
 #include <QHBoxLayout>
 #include <QScrollArea>
-#include <QSettings>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "testtool/SettingsKeys.h"
 #include "testtool/util/SignalManager.h"
 #include "testtool/visualizers/ImageObjectsView.h"
 #include "testtool/visualizers/MatchingsView.h"
@@ -16,8 +16,7 @@ namespace tirsel::visualizers {
 using util::SignalManager;
 
 namespace {
-const char* const SettingsGroup = "visualizer";
-const char* const AutoResizeKey = "AutoResize";
+const auto& AutoResize = SettingsKeys::Visualizer::autoResize;
 
 // A size to give a page: its maximum where it has one, else what it asks for.
 QSize nativeSize(const QWidget& page)
@@ -37,10 +36,7 @@ Visualizer::Visualizer(QWidget* parent, SignalManager* hub) : QFrame(parent)
     }
     setFrameStyle(QFrame::StyledPanel | QFrame::Plain);
 
-    QSettings settings;
-    settings.beginGroup(QLatin1String(SettingsGroup));
-    m_autoResize = settings.value(QLatin1String(AutoResizeKey), true).toBool();
-    settings.endGroup();
+    m_autoResize = AutoResize.value();
 
     const QString icon = QStringLiteral(":/icons/doc_resize.png");
     m_autoResizeButton = new QToolButton(this);
@@ -101,10 +97,7 @@ Visualizer::Visualizer(QWidget* parent, SignalManager* hub) : QFrame(parent)
 
 Visualizer::~Visualizer()
 {
-    QSettings settings;
-    settings.beginGroup(QLatin1String(SettingsGroup));
-    settings.setValue(QLatin1String(AutoResizeKey), m_autoResize);
-    settings.endGroup();
+    AutoResize.setValue(m_autoResize);
 }
 
 void Visualizer::on_autoResize_toggled(bool on)

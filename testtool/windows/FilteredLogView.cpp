@@ -1,8 +1,6 @@
 #include "testtool/windows/FilteredLogView.h"
 
 #include <QHBoxLayout>
-#include <QLatin1String>
-#include <QSettings>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -11,33 +9,23 @@
 
 namespace tirsel::windows {
 
-namespace {
-const std::array<const char*, 4> FilterKeys{"logFine", "logInfo", "logWarning", "logFatal"};
-} // namespace
-
-FilteredLogView::FilteredLogView(QWidget* parent, const char* settingsGroup)
-    : QWidget(parent), m_settingsGroup(settingsGroup), m_list(new serverlog::LogList(this))
+FilteredLogView::FilteredLogView(QWidget* parent, const SettingsKeys::LevelFilters& filterSettings)
+    : QWidget(parent), m_filterSettings(filterSettings), m_list(new serverlog::LogList(this))
 {
 }
 
 FilteredLogView::~FilteredLogView()
 {
-    QSettings settings;
-    settings.beginGroup(QLatin1String(m_settingsGroup));
     for (int level = 0; level < 4; ++level) {
-        settings.setValue(QLatin1String(FilterKeys[level]), m_filters[level]);
+        m_filterSettings[level].setValue(m_filters[level]);
     }
-    settings.endGroup();
 }
 
 QHBoxLayout* FilteredLogView::addFilterRow()
 {
-    QSettings settings;
-    settings.beginGroup(QLatin1String(m_settingsGroup));
     for (int level = 0; level < 4; ++level) {
-        m_filters[level] = settings.value(QLatin1String(FilterKeys[level]), true).toBool();
+        m_filters[level] = m_filterSettings[level].value();
     }
-    settings.endGroup();
 
     m_filterButtons = makeLevelFilterButtons(this, m_filters);
 

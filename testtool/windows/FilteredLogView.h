@@ -5,6 +5,7 @@
 #include <array>
 #include <vector>
 
+#include "testtool/SettingsKeys.h"
 #include "vision/logging/LogEntry.h"
 
 class QHBoxLayout;
@@ -17,7 +18,7 @@ class LogList;
 }
 
 // What both log windows have alike: the list of entries and the four level filters (FINE, INFO,
-// WARNING, FATAL) as checkable buttons above it, kept in a settings group of the window's own.
+// WARNING, FATAL) as checkable buttons above it, kept in settings of the window's own.
 // A filter change shows the window's entries again through refresh().
 class FilteredLogView : public QWidget {
     Q_OBJECT
@@ -33,8 +34,8 @@ public slots:
     void onErrorFilterUpdate(bool on);
 
 protected:
-    // The filters are read from and written to settingsGroup (a literal).
-    FilteredLogView(QWidget* parent, const char* settingsGroup);
+    // The filters are read from and written to filterSettings (declared for the program's life).
+    FilteredLogView(QWidget* parent, const SettingsKeys::LevelFilters& filterSettings);
     // Stores the filters.
     ~FilteredLogView() override;
 
@@ -49,7 +50,7 @@ protected:
 private:
     void setFilter(int level, bool on);
 
-    const char* m_settingsGroup;
+    const SettingsKeys::LevelFilters& m_filterSettings;
     serverlog::LogList* m_list;
     std::array<QToolButton*, 4> m_filterButtons{};
     std::array<bool, 4> m_filters{true, true, true, true};

@@ -22,11 +22,10 @@ namespace tirsel::windows::log {
 
 namespace {
 const char* const LoggerName = "Client";
-const char* const SettingsGroup = "logs";
 } // namespace
 
 View::View(QWidget* parent, quorva::logging::Logging* registry)
-    : FilteredLogView(parent, SettingsGroup),
+    : FilteredLogView(parent, SettingsKeys::Logs::filters),
       m_registry(registry != nullptr ? *registry : quorva::logging::Logging::singleton()),
       m_notices(this)
 {

@@ -4,7 +4,6 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QSettings>
 #include <QToolButton>
 
 #include <exception>
@@ -20,13 +19,8 @@ namespace tirsel::windows::serverlog {
 
 using quorva::com::client::Client;
 
-namespace {
-const char* const SettingsGroup = "serverlogs";
-const char* const UpdateKey = "update";
-} // namespace
-
 View::View(QWidget* parent, Client* client)
-    : FilteredLogView(parent, SettingsGroup),
+    : FilteredLogView(parent, SettingsKeys::ServerLogs::filters),
       m_client(client != nullptr ? *client : project::Project::singleton().client),
       m_stream(m_client), m_notices(this)
 {
@@ -57,10 +51,7 @@ View::View(QWidget* parent, Client* client)
     m_streamingButton->setCheckable(true);
     m_streamingButton->setEnabled(false);
 
-    QSettings settings;
-    settings.beginGroup(QLatin1String(SettingsGroup));
-    m_streamingButton->setChecked(settings.value(QLatin1String(UpdateKey), true).toBool());
-    settings.endGroup();
+    m_streamingButton->setChecked(SettingsKeys::ServerLogs::update.value());
 
     QHBoxLayout* row = addFilterRow();
     row->addWidget(m_streamingButton);
@@ -80,10 +71,7 @@ View::View(QWidget* parent, Client* client)
 View::~View()
 {
     m_notices.detach();
-    QSettings settings;
-    settings.beginGroup(QLatin1String(SettingsGroup));
-    settings.setValue(QLatin1String(UpdateKey), m_streamingButton->isChecked());
-    settings.endGroup();
+    SettingsKeys::ServerLogs::update.setValue(m_streamingButton->isChecked());
     try {
         m_stream.stop();
     } catch (const std::exception& e) {
