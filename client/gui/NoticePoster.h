@@ -32,9 +32,10 @@ namespace quorva::gui {
 // arrives before it is handled. Every other bit posts one event per notice. All posters share
 // one registered event type and each knows its own events, so no class numbers event types.
 //
-// Locks: a filter runs on the notifying thread, often inside the source's own lock (the client's
-// dataLock, a logger's lock). It may take the target's own mutex (a view's image mutex, a log
-// window's pending mutex), never touches a widget, and posting takes no lock of ours.
+// Lock order: a filter runs on the notifying thread, often inside the source's own lock (the
+// client's dataLock, a logger's lock), and may then take the target's own mutex (a view's image
+// mutex, a log window's pending mutex); so the target never takes the source's lock while it
+// holds its own mutex. A filter never touches a widget, and posting takes no lock of ours.
 //
 // Lifetime: listen() joins a source; detach() and the destructor leave every source with
 // removeListenerAndWait, so no filter runs afterwards. Detach in the target's destructor (or
