@@ -1,8 +1,6 @@
 #include "configclient/tasks/camera/Task.h"
 
 #include <QAction>
-#include <QImageWriter>
-#include <QSaveFile>
 #include <QStringList>
 #include <QThread>
 #include <QTimer>
@@ -11,6 +9,7 @@
 
 #include "client/gui/Exception.h"
 #include "client/gui/ImageConversion.h"
+#include "client/gui/PngFile.h"
 #include "client/gui/Prompter.h"
 #include "configclient/project/ConfigurationChanges.h"
 #include "configclient/tasks/camera/ConnectDialog.h"
@@ -228,19 +227,7 @@ void Task::saveImageToDisk()
         if (picture.isNull()) {
             throw quorva::gui::Exception(tr("No camera image has been received."));
         }
-        // Written beside the target and renamed over it, so a failed save keeps an old file.
-        QSaveFile file(fileName);
-        if (!file.open(QIODevice::WriteOnly)) {
-            throw quorva::gui::Exception(file.errorString());
-        }
-        QImageWriter writer(&file, "PNG");
-        if (!writer.write(picture)) {
-            file.cancelWriting();
-            throw quorva::gui::Exception(writer.errorString());
-        }
-        if (!file.commit()) {
-            throw quorva::gui::Exception(file.errorString());
-        }
+        quorva::gui::PngFile::save(picture, fileName);
     } catch (const quorva::gui::Exception& e) {
         reportSaveFailure(e.message());
     } catch (const std::exception& e) {

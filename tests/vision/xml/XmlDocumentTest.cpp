@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <cstdint>
@@ -1326,4 +1327,32 @@ TEST(AtomicFile, DescriptorSaveMaySeek)
                  IOException);
     EXPECT_EQ(fileText(file), "headtail");
     EXPECT_EQ(dir.names(), std::vector<std::string>{"a.kzr"});
+}
+
+// A failed save keeps the one message every caller knows and tells the system's reason apart,
+// so that a program can show it.
+TEST(AtomicFile, FailureCarriesTheSystemsReason)
+{
+    TempDir dir;
+    std::filesystem::create_directory(dir.path() / "folder");
+    const struct {
+        const char* name;
+        std::filesystem::path target;
+        int systemError;
+    } cases[] = {
+        {"missing folder", dir.path() / "missing" / "x.png", ENOENT},
+        {"a folder in the way", dir.path() / "folder", EISDIR},
+        {"no file name", std::filesystem::path(), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            AtomicFile::save(c.target, "x");
+            ADD_FAILURE() << "saved";
+        } catch (const AtomicFile::Failure& e) {
+            EXPECT_STREQ(e.what(), "Couldn't save file.");
+            EXPECT_EQ(e.systemError(), c.systemError);
+        }
+    }
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"folder"});
 }

@@ -1,7 +1,5 @@
 #include "vision/io/serialization/AtomicFile.h"
 
-#include "vision/io/IOException.h"
-
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
@@ -16,9 +14,10 @@ namespace quorva::io::serialization {
 
 namespace {
 
-[[noreturn]] void fail()
+// Called right after the failing system call, with its errno.
+[[noreturn]] void fail(int systemError)
 {
-    throw quorva::io::IOException("Couldn't save file.");
+    throw AtomicFile::Failure(systemError);
 }
 
 // Closes the descriptor and removes the temporary unless it was renamed into place.
@@ -83,7 +82,7 @@ void AtomicFile::saveStreamed(const std::filesystem::path& target,
                     if (errno == EINTR) {
                         continue;
                     }
-                    fail();
+                    fail(errno);
                 }
                 data += written;
                 left -= static_cast<std::size_t>(written);
@@ -145,7 +144,7 @@ void AtomicFile::saveThroughDescriptor(const std::filesystem::path& target,
                                        const std::function<void(int fd)>& produce)
 {
     if (target.empty() || !target.has_filename()) {
-        fail();
+        fail(0);
     }
     removeLeftovers(target);
     std::filesystem::path pattern = target;
@@ -153,12 +152,12 @@ void AtomicFile::saveThroughDescriptor(const std::filesystem::path& target,
     std::string path = pattern.string();
     const int fd = ::mkostemp(path.data(), O_CLOEXEC);
     if (fd < 0) {
-        fail();
+        fail(errno);
     }
     Temporary temporary(fd, path);
     // Held until the rename: removeLeftovers of another save leaves a locked temporary alone.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        fail();
+        fail(errno);
     }
 
     // mkstemp creates the file 0600; give it the target's bits, or what a new file would get.
@@ -170,15 +169,15 @@ void AtomicFile::saveThroughDescriptor(const std::filesystem::path& target,
         mode = 0666 & ~currentUmask();
     }
     if (::fchmod(fd, mode) != 0) {
-        fail();
+        fail(errno);
     }
 
     produce(fd);
     if (::fsync(fd) != 0) {
-        fail();
+        fail(errno);
     }
     if (::rename(path.c_str(), target.c_str()) != 0) {
-        fail();
+        fail(errno);
     }
     // The lock is held through the rename; the data is on disk since the fsync.
     temporary.committed();

@@ -4,6 +4,8 @@
 #include <functional>
 #include <string_view>
 
+#include "vision/io/IOException.h"
+
 namespace quorva::io::serialization {
 
 // Replaces a file as one step: the contents go to a new temporary file in the target's folder,
@@ -11,8 +13,21 @@ namespace quorva::io::serialization {
 // leaves the previous file as it was and no temporary behind.
 class AtomicFile {
 public:
-    // Throws quorva::io::IOException "Couldn't save file." on any failure. A file that exists
-    // keeps its permission bits.
+    // What a failed save throws: "Couldn't save file.", with the system's error number of the
+    // step that failed (errno; 0 when no system call failed), for callers that tell the reason.
+    class Failure : public quorva::io::IOException {
+    public:
+        explicit Failure(int systemError)
+            : IOException("Couldn't save file."), m_systemError(systemError)
+        {
+        }
+        int systemError() const { return m_systemError; }
+
+    private:
+        int m_systemError;
+    };
+
+    // Throws Failure on any failure. A file that exists keeps its permission bits.
     static void save(const std::filesystem::path& target, std::string_view contents);
 
     // Hands the temporary file's writer to produce, which writes the contents in pieces; what

@@ -1,13 +1,12 @@
 #include "testtool/windows/project/treeitems/ImageItem.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QIcon>
 #include <QImage>
 #include <QMenu>
-#include <QSaveFile>
 
 #include "client/gui/ImageConversion.h"
+#include "client/gui/PngFile.h"
 #include "client/gui/Prompter.h"
 #include "testtool/Exception.h"
 #include "testtool/project/Project.h"
@@ -17,37 +16,6 @@ namespace tirsel::windows::project::treeitems {
 
 using quorva::gui::prompter;
 using quorva::image::Image;
-
-namespace {
-
-// Writes the picture as PNG through a temporary file renamed over the target, so a failed save
-// leaves an existing file as it was. Throws tirsel::Exception with the reason.
-void savePng(const QImage& picture, const QString& fileName)
-{
-    if (picture.isNull()) {
-        throw tirsel::Exception(
-            QCoreApplication::translate("tirsel::windows::project::treeitems::ImageItem",
-                                        "The image has no layout that a picture file can hold."));
-    }
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        throw tirsel::Exception(file.errorString());
-    }
-    if (!picture.save(&file, "PNG")) {
-        const QString reason =
-            file.error() != QFileDevice::NoError
-                ? file.errorString()
-                : QCoreApplication::translate("tirsel::windows::project::treeitems::ImageItem",
-                                              "The PNG writer could not write the file.");
-        file.cancelWriting();
-        throw tirsel::Exception(reason);
-    }
-    if (!file.commit()) {
-        throw tirsel::Exception(file.errorString());
-    }
-}
-
-} // namespace
 
 ImageItem::ImageItem(QTreeWidgetItem* parent, const std::shared_ptr<quorva::image::Image>& image,
                      const QString& sourceFile)
@@ -128,7 +96,11 @@ void ImageItem::saveImage_Triggered()
         if (!image) {
             throw tirsel::Exception(tr("The record no longer has this image."));
         }
-        savePng(quorva::gui::toQImage(*image), fileName);
+        const QImage picture = quorva::gui::toQImage(*image);
+        if (picture.isNull()) {
+            throw tirsel::Exception(tr("The image has no layout that a picture file can hold."));
+        }
+        quorva::gui::PngFile::save(picture, fileName);
     } catch (const std::exception& error) {
         prompter().critical(boxParent(), tr("Error"),
                             QStringLiteral("The image could not be saved.\n Error: ") +
