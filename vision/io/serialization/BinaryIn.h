@@ -12,6 +12,7 @@
 #include "vision/io/serialization/BodyLimits.h"
 #include "vision/io/serialization/FactoryEntryNames.h"
 #include "vision/io/serialization/FieldFormat.h"
+#include "vision/io/serialization/ReadingVisitor.h"
 #include "vision/io/serialization/RecordDescription.h"
 #include "vision/util/FixedPoint.h"
 
@@ -20,25 +21,9 @@ namespace quorva::io::serialization {
 // Reads a described record (see RecordDescription.h) from a binary body into the caller's
 // record, field by field at the width of each member's type. Counts, lengths and factory names
 // are checked before they are used: SerializationException.
-class BinaryIn {
+class BinaryIn : public ReadingVisitor<BinaryIn> {
 public:
-    static constexpr bool Reading = true;
-
     explicit BinaryIn(BinaryReader& reader) : m_reader(reader) {}
-
-    template <typename Record> void readInto(Record& record) { describe(*this, record); }
-    // A record read over its defaults, or over `start`.
-    template <typename Record> Record read()
-    {
-        Record record;
-        readInto(record);
-        return record;
-    }
-    template <typename Record> Record read(Record start)
-    {
-        readInto(start);
-        return start;
-    }
 
     template <typename T> void field(std::string_view, T& value, FieldFormat = AsInteger)
     {

@@ -12,6 +12,7 @@
 #include "vision/io/serialization/BodyLimits.h"
 #include "vision/io/serialization/FactoryEntryNames.h"
 #include "vision/io/serialization/FieldFormat.h"
+#include "vision/io/serialization/ReadingVisitor.h"
 #include "vision/io/serialization/RecordDescription.h"
 #include "vision/io/serialization/SerializationException.h"
 #include "vision/io/serialization/XmlReader.h"
@@ -22,10 +23,8 @@ namespace quorva::io::serialization {
 // caller's record, every element at its place. Counts, sizes and factory names are checked
 // before they are used; a number text that does not parse is handled as the reader's strict
 // numbers setting says, or refused while a Strict visitor reads.
-class XmlIn {
+class XmlIn : public ReadingVisitor<XmlIn> {
 public:
-    static constexpr bool Reading = true;
-
     enum class Numbers {
         AsReaderSays,
         Strict, // for the visitor's lifetime; the reader's setting comes back afterwards
@@ -41,20 +40,6 @@ public:
     ~XmlIn() { m_reader.setStrictNumbers(m_strictBefore); }
     XmlIn(const XmlIn&) = delete;
     XmlIn& operator=(const XmlIn&) = delete;
-
-    template <typename Record> void readInto(Record& record) { describe(*this, record); }
-    // A record read over its defaults, or over `start`.
-    template <typename Record> Record read()
-    {
-        Record record;
-        readInto(record);
-        return record;
-    }
-    template <typename Record> Record read(Record start)
-    {
-        readInto(start);
-        return start;
-    }
 
     template <typename T>
     void field(std::string_view name, T& value, FieldFormat format = AsInteger)
