@@ -607,12 +607,7 @@ void Client::readConfiguration(quorva::io::serialization::XmlReader& reader)
     Lock lock(dataLock);
     // A number the reader cannot read refuses the document instead of leaving a default in
     // place; the caller's setting comes back afterwards.
-    struct StrictNumbers {
-        ser::XmlReader& reader;
-        const bool before = reader.strictNumbers();
-        ~StrictNumbers() { reader.setStrictNumbers(before); }
-    } strict{reader};
-    reader.setStrictNumbers(true);
+    const ser::XmlReader::StrictNumbers strict(reader);
     // All four sections are read into records of their own first: a document that fails
     // half-way changes nothing, so a later sendConfiguration never pushes a mixture.
     reader.beginElement("Camera");

@@ -515,6 +515,32 @@ TEST(XmlReader, StrictNumbersRefuseWhatTheyCannotRead)
     EXPECT_EQ(i32, -123);
 }
 
+// A scope holds the reader to strict numbers only while it lives, and gives back the setting
+// it found, also when a read inside it throws.
+TEST(XmlReader, StrictNumbersScopeGivesBackTheSettingItFound)
+{
+    for (const bool before : {false, true}) {
+        SCOPED_TRACE(before ? "strict before" : "lenient before");
+        XmlReader reader;
+        reader.setStrictNumbers(before);
+        reader.parse("<Data><V>x</V></Data>");
+        std::int32_t value = 5;
+        try {
+            const XmlReader::StrictNumbers strict(reader);
+            EXPECT_TRUE(reader.strictNumbers());
+            reader.readInt32("V", value);
+            ADD_FAILURE() << "no exception";
+        } catch (const SerializationException&) {
+        }
+        EXPECT_EQ(reader.strictNumbers(), before);
+        {
+            const XmlReader::StrictNumbers asFound(reader, false);
+            EXPECT_EQ(reader.strictNumbers(), before);
+        }
+        EXPECT_EQ(reader.strictNumbers(), before);
+        EXPECT_EQ(value, 5);
+    }
+}
 TEST(XmlReader, StrictOrderErrorTexts)
 {
     const std::string document = "<Data><Quorva><Camera><Gain>3</Gain><Extra/></Camera>"

@@ -31,15 +31,9 @@ public:
     };
 
     explicit XmlIn(XmlReader& reader, Numbers numbers = Numbers::AsReaderSays)
-        : m_reader(reader), m_strictBefore(reader.strictNumbers())
+        : m_reader(reader), m_strict(reader, numbers == Numbers::Strict)
     {
-        if (numbers == Numbers::Strict) {
-            reader.setStrictNumbers(true);
-        }
     }
-    ~XmlIn() { m_reader.setStrictNumbers(m_strictBefore); }
-    XmlIn(const XmlIn&) = delete;
-    XmlIn& operator=(const XmlIn&) = delete;
 
     template <typename T>
     void field(std::string_view name, T& value, FieldFormat format = AsInteger)
@@ -163,7 +157,7 @@ private:
     }
 
     XmlReader& m_reader;
-    const bool m_strictBefore;
+    const XmlReader::StrictNumbers m_strict;
 };
 
 } // namespace quorva::io::serialization

@@ -55,6 +55,25 @@ public:
     // SerializationException instead of leaving the target unchanged. Off by default.
     void setStrictNumbers(bool on) { m_strictNumbers = on; }
     bool strictNumbers() const { return m_strictNumbers; }
+    // Holds the reader to strict numbers (when `strict`) for its lifetime; the reader's setting
+    // comes back afterwards, also when a read throws.
+    class StrictNumbers {
+    public:
+        explicit StrictNumbers(XmlReader& reader, bool strict = true)
+            : m_reader(reader), m_before(reader.strictNumbers())
+        {
+            if (strict) {
+                reader.setStrictNumbers(true);
+            }
+        }
+        ~StrictNumbers() { m_reader.setStrictNumbers(m_before); }
+        StrictNumbers(const StrictNumbers&) = delete;
+        StrictNumbers& operator=(const StrictNumbers&) = delete;
+
+    private:
+        XmlReader& m_reader;
+        const bool m_before;
+    };
     // What a strict reader throws for a number text it cannot take.
     static SerializationException invalidNumber(std::string_view element, std::string_view text);
 
