@@ -3,8 +3,9 @@
 #include <QIcon>
 #include <QKeySequence>
 
+#include "client/Client.h"
+#include "client/UpdateEvent.h"
 #include "platform/kelm_qt/translation/Manager.h"
-#include "testtool/project/Project.h"
 
 namespace tirsel {
 
@@ -15,14 +16,18 @@ QString iconPrefix(const QString& icon)
 {
     return QStringLiteral("<img src=\"%1\" align=\"absmiddle\">&nbsp;&nbsp;<b>").arg(icon);
 }
+
+bool isConnected(const quorva::com::client::Client* client)
+{
+    return client != nullptr && client->state() == quorva::com::client::Client::Connected;
+}
 } // namespace
 
 Actions::Actions()
     : ProjectActions(this), connectAction(new QAction(this)), helpContentsAction(new QAction(this)),
       aboutAction(new QAction(this)), whatsThisAction(new QAction(this)),
       showProjectAction(new QAction(this)), showLogAction(new QAction(this)),
-      showServerLogsAction(new QAction(this)),
-      m_notices(project::Project::singleton().client, this, {UpdateEvent::ConnectionChanged})
+      showServerLogsAction(new QAction(this)), m_notices(this)
 {
     newProjectAction->setIcon(QIcon(QStringLiteral(":/icons/page.png")));
     openAction->setIcon(QIcon(QStringLiteral(":/icons/folder.png")));
@@ -34,8 +39,8 @@ Actions::Actions()
     showProjectAction->setIcon(QIcon(QStringLiteral(":/icons/showproject.png")));
     showLogAction->setIcon(QIcon(QStringLiteral(":/icons/showlog.png")));
     showServerLogsAction->setIcon(QIcon(QStringLiteral(":/icons/showserverlog.png")));
-    for (QAction* checkable : {connectAction, showProjectAction, showLogAction,
-                               showServerLogsAction}) {
+    for (QAction* checkable :
+         {connectAction, showProjectAction, showLogAction, showServerLogsAction}) {
         checkable->setCheckable(true);
     }
     connect(&kelm::qt::translation::Manager::singleton(),
@@ -44,6 +49,13 @@ Actions::Actions()
 }
 
 Actions::~Actions() = default;
+
+void Actions::followConnection(quorva::com::client::Client& client)
+{
+    m_notices.detach();
+    m_client = &client;
+    m_notices.listen(client, {UpdateEvent::ConnectionChanged});
+}
 
 QString Actions::whatsThisText(const QString& icon, const QString& title, const QString& shortcut,
                                const QString& description)
@@ -92,9 +104,7 @@ void Actions::translate()
         tr("Click on this tool button to exit Tirsel. You will be prompted for saving the "
            "current project if modifications have occured since the last saving.")));
 
-    const bool connected = project::Project::singleton().client.state() ==
-                           quorva::com::client::Client::Connected;
-    if (connected) {
+    if (isConnected(m_client)) {
         connectAction->setText(tr("Disconnect from server"));
         connectAction->setToolTip(tr("Disconnects Tirsel from the Quorva Server."));
         connectAction->setShortcut(QKeySequence(tr("Ctrl+D")));
@@ -153,8 +163,7 @@ void Actions::customEvent(QEvent* event)
 {
     std::uint32_t kinds = 0;
     if (m_notices.take(event, kinds)) {
-        connectAction->setChecked(project::Project::singleton().client.state() ==
-                                  quorva::com::client::Client::Connected);
+        connectAction->setChecked(isConnected(m_client));
     }
 }
 

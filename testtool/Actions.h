@@ -4,17 +4,21 @@
 #include <QObject>
 #include <QString>
 
-#include "client/UpdateEvent.h"
 #include "client/gui/ExplicitSingleton.h"
+#include "client/gui/NoticePoster.h"
 #include "client/gui/ProjectActions.h"
-#include "client/gui/UpdateNoticePoster.h"
+
+namespace quorva::com::client {
+class Client;
+}
 
 namespace tirsel {
 
 // The test tool's commands as one set of shared actions: the menus, the tool bar, the docks, the
 // project tree and the tray icon show and trigger the same objects; the main window wires what
-// they do. The connect action's check mark follows the project client's connection (notices are
-// re-read on the GUI thread); its texts follow the connection only when translate() runs.
+// they do. The connect action's check mark follows the connection of the client the main window
+// hands over (notices are re-read on the GUI thread); its texts follow the connection only when
+// translate() runs.
 class Actions : public QObject,
                 public quorva::gui::ProjectActions,
                 public quorva::gui::ExplicitSingleton<Actions> {
@@ -33,8 +37,13 @@ public:
 
     // The what's-this text of an action with a description: icon, bold title, the shortcut in
     // parentheses and the description.
-    static QString whatsThisText(const QString& icon, const QString& title,
-                                 const QString& shortcut, const QString& description);
+    static QString whatsThisText(const QString& icon, const QString& title, const QString& shortcut,
+                                 const QString& description);
+
+    // GUI thread: the connect action follows client from now on instead of the one before (its
+    // check mark from the next connection change, its texts from the next translate()); until
+    // then its texts say "not connected". The client outlives the actions or the next call.
+    void followConnection(quorva::com::client::Client& client);
 
 public slots:
     // Sets every text, tool tip, shortcut and what's-this help again; the connect action's set
@@ -48,7 +57,8 @@ private:
     friend class quorva::gui::ExplicitSingleton<Actions>;
     Actions();
 
-    quorva::gui::UpdateNoticePoster m_notices;
+    quorva::com::client::Client* m_client = nullptr;
+    quorva::gui::NoticePoster m_notices;
 };
 
 } // namespace tirsel

@@ -33,22 +33,22 @@ namespace {
 const QString ProjectFilter = QStringLiteral("Tirsel Project Files (*.kzr)");
 const auto& LoadDirectory = SettingsKeys::loadDirectory;
 
-project::Project& theProject()
+bool isConnected(const project::Project& project)
 {
-    return project::Project::singleton();
-}
-
-bool isConnected()
-{
-    return theProject().client.state() == Client::Connected;
+    return project.client.state() == Client::Connected;
 }
 
 } // namespace
 
-MainWindow::MainWindow() : ProgramWindow(QStringLiteral("Tirsel"), Actions::singleton())
+// The window is the program's one place that takes the project: the windows, docks, status bar,
+// actions and dialogs below are handed it (or only its client) from here.
+MainWindow::MainWindow()
+    : ProgramWindow(QStringLiteral("Tirsel"), Actions::singleton()),
+      m_project(project::Project::singleton())
 {
-    const Actions& actions = Actions::singleton();
-    project::Project& project = theProject();
+    Actions& actions = Actions::singleton();
+    project::Project& project = m_project;
+    actions.followConnection(project.client);
 
     m_menuBar = new menu::Bar(this);
     setMenuWidget(m_menuBar);
@@ -57,12 +57,13 @@ MainWindow::MainWindow() : ProgramWindow(QStringLiteral("Tirsel"), Actions::sing
 
     // The docks' content is filled by the project tree, log and server log windows.
     setCentralWidget(new visualizers::Visualizer(this));
-    m_projectDock = new windows::project::Window(this, actions.showProjectAction);
+    m_projectDock = new windows::project::Window(this, actions.showProjectAction, project);
     m_projectDock->setMinimumSize(350, 250);
     addDockWidget(Qt::LeftDockWidgetArea, m_projectDock);
     m_logDock = new windows::log::Window(this, actions.showLogAction);
     addDockWidget(Qt::BottomDockWidgetArea, m_logDock);
-    m_serverLogDock = new windows::serverlog::Window(this, actions.showServerLogsAction);
+    m_serverLogDock =
+        new windows::serverlog::Window(this, actions.showServerLogsAction, project.client);
     addDockWidget(Qt::BottomDockWidgetArea, m_serverLogDock);
     // Tabs of one area, not two slivers side by side: each log gets the area's whole width.
     tabifyDockWidget(m_logDock, m_serverLogDock);
@@ -73,7 +74,7 @@ MainWindow::MainWindow() : ProgramWindow(QStringLiteral("Tirsel"), Actions::sing
                 [this, dock](bool visible) { giveReadableHeight(dock, visible); });
     }
 
-    m_statusBar = new statusbar::StatusBar(this);
+    m_statusBar = new statusbar::StatusBar(project, this);
     setStatusBar(m_statusBar);
 
     createTrayIcon(QStringLiteral(":/appicon/1/ressources/Tirsel16x16.png"),
@@ -118,31 +119,29 @@ void MainWindow::giveReadableHeight(QDockWidget* dock, bool visible)
 
 void MainWindow::onModifiedStatusChanged()
 {
-    const project::Project& project = theProject();
-    showProjectTitle(project.fileInfo(), project.name, project.isModified());
+    showProjectTitle(m_project.fileInfo(), m_project.name, m_project.isModified());
 }
 
-QString MainWindow::saveAsSuggestion()
+QString MainWindow::saveAsSuggestion() const
 {
-    const project::Project& project = theProject();
-    const QFileInfo file = project.fileInfo();
+    const QFileInfo file = m_project.fileInfo();
     if (!file.fileName().isEmpty()) {
         return file.filePath();
     }
     // Not the open dialog's default: with no folder stored the file goes to the current one.
     const QString folder = LoadDirectory.isStored() ? LoadDirectory.value() : QString();
-    return (folder.isEmpty() ? QStringLiteral(".") : folder) + QLatin1Char('/') + project.name +
+    return (folder.isEmpty() ? QStringLiteral(".") : folder) + QLatin1Char('/') + m_project.name +
            QStringLiteral(".kzr");
 }
 
 bool MainWindow::maybeSaveProject()
 {
-    return askToSaveProject(theProject().isModified());
+    return askToSaveProject(m_project.isModified());
 }
 
 bool MainWindow::maybeAbortConnection()
 {
-    if (!isConnected()) {
+    if (!isConnected(m_project)) {
         return true;
     }
     const QMessageBox::StandardButton answer = prompter().question(
@@ -151,21 +150,21 @@ bool MainWindow::maybeAbortConnection()
            "connection?"),
         QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel, QMessageBox::Warning);
     if (answer == QMessageBox::Yes) {
-        theProject().client.disconnect();
+        m_project.client.disconnect();
     }
-    return !isConnected();
+    return !isConnected(m_project);
 }
 
 void MainWindow::on_newProjectAction_triggered()
 {
     if (maybeAbortConnection() && maybeSaveProject()) {
-        theProject().newProject();
+        m_project.newProject();
     }
 }
 
 bool MainWindow::openProjectFile(const QString& fileName)
 {
-    project::Project& project = theProject();
+    project::Project& project = m_project;
     const QFileInfo file(fileName);
     try {
         // The file becomes the project's only when it has been read: a failed open never
@@ -206,7 +205,7 @@ void MainWindow::on_recentFilesTriggered(const QString& fileName)
 
 bool MainWindow::on_saveAction_triggered()
 {
-    project::Project& project = theProject();
+    project::Project& project = m_project;
     if (project.fileInfo().fileName().isEmpty()) {
         return on_saveAsAction_triggered();
     }
@@ -228,7 +227,7 @@ bool MainWindow::on_saveAsAction_triggered()
     if (fileName.isEmpty()) {
         return false;
     }
-    project::Project& project = theProject();
+    project::Project& project = m_project;
     const QFileInfo file(fileName);
     if (file.fileName().isEmpty()) {
         prompter().critical(this, tr("Error"), project::Project::tr("File name is empty."));
@@ -249,14 +248,14 @@ bool MainWindow::on_saveAsAction_triggered()
 
 void MainWindow::on_connectToServer_triggered(bool checked)
 {
-    project::Project& project = theProject();
+    project::Project& project = m_project;
     if (checked) {
-        tasks::camera::ConnectDialog dialog(&project.cameraSettings, this);
+        tasks::camera::ConnectDialog dialog(&project.cameraSettings, project.client, this);
         dialog.exec();
-    } else if (isConnected()) {
+    } else if (isConnected(project)) {
         project.client.disconnect();
     }
-    Actions::singleton().connectAction->setChecked(isConnected());
+    Actions::singleton().connectAction->setChecked(isConnected(project));
 }
 
 void MainWindow::on_showAboutDialog_triggered()
@@ -276,7 +275,7 @@ void MainWindow::on_showHelpContents_triggered()
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    project::Project& project = theProject();
+    project::Project& project = m_project;
     // A run in progress ends first (its dialog goes, its thread has ended): the questions below
     // and the saved project then see records that no longer change.
     project.stopRun();

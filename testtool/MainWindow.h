@@ -13,6 +13,9 @@ namespace tirsel {
 namespace menu {
 class Bar;
 }
+namespace project {
+class Project;
+}
 namespace statusbar {
 class StatusBar;
 }
@@ -24,7 +27,8 @@ class DockWindow;
 }
 
 // The test tool's main window. It owns no data: the project, its file and its client are
-// Project::singleton()'s.
+// Project::singleton()'s, which the window takes when it is built and hands to the windows,
+// docks and dialogs it makes.
 //
 // Layout: menu bar (menu::Bar: File, View, Help), tool bar (toolbar::Bar), a central area, the
 // docks "Project" (left, minimum 350 x 250) and "LogWindow" and "ServerLogWindow" (bottom, hidden
@@ -50,7 +54,7 @@ public:
 
     // The path the save-as dialog suggests: the project file, else "<loadDirectory>/<name>.kzr"
     // ("./<name>.kzr" without a stored folder).
-    static QString saveAsSuggestion();
+    QString saveAsSuggestion() const;
 
     // The save question: true when the work may go on (saved, discarded or not modified).
     bool maybeSaveProject();
@@ -94,6 +98,7 @@ private:
     bool openProjectFile(const QString& fileName);
     void giveReadableHeight(QDockWidget* dock, bool visible);
 
+    project::Project& m_project;
     menu::Bar* m_menuBar = nullptr;
     toolbar::Bar* m_toolBar = nullptr;
     statusbar::StatusBar* m_statusBar = nullptr;

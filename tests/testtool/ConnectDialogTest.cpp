@@ -43,7 +43,7 @@ private slots:
         int clientStateWhileWaiting = -1;
         bool closed = false;
         {
-            ConnectDialog dialog(&project.cameraSettings);
+            ConnectDialog dialog(&project.cameraSettings, project.client);
             QTimer poll;
             connect(&poll, &QTimer::timeout, &dialog, [&] {
                 if (dialog.labelText() != QLatin1String("Connecting to camera.") || closed) {

@@ -143,7 +143,7 @@ private slots:
     {
         m_prompter = std::make_unique<tirsel::test::PrompterScope>();
         project().newProject();
-        m_tree = std::make_unique<ProjectTreeWidget>();
+        m_tree = std::make_unique<ProjectTreeWidget>(project());
         m_tree->show();
     }
 

@@ -194,7 +194,7 @@ private slots:
     {
         m_prompter = std::make_unique<PrompterScope>();
         project().newProject();
-        m_tree = std::make_unique<ProjectTreeWidget>();
+        m_tree = std::make_unique<ProjectTreeWidget>(project());
         m_tree->resize(420, 700);
         m_tree->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_tree.get()));

@@ -155,7 +155,7 @@ private slots:
     {
         tirsel::test::PrompterScope prompter;
         tirsel::client::Client client;
-        View view(nullptr, &client);
+        View view(client);
         QVERIFY(!view.streamingButton()->isEnabled());
         QVERIFY(!view.selector()->isEnabled());
         QVERIFY(view.streamingButton()->isChecked());
@@ -193,7 +193,7 @@ private slots:
     {
         tirsel::test::PrompterScope prompter;
         tirsel::client::Client client;
-        View view(nullptr, &client);
+        View view(client);
         QVERIFY(quorva::test::connectWithRetries(client));
         QVERIFY(streamingWithLoggers(view));
         QVERIFY(selectLogger(view, QStringLiteral("Camera")) > 0);
@@ -244,7 +244,7 @@ private slots:
     {
         tirsel::test::PrompterScope prompter;
         tirsel::client::Client client;
-        View view(nullptr, &client);
+        View view(client);
         QVERIFY(quorva::test::connectWithRetries(client));
         QVERIFY(streamingWithLoggers(view));
         const int camera = selectLogger(view, QStringLiteral("Camera"));
@@ -277,7 +277,7 @@ private slots:
         // Connecting with the button unchecked lists nothing.
         view.streamingButton()->setChecked(false);
         QSettings().setValue("serverlogs/update", false);
-        View idle(nullptr, &client);
+        View idle(client);
         QVERIFY(!idle.streamingButton()->isChecked());
         QVERIFY(quorva::test::connectWithRetries(client));
         QVERIFY(QTest::qWaitFor([&] { return idle.streamingButton()->isEnabled(); }, 2000));
@@ -292,7 +292,7 @@ private slots:
     {
         tirsel::client::Client client;
         {
-            View view(nullptr, &client);
+            View view(client);
             view.filterButton(0)->click();
             view.filterButton(3)->click();
             view.streamingButton()->setChecked(false);
@@ -302,7 +302,7 @@ private slots:
         QCOMPARE(settings.value("serverlogs/logInfo").toBool(), true);
         QCOMPARE(settings.value("serverlogs/logFatal").toBool(), false);
         QCOMPARE(settings.value("serverlogs/update").toBool(), false);
-        View view(nullptr, &client);
+        View view(client);
         QVERIFY(!view.filterButton(0)->isChecked());
         QVERIFY(view.filterButton(1)->isChecked());
         QVERIFY(view.filterButton(2)->isChecked());

@@ -13,9 +13,9 @@ using kelm::qt::gui::widgets::BalloonToolTip;
 using quorva::com::client::Client;
 using quorva::com::client::UpdateEvent;
 
-ConnectionStatus::ConnectionStatus(QWidget* parent)
-    : QWidget(parent), m_icon(new QLabel(this)), m_text(new QLabel(this)),
-      m_notices(project::Project::singleton().client, this, {UpdateEvent::ConnectionChanged})
+ConnectionStatus::ConnectionStatus(project::Project& project, QWidget* parent)
+    : QWidget(parent), m_project(project), m_icon(new QLabel(this)), m_text(new QLabel(this)),
+      m_notices(project.client, this, {UpdateEvent::ConnectionChanged})
 {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
@@ -30,7 +30,7 @@ ConnectionStatus::ConnectionStatus(QWidget* parent)
 
 void ConnectionStatus::refresh()
 {
-    const project::Project& project = project::Project::singleton();
+    const project::Project& project = m_project;
     const QString camera = project.cameraSettings.name + QStringLiteral(" (") +
                            project.cameraSettings.address + QLatin1Char(')');
     const QPoint at = m_text->mapToGlobal(QPoint(20, -2));

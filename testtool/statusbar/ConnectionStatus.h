@@ -6,6 +6,10 @@
 
 class QLabel;
 
+namespace tirsel::project {
+class Project;
+}
+
 namespace tirsel::statusbar {
 
 // Shows whether the project's client is connected: an icon and a text naming the camera, and
@@ -15,7 +19,7 @@ class ConnectionStatus : public QWidget {
     Q_OBJECT
 
 public:
-    explicit ConnectionStatus(QWidget* parent = nullptr);
+    explicit ConnectionStatus(project::Project& project, QWidget* parent = nullptr);
 
     // Icon, text and balloon from the client's connection state and the camera settings.
     void refresh();
@@ -27,6 +31,7 @@ protected:
     void customEvent(QEvent* event) override;
 
 private:
+    const project::Project& m_project;
     QLabel* m_icon;
     QLabel* m_text;
     quorva::gui::UpdateNoticePoster m_notices;

@@ -6,17 +6,17 @@
 
 namespace tirsel::statusbar {
 
-ProjectStatus::ProjectStatus(QWidget* parent) : QLabel(parent)
+ProjectStatus::ProjectStatus(const project::Project& project, QWidget* parent)
+    : QLabel(parent), m_project(project)
 {
     setMargin(2);
-    connect(&project::Project::singleton(), &project::Project::modifiedStatusChanged, this,
-            &ProjectStatus::update);
+    connect(&project, &project::Project::modifiedStatusChanged, this, &ProjectStatus::update);
     update();
 }
 
 void ProjectStatus::update()
 {
-    if (project::Project::singleton().isModified()) {
+    if (m_project.isModified()) {
         setPixmap(QPixmap(QStringLiteral(":/icons/application_edit.png")));
         setToolTip(tr("The project has been modified since the last saving."));
     } else {

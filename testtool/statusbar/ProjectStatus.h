@@ -2,6 +2,10 @@
 
 #include <QLabel>
 
+namespace tirsel::project {
+class Project;
+}
+
 namespace tirsel::statusbar {
 
 // An icon with a tool tip telling whether the project has been saved since its last change.
@@ -9,11 +13,14 @@ class ProjectStatus : public QLabel {
     Q_OBJECT
 
 public:
-    explicit ProjectStatus(QWidget* parent = nullptr);
+    explicit ProjectStatus(const project::Project& project, QWidget* parent = nullptr);
 
 public slots:
     // Icon and tool tip from the project's modified flag.
     void update();
+
+private:
+    const project::Project& m_project;
 };
 
 } // namespace tirsel::statusbar

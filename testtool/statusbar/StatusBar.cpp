@@ -6,9 +6,9 @@
 
 namespace tirsel::statusbar {
 
-StatusBar::StatusBar(QWidget* parent)
-    : QStatusBar(parent), m_connection(new ConnectionStatus(this)),
-      m_project(new ProjectStatus(this)), m_progress(new ProgressBar(this))
+StatusBar::StatusBar(project::Project& project, QWidget* parent)
+    : QStatusBar(parent), m_connection(new ConnectionStatus(project, this)),
+      m_project(new ProjectStatus(project, this)), m_progress(new ProgressBar(this))
 {
     setSizeGripEnabled(true);
     addWidget(m_connection);

@@ -2,6 +2,10 @@
 
 #include <QStatusBar>
 
+namespace tirsel::project {
+class Project;
+}
+
 namespace tirsel::statusbar {
 
 class ConnectionStatus;
@@ -14,7 +18,7 @@ class StatusBar : public QStatusBar {
     Q_OBJECT
 
 public:
-    explicit StatusBar(QWidget* parent = nullptr);
+    explicit StatusBar(project::Project& project, QWidget* parent = nullptr);
 
     ConnectionStatus* connectionStatus() const { return m_connection; }
     ProjectStatus* projectStatus() const { return m_project; }

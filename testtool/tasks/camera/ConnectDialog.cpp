@@ -1,12 +1,14 @@
 #include "testtool/tasks/camera/ConnectDialog.h"
 
 #include "client/gui/Prompter.h"
-#include "testtool/project/Project.h"
+#include "testtool/client/Client.h"
 
 namespace tirsel::tasks::camera {
 
-ConnectDialog::ConnectDialog(const tirsel::project::CameraSettings* settings, QWidget* parent)
-    : QProgressDialog(QString(), QStringLiteral("Cancel"), 0, 1000, parent), m_thread(settings)
+ConnectDialog::ConnectDialog(const tirsel::project::CameraSettings* settings,
+                             tirsel::client::Client& client, QWidget* parent)
+    : QProgressDialog(QString(), QStringLiteral("Cancel"), 0, 1000, parent), m_client(client),
+      m_thread(settings, client)
 {
     setModal(true);
     setMinimumDuration(0);
@@ -34,7 +36,7 @@ void ConnectDialog::stopAttempt()
     m_stopped = true;
     // The client's own disconnect ends a connect in progress from this thread at once; the
     // tool client's would ask about the camera image first.
-    quorva::com::client::Client& client = tirsel::project::Project::singleton().client;
+    quorva::com::client::Client& client = m_client;
     client.disconnect();
 }
 

@@ -2,20 +2,22 @@
 
 #include <exception>
 
+#include "testtool/client/Client.h"
 #include "testtool/project/CameraSettings.h"
-#include "testtool/project/Project.h"
 
 namespace tirsel::tasks::camera {
 
-ConnectThread::ConnectThread(const tirsel::project::CameraSettings* settings, QObject* parent)
-    : QThread(parent), m_address(settings != nullptr ? settings->address : QString())
+ConnectThread::ConnectThread(const tirsel::project::CameraSettings* settings,
+                             tirsel::client::Client& client, QObject* parent)
+    : QThread(parent), m_address(settings != nullptr ? settings->address : QString()),
+      m_client(client)
 {
     setTerminationEnabled(false);
 }
 
 void ConnectThread::run()
 {
-    tirsel::client::Client& client = tirsel::project::Project::singleton().client;
+    tirsel::client::Client& client = m_client;
     if (client.state() == quorva::com::client::Client::Connected) {
         emit done(true, QStringLiteral("Already connected."));
         return;

@@ -31,11 +31,6 @@ using treeitems::ProjectItem;
 
 namespace {
 
-tirsel::project::Project& theProject()
-{
-    return tirsel::project::Project::singleton();
-}
-
 const QString RootIcon = QStringLiteral(":/icons/asterisk.png");
 
 bool isBelow(const QTreeWidgetItem* item, const QTreeWidgetItem* ancestor)
@@ -50,10 +45,9 @@ bool isBelow(const QTreeWidgetItem* item, const QTreeWidgetItem* ancestor)
 
 } // namespace
 
-ProjectTreeWidget::ProjectTreeWidget(QWidget* parent) : QTreeWidget(parent)
+ProjectTreeWidget::ProjectTreeWidget(tirsel::project::Project& project, QWidget* parent)
+    : QTreeWidget(parent), m_project(project)
 {
-    tirsel::project::Project& project = theProject();
-
     setMinimumHeight(100);
     setColumnCount(2);
     setHeaderLabels({QString(), tr("Details")});
@@ -80,8 +74,8 @@ ProjectTreeWidget::ProjectTreeWidget(QWidget* parent) : QTreeWidget(parent)
                   "node's <em>context menu</em>.<br>Editable items can be double clicked "
                   "to change its object's properties (see e.g. <em>Camera Settings</em> "
                   "node and its subnodes)."));
-    m_camera = new treeitems::CameraSettingsItem(m_root, &project.cameraSettings);
-    m_records = new treeitems::TestRecordRootItem(m_root);
+    m_camera = new treeitems::CameraSettingsItem(m_root, project.client, &project.cameraSettings);
+    m_records = new treeitems::TestRecordRootItem(m_root, project);
     for (TestRecord* record : project.testRecords()) {
         addRecordItem(record, -1);
     }
@@ -138,7 +132,7 @@ void ProjectTreeWidget::dataChanged(const QModelIndex& topLeft, const QModelInde
                                     const QList<int>& roles)
 {
     QTreeWidget::dataChanged(topLeft, bottomRight, roles);
-    theProject().setModified(true);
+    m_project.setModified(true);
 }
 
 bool ProjectTreeWidget::dropMimeData(QTreeWidgetItem*, int, const QMimeData* data, Qt::DropAction)
@@ -154,7 +148,7 @@ bool ProjectTreeWidget::dropMimeData(QTreeWidgetItem*, int, const QMimeData* dat
         emit sendData(SignalManager::AddProgress, step);
         emit sendData(SignalManager::SetText, tr("Processing '%1'...").arg(path));
         try {
-            if (theProject().addTestRecordFromFile(path) != nullptr) {
+            if (m_project.addTestRecordFromFile(path) != nullptr) {
                 ++added;
             }
         } catch (const tirsel::project::ProjectException& error) {
@@ -282,7 +276,7 @@ void ProjectTreeWidget::keyPressEvent(QKeyEvent* event)
 
 void ProjectTreeWidget::addRecordItem(TestRecord* record, int position)
 {
-    auto* item = new treeitems::TestRecordItem(nullptr, record);
+    auto* item = new treeitems::TestRecordItem(nullptr, m_project, record);
     if (position < 0 || position > m_records->childCount()) {
         m_records->addChild(item);
     } else {
@@ -305,7 +299,7 @@ void ProjectTreeWidget::onTestRecordsRebuilt()
     m_clicked.clear();
     m_recordItems.clear();
     qDeleteAll(m_records->takeChildren());
-    for (TestRecord* record : theProject().testRecords()) {
+    for (TestRecord* record : m_project.testRecords()) {
         addRecordItem(record, -1);
     }
     m_records->updateCountText();
@@ -350,14 +344,14 @@ void ProjectTreeWidget::onTestDataAdded(TestRecord* record, int kind)
     }
     QTreeWidgetItem* added = nullptr;
     if (kind == Reference) {
-        auto* reference = new treeitems::TestReferenceItem(nullptr, record);
+        auto* reference = new treeitems::TestReferenceItem(nullptr, m_project, record);
         // Right after the image item, before a result, as when the record item is built.
         const bool hasImageItem =
             item->childCount() > 0 && item->child(0)->type() == ProjectItem::ImageType;
         item->insertChild(hasImageItem ? 1 : 0, reference);
         added = reference;
     } else {
-        added = new treeitems::TestResultItem(item, record);
+        added = new treeitems::TestResultItem(item, m_project, record);
     }
     item->setExpanded(true);
     added->setExpanded(true);

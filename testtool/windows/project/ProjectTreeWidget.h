@@ -13,6 +13,9 @@
 
 class QMenu;
 
+namespace tirsel::project {
+class Project;
+}
 namespace tirsel::tasks::core {
 class TestRecord;
 }
@@ -26,8 +29,8 @@ class TestRecordItem;
 class TestRecordRootItem;
 } // namespace treeitems
 
-// The open test project as a tree: its name, the camera settings and the test records down to
-// the single objects of an analysis. Dropping image files imports them as records; clicking an
+// The test project it is given as a tree: its name, the camera settings and the test records down
+// to the single objects of an analysis. Dropping image files imports them as records; clicking an
 // item asks the visualizers (through the signal hub) to show its data; each item's context menu
 // and the Delete key act on the project. The tree never changes records itself: it calls the
 // project and rebuilds its record items from the project's signals.
@@ -40,7 +43,8 @@ public:
     static constexpr int InitialNameColumnWidth = 190;
     static constexpr int MaxFittedNameColumnWidth = 400;
 
-    explicit ProjectTreeWidget(QWidget* parent = nullptr);
+    // project outlives the tree; its items act on it.
+    explicit ProjectTreeWidget(tirsel::project::Project& project, QWidget* parent = nullptr);
     ~ProjectTreeWidget() override;
 
     treeitems::EditorItem<QString>* rootItem() const { return m_root; }
@@ -97,6 +101,7 @@ private:
     // narrow down to InitialNameColumnWidth for a new set of records, else it only grows.
     void fitNameColumn(bool reset);
 
+    tirsel::project::Project& m_project;
     treeitems::EditorItem<QString>* m_root = nullptr;
     treeitems::CameraSettingsItem* m_camera = nullptr;
     treeitems::TestRecordRootItem* m_records = nullptr;

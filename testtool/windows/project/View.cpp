@@ -6,7 +6,8 @@
 
 namespace tirsel::windows::project {
 
-View::View(QWidget* parent) : QWidget(parent), m_tree(new ProjectTreeWidget(this))
+View::View(tirsel::project::Project& project, QWidget* parent)
+    : QWidget(parent), m_tree(new ProjectTreeWidget(project, this))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -2,6 +2,10 @@
 
 #include <QWidget>
 
+namespace tirsel::project {
+class Project;
+}
+
 namespace tirsel::windows::project {
 
 class ProjectTreeWidget;
@@ -11,7 +15,7 @@ class View : public QWidget {
     Q_OBJECT
 
 public:
-    explicit View(QWidget* parent = nullptr);
+    explicit View(tirsel::project::Project& project, QWidget* parent = nullptr);
 
     ProjectTreeWidget* tree() const { return m_tree; }
 

@@ -6,11 +6,11 @@
 
 namespace tirsel::windows::project {
 
-Window::Window(QWidget* parent, QAction* viewAction)
+Window::Window(QWidget* parent, QAction* viewAction, tirsel::project::Project& project)
     : ViewDock(parent, QStringLiteral("Project"),
                QT_TRANSLATE_NOOP("tirsel::windows::DockWindow", "Project"), viewAction)
 {
-    setView(new View(this));
+    setView(new View(project, this));
 }
 
 } // namespace tirsel::windows::project

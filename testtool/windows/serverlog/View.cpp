@@ -11,7 +11,6 @@
 #include "client/Client.h"
 #include "client/gui/Prompter.h"
 #include "client/gui/ServerLogControls.h"
-#include "testtool/project/Project.h"
 #include "testtool/windows/LogButtons.h"
 #include "testtool/windows/serverlog/LogList.h"
 
@@ -19,9 +18,8 @@ namespace tirsel::windows::serverlog {
 
 using quorva::com::client::Client;
 
-View::View(QWidget* parent, Client* client)
-    : FilteredLogView(parent, SettingsKeys::ServerLogs::filters),
-      m_client(client != nullptr ? *client : project::Project::singleton().client),
+View::View(Client& client, QWidget* parent)
+    : FilteredLogView(parent, SettingsKeys::ServerLogs::filters), m_client(client),
       m_stream(m_client), m_notices(this)
 {
     list()->setWhatsThis(QStringLiteral(

@@ -25,8 +25,8 @@ class View : public FilteredLogView {
     Q_OBJECT
 
 public:
-    // Follows client (the project's when null), which outlives the view.
-    explicit View(QWidget* parent = nullptr, quorva::com::client::Client* client = nullptr);
+    // Follows client, which outlives the view.
+    explicit View(quorva::com::client::Client& client, QWidget* parent = nullptr);
     // Stops listening, stores the settings and switches the server's streaming off
     // when this view switched it on.
     ~View() override;

@@ -6,11 +6,11 @@
 
 namespace tirsel::windows::serverlog {
 
-Window::Window(QWidget* parent, QAction* viewAction, quorva::com::client::Client* client)
+Window::Window(QWidget* parent, QAction* viewAction, quorva::com::client::Client& client)
     : ViewDock(parent, QStringLiteral("ServerLogWindow"),
                QT_TRANSLATE_NOOP("tirsel::windows::DockWindow", "Server Logs"), viewAction)
 {
-    setView(new View(this, client));
+    setView(new View(client, this));
 }
 
 } // namespace tirsel::windows::serverlog

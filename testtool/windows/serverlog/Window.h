@@ -16,8 +16,8 @@ class Window : public quorva::gui::ViewDock<DockWindow, View> {
     Q_OBJECT
 
 public:
-    // client: the project's when null.
-    Window(QWidget* parent, QAction* viewAction, quorva::com::client::Client* client = nullptr);
+    // The view follows client, which outlives the dock.
+    Window(QWidget* parent, QAction* viewAction, quorva::com::client::Client& client);
 };
 
 } // namespace tirsel::windows::serverlog

@@ -3,8 +3,9 @@
 #include <QIcon>
 #include <QMenu>
 
+#include "client/Client.h"
 #include "client/gui/Prompter.h"
-#include "testtool/project/Project.h"
+#include "testtool/project/CameraSettings.h"
 #include "testtool/windows/project/treeitems/PasswordItem.h"
 
 namespace tirsel::windows::project::treeitems {
@@ -25,9 +26,9 @@ void describe(QTreeWidgetItem& item, const QString& icon, const QString& toolTip
 
 } // namespace
 
-CameraSettingsItem::CameraSettingsItem(QTreeWidgetItem* parent,
+CameraSettingsItem::CameraSettingsItem(QTreeWidgetItem* parent, quorva::com::client::Client& client,
                                        tirsel::project::CameraSettings* settings)
-    : EditorItem<QString>(parent, &settings->name, CameraSettingsType),
+    : EditorItem<QString>(parent, &settings->name, CameraSettingsType), m_client(client),
       m_address(new EditorItem<QString>(this, &settings->address)),
       m_login(new EditorItem<QString>(this, &settings->login)),
       m_password(new PasswordItem(this, &settings->password))
@@ -70,13 +71,13 @@ std::unique_ptr<QMenu> CameraSettingsItem::createContextMenu()
 
 void CameraSettingsItem::unsetSource_Triggered()
 {
-    if (!isConnected()) {
+    if (!isConnected(m_client)) {
         quorva::gui::prompter().information(
             boxParent(), tr("Information"),
             tr("Tirsel has to be connected to Quorva Server in order to reset the image source."));
         return;
     }
-    tirsel::project::Project::singleton().client.unsetCameraSource();
+    m_client.unsetCameraSource();
     quorva::gui::prompter().information(
         boxParent(), tr("Information"),
         tr("The Quorva image source has been reset. The camera's internal image sensor is going "

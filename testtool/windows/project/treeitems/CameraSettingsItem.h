@@ -4,6 +4,9 @@
 
 #include "testtool/windows/project/treeitems/EditorItem.h"
 
+namespace quorva::com::client {
+class Client;
+}
 namespace tirsel::project {
 class CameraSettings;
 }
@@ -13,14 +16,16 @@ namespace tirsel::windows::project::treeitems {
 class PasswordItem;
 
 // The project's camera settings: column 0 edits the camera's name; its children edit the
-// address, the login and the password. Its menu resets the server's image source.
+// address, the login and the password. Its menu resets the image source of the server the
+// client is connected to.
 class CameraSettingsItem : public EditorItem<QString> {
     Q_OBJECT
 
 public:
     static constexpr const char* Icon = ":/icons/camera.png";
 
-    CameraSettingsItem(QTreeWidgetItem* parent, tirsel::project::CameraSettings* settings);
+    CameraSettingsItem(QTreeWidgetItem* parent, quorva::com::client::Client& client,
+                       tirsel::project::CameraSettings* settings);
 
     std::unique_ptr<QMenu> createContextMenu() override;
 
@@ -32,6 +37,7 @@ public slots:
     void unsetSource_Triggered();
 
 private:
+    quorva::com::client::Client& m_client;
     EditorItem<QString>* m_address;
     EditorItem<QString>* m_login;
     PasswordItem* m_password;

@@ -5,11 +5,11 @@
 #include <QImage>
 #include <QMenu>
 
+#include "client/Client.h"
 #include "client/gui/ImageConversion.h"
 #include "client/gui/PngFile.h"
 #include "client/gui/Prompter.h"
 #include "testtool/Exception.h"
-#include "testtool/project/Project.h"
 #include "testtool/util/ImageConverter.h"
 
 namespace tirsel::windows::project::treeitems {
@@ -17,9 +17,9 @@ namespace tirsel::windows::project::treeitems {
 using quorva::gui::prompter;
 using quorva::image::Image;
 
-ImageItem::ImageItem(QTreeWidgetItem* parent, const std::shared_ptr<quorva::image::Image>& image,
-                     const QString& sourceFile)
-    : ProjectItem(parent, ImageType), m_image(image)
+ImageItem::ImageItem(QTreeWidgetItem* parent, quorva::com::client::Client& client,
+                     const std::shared_ptr<quorva::image::Image>& image, const QString& sourceFile)
+    : ProjectItem(parent, ImageType), m_client(client), m_image(image)
 {
     const QFileInfo source(sourceFile);
     setText(0, source.fileName());
@@ -53,7 +53,7 @@ std::unique_ptr<QMenu> ImageItem::createContextMenu()
 
 void ImageItem::useImage_Triggered()
 {
-    if (!isConnected()) {
+    if (!isConnected(m_client)) {
         prompter().warning(
             boxParent(), tr("Information"),
             tr("Tirsel has to be connected to Quorva Server in order to set the image source."));
@@ -63,17 +63,16 @@ void ImageItem::useImage_Triggered()
     if (!image) {
         return;
     }
-    if (!serverTakes(*image)) {
+    if (!serverTakes(m_client, *image)) {
         return;
     }
-    tirsel::project::Project& project = tirsel::project::Project::singleton();
     try {
         std::shared_ptr<const Image> sent = image;
         if (image->channels() == 3 && !(image->format() == Image::FormatPlanar &&
                                         image->colourSpace() == Image::ColourSpaceHsv)) {
             sent = tirsel::util::ImageConverter::toPlanarHsv(*image);
         }
-        project.client.setCameraSource(sent);
+        m_client.setCameraSource(sent);
     } catch (const std::exception& error) {
         prompter().critical(boxParent(), tr("Error"),
                             tr("The image could not be sent.\n Error: ") + messageOf(error));

@@ -2,10 +2,12 @@
 
 #include <QMenu>
 
+#include "client/Client.h"
 #include "client/gui/Exception.h"
 #include "client/gui/Prompter.h"
-#include "testtool/project/Project.h"
+#include "testtool/tasks/core/TestData.h"
 #include "testtool/windows/project/treeitems/TestRecordItem.h"
+#include "vision/image/Image.h"
 
 namespace tirsel::windows::project::treeitems {
 
@@ -46,10 +48,9 @@ int ProjectItem::dataKind() const
     return -1;
 }
 
-bool ProjectItem::isConnected()
+bool ProjectItem::isConnected(const quorva::com::client::Client& client)
 {
-    return tirsel::project::Project::singleton().client.state() ==
-           quorva::com::client::Client::Connected;
+    return client.state() == quorva::com::client::Client::Connected;
 }
 
 QWidget* ProjectItem::boxParent() const
@@ -57,9 +58,9 @@ QWidget* ProjectItem::boxParent() const
     return treeWidget();
 }
 
-bool ProjectItem::serverTakes(const quorva::image::Image& image) const
+bool ProjectItem::serverTakes(const quorva::com::client::Client& client,
+                              const quorva::image::Image& image) const
 {
-    const tirsel::client::Client& client = tirsel::project::Project::singleton().client;
     const int serverWidth = client.imageWidth.load();
     const int serverHeight = client.imageHeight.load();
     if (image.width() == serverWidth && image.height() == serverHeight) {

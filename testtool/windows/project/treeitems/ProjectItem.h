@@ -9,6 +9,9 @@ class QKeyEvent;
 class QMenu;
 class QWidget;
 
+namespace quorva::com::client {
+class Client;
+}
 namespace tirsel::tasks::core {
 class TestRecord;
 }
@@ -55,14 +58,15 @@ public:
     int dataKind() const;
 
 protected:
-    // Whether the project's client is connected to a server.
-    static bool isConnected();
+    // Whether client is connected to a server.
+    static bool isConnected(const quorva::com::client::Client& client);
     // Parent of the item's message boxes: its tree.
     QWidget* boxParent() const;
-    // Whether the connected server takes images of this one's size; when not, a "Warning" box
-    // with both sizes says that it has not been sent (the server drops such an image without a
-    // word).
-    bool serverTakes(const quorva::image::Image& image) const;
+    // Whether the server client is connected to takes images of this one's size; when not, a
+    // "Warning" box with both sizes says that it has not been sent (the server drops such an image
+    // without a word).
+    bool serverTakes(const quorva::com::client::Client& client,
+                     const quorva::image::Image& image) const;
     // "<img src="icon">&nbsp;&nbsp;", the start of the help text of an item with that icon.
     static QString helpPrefix(const QString& icon);
     // The message of a caught exception, for a box.

@@ -15,21 +15,22 @@ namespace tirsel::windows::project::treeitems {
 using tirsel::tasks::core::Reference;
 using tirsel::tasks::core::Result;
 
-TestRecordItem::TestRecordItem(QTreeWidgetItem* parent, tirsel::tasks::core::TestRecord* record)
-    : ProjectItem(parent, TestRecordType), m_record(record)
+TestRecordItem::TestRecordItem(QTreeWidgetItem* parent, tirsel::project::Project& project,
+                               tirsel::tasks::core::TestRecord* record)
+    : ProjectItem(parent, TestRecordType), m_project(project), m_record(record)
 {
     const bool hasImage = record->image() != nullptr;
     setText(0, record->name());
     setText(1, hasImage ? QString() : tr("Image missing"));
     setIcon(0, QIcon(QString::fromLatin1(hasImage ? Icon : WarningIcon)));
     if (hasImage) {
-        new ImageItem(this, record->image(), record->sourceFile());
+        new ImageItem(this, project.client, record->image(), record->sourceFile());
     }
     if (record->hasData(Reference)) {
-        new TestReferenceItem(this, record);
+        new TestReferenceItem(this, project, record);
     }
     if (record->hasData(Result)) {
-        new TestResultItem(this, record);
+        new TestResultItem(this, project, record);
     }
 }
 
@@ -76,24 +77,23 @@ void TestRecordItem::removeRecord()
         QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel, QMessageBox::Warning);
     if (answer == QMessageBox::Yes) {
         // Deletes this item through the project's signal: nothing may follow the call.
-        tirsel::project::Project::singleton().removeTestRecord(m_record);
+        m_project.removeTestRecord(m_record);
     }
 }
 
 void TestRecordItem::analyzeImage_Triggered()
 {
-    if (!isConnected()) {
+    if (!isConnected(m_project.client)) {
         quorva::gui::prompter().warning(
             boxParent(), tr("Information"),
             tr("Tirsel has to be connected to Quorva Server in order to set the image source."));
         return;
     }
-    if (m_record->image() == nullptr || !serverTakes(*m_record->image())) {
+    if (m_record->image() == nullptr || !serverTakes(m_project.client, *m_record->image())) {
         return;
     }
-    tirsel::project::Project& project = tirsel::project::Project::singleton();
-    project.client.setStreamingConfig(15);
-    project.analyzeTestRecord(m_record);
+    m_project.client.setStreamingConfig(15);
+    m_project.analyzeTestRecord(m_record);
 }
 
 } // namespace tirsel::windows::project::treeitems

@@ -2,6 +2,10 @@
 
 #include "testtool/windows/project/treeitems/ProjectItem.h"
 
+namespace tirsel::project {
+class Project;
+}
+
 namespace tirsel::windows::project::treeitems {
 
 // One test record: its name, "Image missing" when it has no image, and below it the image
@@ -14,7 +18,8 @@ public:
     static constexpr const char* Icon = ":/icons/tag.png";
     static constexpr const char* WarningIcon = ":/icons/tag_warning.png";
 
-    TestRecordItem(QTreeWidgetItem* parent, tirsel::tasks::core::TestRecord* record);
+    TestRecordItem(QTreeWidgetItem* parent, tirsel::project::Project& project,
+                   tirsel::tasks::core::TestRecord* record);
 
     tirsel::tasks::core::TestRecord* testRecord() const { return m_record; }
 
@@ -27,6 +32,7 @@ public slots:
     void analyzeImage_Triggered();
 
 private:
+    tirsel::project::Project& m_project;
     tirsel::tasks::core::TestRecord* m_record;
 };
 

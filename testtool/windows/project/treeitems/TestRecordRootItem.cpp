@@ -16,26 +16,22 @@ using tirsel::tasks::core::TestRecord;
 
 namespace {
 
-tirsel::project::Project& theProject()
+template <typename Predicate>
+bool anyRecord(const tirsel::project::Project& project, Predicate predicate)
 {
-    return tirsel::project::Project::singleton();
-}
-
-template <typename Predicate> bool anyRecord(Predicate predicate)
-{
-    const QVector<TestRecord*> records = theProject().testRecords();
+    const QVector<TestRecord*> records = project.testRecords();
     return std::any_of(records.begin(), records.end(),
                        [&](const TestRecord* record) { return predicate(*record); });
 }
 
-bool anyWithImage()
+bool anyWithImage(const tirsel::project::Project& project)
 {
-    return anyRecord([](const TestRecord& record) { return record.image() != nullptr; });
+    return anyRecord(project, [](const TestRecord& record) { return record.image() != nullptr; });
 }
 
-bool anyWith(int kind)
+bool anyWith(const tirsel::project::Project& project, int kind)
 {
-    return anyRecord([kind](const TestRecord& record) { return record.hasData(kind); });
+    return anyRecord(project, [kind](const TestRecord& record) { return record.hasData(kind); });
 }
 
 // Yes keeps overwriting on, No turns it off; false for Cancel.
@@ -63,8 +59,8 @@ bool confirm(QWidget* parent, const QString& title, const QString& text)
 
 } // namespace
 
-TestRecordRootItem::TestRecordRootItem(QTreeWidgetItem* parent)
-    : ProjectItem(parent, TestRecordRootType)
+TestRecordRootItem::TestRecordRootItem(QTreeWidgetItem* parent, tirsel::project::Project& project)
+    : ProjectItem(parent, TestRecordRootType), m_project(project)
 {
     const QString icon = QString::fromLatin1(Icon);
     setText(0, tr("Test Records"));
@@ -92,17 +88,17 @@ void TestRecordRootItem::updateCountText()
 std::unique_ptr<QMenu> TestRecordRootItem::createContextMenu()
 {
     auto menu = std::make_unique<QMenu>();
-    if (theProject().testRecordCount() == 0) {
+    if (m_project.testRecordCount() == 0) {
         return menu;
     }
-    if (anyWithImage()) {
+    if (anyWithImage(m_project)) {
         menu->addAction(QIcon(QStringLiteral(":/icons/slides_magnify.png")),
                         tr("Analyze all images"), this,
                         &TestRecordRootItem::analyzeAllImages_Triggered);
     } else {
         menu->addAction(tr("No valid images to analyze"))->setEnabled(false);
     }
-    const bool results = anyWith(Result);
+    const bool results = anyWith(m_project, Result);
     if (results) {
         menu->addAction(QIcon(QStringLiteral(":/icons/award_star_gold.png")),
                         tr("Use all results as reference data"), this,
@@ -112,7 +108,7 @@ std::unique_ptr<QMenu> TestRecordRootItem::createContextMenu()
     menu->addAction(QIcon(QStringLiteral(":/icons/remove_all_records.png")),
                     tr("Remove all test records"), this,
                     &TestRecordRootItem::removeAllRecords_Triggered);
-    if (anyWith(Reference)) {
+    if (anyWith(m_project, Reference)) {
         menu->addAction(QIcon(QStringLiteral(":/icons/remove_all_references.png")),
                         tr("Remove all test reference data"), this,
                         &TestRecordRootItem::removeAllReferenceData_Triggered);
@@ -129,7 +125,7 @@ void TestRecordRootItem::removeAllRecords_Triggered()
 {
     if (confirm(boxParent(), tr("Remove all test records?"),
                 tr("Are you sure to remove all test records from current project?"))) {
-        theProject().removeAllTestRecords();
+        m_project.removeAllTestRecords();
     }
 }
 
@@ -137,7 +133,7 @@ void TestRecordRootItem::removeAllReferenceData_Triggered()
 {
     if (confirm(boxParent(), tr("Remove all test reference data?"),
                 tr("Are you sure to remove all test reference data from current project?"))) {
-        theProject().removeAllTestData(Reference);
+        m_project.removeAllTestData(Reference);
     }
 }
 
@@ -145,40 +141,40 @@ void TestRecordRootItem::removeAllResults_Triggered()
 {
     if (confirm(boxParent(), tr("Remove all test results?"),
                 tr("Are you sure to remove all test results from current project?"))) {
-        theProject().removeAllTestData(Result);
+        m_project.removeAllTestData(Result);
     }
 }
 
 void TestRecordRootItem::analyzeAllImages_Triggered()
 {
-    if (!isConnected()) {
+    if (!isConnected(m_project.client)) {
         quorva::gui::prompter().information(
             boxParent(), tr("Information"),
             tr("Tirsel has to be connected to Quorva Server in order to set the image source."));
         return;
     }
     bool overwrite = true;
-    if (anyWith(Result) &&
+    if (anyWith(m_project, Result) &&
         !askOverwrite(boxParent(), tr("Overwrite existing results?"),
                       tr("At least one test record has a result. Shall all existing results be "
                          "overwritten?"),
                       overwrite)) {
         return;
     }
-    theProject().processAllTestRecords(overwrite, boxParent());
+    m_project.processAllTestRecords(overwrite, boxParent());
 }
 
 void TestRecordRootItem::useAllResultsAsReferences_Triggered()
 {
     bool overwrite = true;
-    if (anyWith(Reference) &&
+    if (anyWith(m_project, Reference) &&
         !askOverwrite(boxParent(), tr("Overwrite existing reference data?"),
                       tr("At least one test record contains reference data. Shall all existing "
                          "reference data be overwritten?"),
                       overwrite)) {
         return;
     }
-    tirsel::project::Project& project = theProject();
+    tirsel::project::Project& project = m_project;
     {
         QMutexLocker lock(&project.runningMutex);
         project.running = true;

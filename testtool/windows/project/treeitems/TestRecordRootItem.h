@@ -2,6 +2,10 @@
 
 #include "testtool/windows/project/treeitems/ProjectItem.h"
 
+namespace tirsel::project {
+class Project;
+}
+
 namespace tirsel::windows::project::treeitems {
 
 // "Test Records": the parent of one record item per record, with the record count in column 1.
@@ -13,7 +17,7 @@ class TestRecordRootItem : public ProjectItem {
 public:
     static constexpr const char* Icon = ":/icons/photo_album.png";
 
-    explicit TestRecordRootItem(QTreeWidgetItem* parent);
+    TestRecordRootItem(QTreeWidgetItem* parent, tirsel::project::Project& project);
 
     // Column 1 from the number of children: "No records", "1 record", "%1 records".
     void updateCountText();
@@ -26,6 +30,9 @@ public slots:
     void removeAllResults_Triggered();
     void analyzeAllImages_Triggered();
     void useAllResultsAsReferences_Triggered();
+
+private:
+    tirsel::project::Project& m_project;
 };
 
 } // namespace tirsel::windows::project::treeitems

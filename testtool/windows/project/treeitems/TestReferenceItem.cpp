@@ -12,9 +12,9 @@ namespace tirsel::windows::project::treeitems {
 
 using tirsel::tasks::core::Reference;
 
-TestReferenceItem::TestReferenceItem(QTreeWidgetItem* parent,
+TestReferenceItem::TestReferenceItem(QTreeWidgetItem* parent, tirsel::project::Project& project,
                                      tirsel::tasks::core::TestRecord* record)
-    : ProjectItem(parent, TestReferenceType)
+    : ProjectItem(parent, TestReferenceType), m_project(project)
 {
     setText(0, tr("Reference"));
     setIcon(0, QIcon(QString::fromLatin1(Icon)));
@@ -60,7 +60,7 @@ void TestReferenceItem::removeReference()
                 .arg(owner->name()),
             QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel,
             QMessageBox::Warning) == QMessageBox::Yes) {
-        tirsel::project::Project::singleton().removeTestData(owner, Reference);
+        m_project.removeTestData(owner, Reference);
     }
 }
 

@@ -2,6 +2,10 @@
 
 #include "testtool/windows/project/treeitems/ProjectItem.h"
 
+namespace tirsel::project {
+class Project;
+}
+
 namespace tirsel::windows::project::treeitems {
 
 // A record's reference data: its matchings and, when the frame holds objects, its objects. Its
@@ -12,7 +16,8 @@ class TestReferenceItem : public ProjectItem {
 public:
     static constexpr const char* Icon = ":/icons/award_star_gold.png";
 
-    TestReferenceItem(QTreeWidgetItem* parent, tirsel::tasks::core::TestRecord* record);
+    TestReferenceItem(QTreeWidgetItem* parent, tirsel::project::Project& project,
+                      tirsel::tasks::core::TestRecord* record);
 
     QVariant data(int column, int role) const override;
     std::unique_ptr<QMenu> createContextMenu() override;
@@ -20,6 +25,9 @@ public:
 
 public slots:
     void removeReference();
+
+private:
+    tirsel::project::Project& m_project;
 };
 
 } // namespace tirsel::windows::project::treeitems

@@ -15,8 +15,9 @@ using quorva::gui::prompter;
 using tirsel::tasks::core::Reference;
 using tirsel::tasks::core::Result;
 
-TestResultItem::TestResultItem(QTreeWidgetItem* parent, tirsel::tasks::core::TestRecord* record)
-    : ProjectItem(parent, TestResultType)
+TestResultItem::TestResultItem(QTreeWidgetItem* parent, tirsel::project::Project& project,
+                               tirsel::tasks::core::TestRecord* record)
+    : ProjectItem(parent, TestResultType), m_project(project)
 {
     setText(0, tr("Result"));
     setIcon(0, QIcon(QString::fromLatin1(Icon)));
@@ -78,7 +79,7 @@ void TestResultItem::useResultAsReference()
     }
     // Deletes this item through the project's signals: nothing of it is used afterwards.
     try {
-        tirsel::project::Project::singleton().useResultAsReference(owner);
+        m_project.useResultAsReference(owner);
     } catch (const std::exception& error) {
         prompter().critical(parent, tr("Error"), messageOf(error));
     }
@@ -96,7 +97,7 @@ void TestResultItem::removeResult()
                 .arg(owner->name()),
             QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel,
             QMessageBox::Warning) == QMessageBox::Yes) {
-        tirsel::project::Project::singleton().removeTestData(owner, Result);
+        m_project.removeTestData(owner, Result);
     }
 }
 

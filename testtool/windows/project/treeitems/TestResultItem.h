@@ -2,6 +2,10 @@
 
 #include "testtool/windows/project/treeitems/ProjectItem.h"
 
+namespace tirsel::project {
+class Project;
+}
+
 namespace tirsel::windows::project::treeitems {
 
 // A record's result: its matchings and, when the frame holds objects, its objects. Its menu
@@ -12,7 +16,8 @@ class TestResultItem : public ProjectItem {
 public:
     static constexpr const char* Icon = ":/icons/clipboard_text.png";
 
-    TestResultItem(QTreeWidgetItem* parent, tirsel::tasks::core::TestRecord* record);
+    TestResultItem(QTreeWidgetItem* parent, tirsel::project::Project& project,
+                   tirsel::tasks::core::TestRecord* record);
 
     QVariant data(int column, int role) const override;
     std::unique_ptr<QMenu> createContextMenu() override;
@@ -25,6 +30,9 @@ public:
 public slots:
     void useResultAsReference();
     void removeResult();
+
+private:
+    tirsel::project::Project& m_project;
 };
 
 } // namespace tirsel::windows::project::treeitems
