@@ -53,7 +53,7 @@ public:
         add(name, "i16,i16", formatOf(format));
     }
     template <typename Entry, typename Factory>
-    void entry(std::string_view name, const Entry*, const Factory&, const char*)
+    void entry(std::string_view name, const Entry*, Factory& (*)(), const char*)
     {
         add(name, "string", "entry");
     }

@@ -38,9 +38,9 @@ public:
     }
 
     template <typename Entry, typename Factory>
-    void entry(std::string_view, const Entry*& entry, const Factory& factory, const char* what)
+    void entry(std::string_view, const Entry*& entry, Factory& (*factory)(), const char* what)
     {
-        entry = findEntry(factory, m_reader.readString(), what);
+        entry = findEntry(factory(), m_reader.readString(), what);
     }
 
     template <typename Body> void group(std::string_view, Body&& body) { body(); }

@@ -39,7 +39,7 @@ public:
     }
 
     template <typename Entry, typename Factory>
-    void entry(std::string_view, const Entry* entry, const Factory&, const char*)
+    void entry(std::string_view, const Entry* entry, Factory& (*)(), const char*)
     {
         m_writer.writeString(entryName(entry));
     }

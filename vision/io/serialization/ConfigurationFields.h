@@ -23,7 +23,7 @@ namespace quorva::io::serialization {
 template <typename Visitor, RecordOf<camera::CameraConfig> Config>
 void describe(Visitor& v, Config& config)
 {
-    v.entry("Implementation", config.implementation, camera::CameraFactory::singleton(), "camera");
+    v.entry("Implementation", config.implementation, &camera::CameraFactory::singleton, "camera");
     v.field("TriggerMode", config.TriggerMode);
     v.field("ShutterTime", config.ShutterTime, AsUnsigned);
     v.field("Gain", config.Gain);
@@ -51,7 +51,7 @@ template <typename Visitor, RecordOf<analysis::AnalyzerConfig> Config>
 void describe(Visitor& v, Config& config)
 {
     v.entry("PolygonExtractor", config.implementation,
-            analysis::extraction::PolygonExtractorFactory::singleton(), "polygon extractor");
+            &analysis::extraction::PolygonExtractorFactory::singleton, "polygon extractor");
     v.field("MinPolygonSize", config.MinPolygonSize, Q(15));
     v.field("MaxPolygonSize", config.MaxPolygonSize, Q(15));
     v.field("MaxPolygonError", config.MaxPolygonError, Q(15));
@@ -122,7 +122,7 @@ void describe(Visitor& v, Transform& transform)
 template <typename Visitor, RecordOf<database::DatabaseConfig> Config>
 void describe(Visitor& v, Config& config)
 {
-    v.entry("ComparatorName", config.implementation, database::ComparatorFactory::singleton(),
+    v.entry("ComparatorName", config.implementation, &database::ComparatorFactory::singleton,
             "comparator");
     v.group("Transform", [&] { describe(v, config.transform); });
 }

@@ -16,7 +16,8 @@
 //   field(name, member, format)   a number, bool or string: binary at the member's width, XML
 //                                 text in `format` (AsInteger unless told)
 //   point(name, packed, format)   a packed point: binary i16 x, i16 y; XML children "x", "y"
-//   entry(name, entry, factory, what)  a factory entry, carried by its name
+//   entry(name, entry, factory, what)  a factory entry, carried by its name; `factory` is the
+//                                 accessor of the factory singleton, called only when read
 //   group(name, body)             an XML element around body's fields; nothing in binary
 //   count(name, count, max, what) the used length of a fixed array: clamped into 0..max when
 //                                 written, refused outside it when read

@@ -66,11 +66,11 @@ public:
     }
 
     template <typename Entry, typename Factory>
-    void entry(std::string_view name, const Entry*& entry, const Factory& factory, const char* what)
+    void entry(std::string_view name, const Entry*& entry, Factory& (*factory)(), const char* what)
     {
         std::string text;
         m_reader.readString(name, text);
-        entry = findEntry(factory, text, what);
+        entry = findEntry(factory(), text, what);
     }
 
     template <typename Body> void group(std::string_view name, Body&& body)

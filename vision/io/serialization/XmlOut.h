@@ -56,7 +56,7 @@ public:
     }
 
     template <typename Entry, typename Factory>
-    void entry(std::string_view name, const Entry* entry, const Factory&, const char*)
+    void entry(std::string_view name, const Entry* entry, Factory& (*)(), const char*)
     {
         m_writer.writeString(name, entryName(entry));
     }
