@@ -100,7 +100,13 @@ MainWindow::MainWindow()
     onModifiedStatusChanged();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    // QWidget's destructor closes the window and so hides the docks, when this class is gone.
+    for (QDockWidget* dock : {m_logDock, m_serverLogDock}) {
+        disconnect(dock, nullptr, this, nullptr);
+    }
+}
 
 void MainWindow::giveReadableHeight(QDockWidget* dock, bool visible)
 {

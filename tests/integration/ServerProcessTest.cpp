@@ -338,7 +338,7 @@ TEST_F(ServerProcessTest, SecondServerOnADisplayKeepsItsWindowOpen)
 
     // Its server never ran, so the window closes at once.
     second.signal(SIGTERM);
-    EXPECT_EQ(second.waitForExit(), 0);
+    EXPECT_EQ(second.waitForExit(), 0) << second.errors();
     EXPECT_EQ(second.output().find("Config"), std::string::npos) << second.output();
     EXPECT_EQ(readFile(m_dir / "config.xml"), config);
     EXPECT_EQ(quorva::test::folderListing(m_dir), listing);
