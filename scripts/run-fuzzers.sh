@@ -12,17 +12,26 @@ if [ -z "$targets" ]; then echo "fuzzers run: 0"; exit 0; fi
 # shellcheck disable=SC2086
 cmake --build "$dir" -j "$(nproc)" --target $targets >"$dir/fuzz-build.log" 2>&1 ||
     { tail -50 "$dir/fuzz-build.log"; exit 1; }
-ran=0
-for exe in $(find "$dir/fuzz" -type f -name "fuzz_*" -executable | sort); do
+# Each harness runs on a copy of its seeds; they run side by side, one per core.
+run_one() {
+    local exe="$1" seconds="$2"
+    local name seeds work
     name="$(basename "$exe")"
     seeds="fuzz/corpus/${name#fuzz_}"
     work="$(mktemp -d)"
     if [ -d "$seeds" ]; then cp -r "$seeds"/. "$work"/; fi
-    echo "== $name for ${seconds}s"
-    "$exe" -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=2048 -timeout=10 \
-        -print_final_stats=0 "$work" >"$work.log" 2>&1 || { tail -50 "$work.log"; exit 1; }
-    tail -1 "$work.log"
+    if ! "$exe" -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=2048 -timeout=10 \
+        -print_final_stats=0 "$work" >"$work.log" 2>&1; then
+        echo "== $name FAILED"
+        tail -50 "$work.log"
+        return 1
+    fi
+    echo "== $name for ${seconds}s: $(tail -1 "$work.log")"
     rm -rf "$work" "$work.log"
-    ran=$((ran + 1))
-done
-echo "fuzzers run: $ran"
+}
+export -f run_one
+exes=$(find "$dir/fuzz" -type f -name "fuzz_*" -executable | sort)
+# xargs stops with an error when any harness found something.
+printf '%s\n' $exes | xargs -P "$(nproc)" -I{} bash -c 'run_one "$1" "$2"' _ {} "$seconds" ||
+    exit 1
+echo "fuzzers run: $(printf '%s\n' $exes | grep -c .)"
