@@ -17,8 +17,7 @@ class DockWindow : public QDockWidget {
 
 public:
     // title: the untranslated title, translated in the context "tirsel::windows::DockWindow".
-    DockWindow(QWidget* parent, const QString& objectName, const char* title,
-               QAction* viewAction);
+    DockWindow(QWidget* parent, const QString& objectName, const char* title, QAction* viewAction);
 
     QAction* viewAction() const { return m_viewAction; }
 

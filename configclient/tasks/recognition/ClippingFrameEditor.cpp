@@ -18,9 +18,8 @@ ClippingFrameEditor::ClippingFrameEditor(int width, int height)
 
 std::int16_t ClippingFrameEditor::saturate16(std::int32_t value)
 {
-    return static_cast<std::int16_t>(
-        std::clamp<std::int32_t>(value, std::numeric_limits<std::int16_t>::min(),
-                                 std::numeric_limits<std::int16_t>::max()));
+    return static_cast<std::int16_t>(std::clamp<std::int32_t>(
+        value, std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max()));
 }
 
 ClippingFrameSide& ClippingFrameEditor::side(ClippingFrameConfig& frame, int side)

@@ -53,8 +53,8 @@ ViewSettingsDialog::ViewSettingsDialog(ViewSettings& settings)
 
     auto* layout = new QHBoxLayout(this);
     auto* left = new QVBoxLayout;
-    for (QWidget* box : {polygonsBox, polygonPointsBox, innerContoursBox, boundingBoxesBox,
-                         cutsBox, roiBox, clippingFrameBox, axesBox, statisticsBox}) {
+    for (QWidget* box : {polygonsBox, polygonPointsBox, innerContoursBox, boundingBoxesBox, cutsBox,
+                         roiBox, clippingFrameBox, axesBox, statisticsBox}) {
         left->addWidget(box);
     }
     left->addStretch();

@@ -494,7 +494,7 @@ void PaintingTest::objectLabelStaysInsideViewport()
 void PaintingTest::objectLabelKeepsLongCoordinatesApart()
 {
     // The longest texts the label can get: -1000 mm on both axes, at the image centre.
-    const quorva::database::Transform::Matrix shifted{32768, 0, 0, 32768, -1000 * 32768,
+    const quorva::database::Transform::Matrix shifted{32768,        0, 0, 32768, -1000 * 32768,
                                                       -1000 * 32768};
     quorva::database::Matching matching;
     matching.TemplateID = 3;
@@ -517,8 +517,8 @@ void PaintingTest::objectLabelKeepsLongCoordinatesApart()
     QVERIFY(!columns.empty());
     // "X: -1000.00000" and "Y: -1000.00000" side by side, not drawn over each other.
     const QFontMetricsF metrics{QFont()};
-    const double both = metrics.horizontalAdvance("X: -1000.00000") +
-                        metrics.horizontalAdvance("Y: -1000.00000");
+    const double both =
+        metrics.horizontalAdvance("X: -1000.00000") + metrics.horizontalAdvance("Y: -1000.00000");
     QVERIFY2(columns.back() - columns.front() >= both,
              qPrintable(QString("%1 < %2").arg(columns.back() - columns.front()).arg(both)));
     // The box grew to the right with them: its white reaches past the usual 150 pixels.
@@ -650,14 +650,14 @@ void PaintingTest::labelLayoutFindsFreeSpots_data()
     QTest::addColumn<QPointF>("corner"); // where, when it must be exactly there
     const double anywhere = std::numeric_limits<double>::infinity();
     const QRectF none;
-    QTest::newRow("free: where it is wanted") << none << QPointF(100, 100) << anywhere << true
-                                              << QPointF(100, 100);
+    QTest::newRow("free: where it is wanted")
+        << none << QPointF(100, 100) << anywhere << true << QPointF(100, 100);
     QTest::newRow("beyond the right edge: moved in")
         << none << QPointF(600, 100) << anywhere << true << QPointF(640 - 150, 100);
     QTest::newRow("taken: beside the box there")
         << QRectF(90, 90, 150, 52) << QPointF(100, 100) << anywhere << true << QPointF();
-    QTest::newRow("reserved: kept off it") << QRectF(10, 10, 150, 105) << QPointF(20, 20)
-                                           << anywhere << true << QPointF();
+    QTest::newRow("reserved: kept off it")
+        << QRectF(10, 10, 150, 105) << QPointF(20, 20) << anywhere << true << QPointF();
     QTest::newRow("taken and nothing free within reach")
         << QRectF(90, 90, 150, 52) << QPointF(100, 100) << 10.0 << false << QPointF();
 }

@@ -39,8 +39,7 @@ void ClippingFrameEditorTest::hover_data()
     QTest::addColumn<int>("edge");
     using E = ClippingFrameEditor;
     QTest::newRow("centre") << 0 << 0 << 0 << 0;
-    QTest::newRow("on the top edge, within the tolerance") << 0 << -11469 + 123 << E::Top
-                                                           << E::Top;
+    QTest::newRow("on the top edge, within the tolerance") << 0 << -11469 + 123 << E::Top << E::Top;
     QTest::newRow("just beyond the tolerance") << 0 << -11469 + 124 << 0 << 0;
     QTest::newRow("top edge line beyond the right edge")
         << 16000 << -11469 << (E::Top | E::Right) << E::Top;

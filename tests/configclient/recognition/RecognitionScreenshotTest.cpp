@@ -5,8 +5,8 @@
 // neither each other nor the statistics box.
 
 #include <QAction>
-#include <QCursor>
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>

@@ -112,8 +112,8 @@ int AtomicFile::removeLeftovers(const std::filesystem::path& target)
             continue;
         }
         struct stat status {};
-        const bool ours = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
-                          status.st_uid == ::geteuid();
+        const bool ours =
+            ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::geteuid();
         // A save that runs holds its temporary locked; a killed one holds nothing.
         if (ours && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(entry.path().c_str()) == 0) {
             ++removed;
@@ -133,11 +133,10 @@ bool AtomicFile::isTemporaryOf(const std::filesystem::path& target,
         return false;
     }
     // mkstemp's six characters are letters and digits.
-    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
-                       [](char c) {
-                           return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                                  (c >= '0' && c <= '9');
-                       });
+    return std::all_of(
+        name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(), [](char c) {
+            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        });
 }
 
 void AtomicFile::saveThroughDescriptor(const std::filesystem::path& target,
