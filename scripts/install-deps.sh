@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
     build-essential g++ cmake ninja-build pkg-config git ccache
-    clang llvm libclang-rt-14-dev
+    clang llvm libclang-rt-14-dev clang-format
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-l10n-tools libgl-dev
     libtinyxml-dev
