@@ -15,6 +15,15 @@ template <typename Entry> std::string_view entryName(const Entry* entry)
     return entry != nullptr ? std::string_view(entry->name()) : std::string_view();
 }
 
+// The refusal of an entry name that the factory does not have; kept out of line, so that the
+// look-up itself stays small enough to be inlined into every reader.
+[[noreturn, gnu::cold, gnu::noinline]] inline void refuseEntry(std::string_view name,
+                                                               const char* what)
+{
+    throw SerializationException(std::string("Unknown ") + what + ": \"" +
+                                 logging::LogText::cut(name) + "\".");
+}
+
 // The factory's entry of exactly that name. An unknown name would leave a record without an
 // implementation, which fails later where nobody expects it: SerializationException
 // "Unknown <what>: "<name>"." (a long name cut).
@@ -22,9 +31,8 @@ template <typename Factory>
 auto findEntry(const Factory& factory, std::string_view name, const char* what)
 {
     const auto* entry = factory.find(name);
-    if (entry == nullptr) {
-        throw SerializationException(std::string("Unknown ") + what + ": \"" +
-                                     logging::LogText::cut(name) + "\".");
+    if (entry == nullptr) [[unlikely]] {
+        refuseEntry(name, what);
     }
     return entry;
 }
